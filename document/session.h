@@ -1,0 +1,45 @@
+// The state one window or one command-line run works on, and the rules that
+// say which command is available when.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "document/connections.h"
+#include "document/geometry.h"
+#include "document/pixel_grid.h"
+
+namespace mz {
+
+struct Session {
+    Hmapa theMap;
+    PixelGrid pixels;
+    ConnectionTable connections;
+    std::int32_t thinningCount = 0;  // runs of the one-sided thinning; never reset
+};
+
+enum class Command { Open, Save, Repair, ThinAuto, Thin, Vectorize, Join, SaveRaster };
+
+// Which commands are enabled. Only Open, Vectorize and Join change it.
+struct CommandState {
+    bool loaded = false;       // a raster has been opened (scroll bars enabled)
+    bool filters = false;      // menu "Filtr" and the three filter buttons
+    bool vectorize = false;    // "Vektorizace"
+    bool save = false;         // "Uložit"
+    bool join = false;         // "Pospojovat"
+
+    bool enabled(Command c) const;
+    // Why `c` is not available now, or nothing when it is.
+    std::optional<std::string> whyDisabled(Command c) const;
+
+    void afterOpen();
+    void atVectorizeStart();
+    void afterVectorize();
+    void atJoinStart();
+};
+
+std::string_view commandName(Command c);  // the command-line word
+
+}  // namespace mz

@@ -1,0 +1,33 @@
+// The line file (*.car) and the connection file (*.kon) written by "Uložit".
+#pragma once
+
+#include <string>
+
+#include "document/connections.h"
+#include "document/geometry.h"
+
+namespace mz {
+
+// The connection file's name for a line file name: the extension of the file
+// name part replaced by "kon", or ".kon" appended when it has none.
+std::string ConnectionFileName(const std::string& lineFilePath);
+
+// An angle in radians as gon: × 200, then × 1/π in extended precision,
+// rounded to double.
+double RadiansToGon(double angle);
+
+// The whole text of the connection file (CR LF line ends, "C" number format).
+std::string ConnectionFileText(const ConnectionTable& table);
+// The whole text of the line file.
+std::string LineFileText(const Hmapa& map);
+
+// Writes `text` to `path` through a temporary file beside it that is renamed
+// into place, so a failure never leaves a half-written file. Throws MezorinError.
+void WriteFileAtomically(const std::string& path, const std::string& text);
+
+// "Uložit": writes the line file to `lineFilePath` and the connection file
+// beside it. Refuses (before writing anything) a name whose connection file
+// would be the line file itself. Throws MezorinError naming the file.
+void SaveResult(const std::string& lineFilePath, const Hmapa& map, const ConnectionTable& table);
+
+}  // namespace mz

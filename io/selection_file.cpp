@@ -1,0 +1,1 @@
+#include "io/selection_file.h"
