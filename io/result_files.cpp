@@ -1,1 +1,60 @@
 #include "io/result_files.h"
+
+#include <locale>
+#include <sstream>
+
+#include "document/progress.h"
+#include "io/file_util.h"
+
+namespace mz {
+
+std::string ConnectionFileName(const std::string& lineFilePath) {
+    const auto slash = lineFilePath.find_last_of('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const auto dot = lineFilePath.find_last_of('.');
+    if (dot == std::string::npos || dot < nameStart) return lineFilePath + ".kon";
+    return lineFilePath.substr(0, dot + 1) + "kon";
+}
+
+double RadiansToGon(double angle) {
+    const long double pi = 3.141592653589793238462643383279502884L;
+    const long double scaled = static_cast<long double>(angle) * 200.0L;
+    return static_cast<double>(scaled * (1.0L / pi));
+}
+
+std::string LineFileText(const Hmapa& map) {
+    std::ostringstream os;
+    os.imbue(std::locale::classic());
+    os << map;
+    return std::move(os).str();
+}
+
+std::string ConnectionFileText(const ConnectionTable& table) {
+    std::ostringstream os;
+    os.imbue(std::locale::classic());
+    for (std::int32_t k = 0; k < table.connectionCount; ++k) {
+        const ConnectionRecord& r = table[k];
+        os << k << '\t' << r.endPoint.x << '\t' << r.endPoint.y << '\t' << RadiansToGon(r.angle) << '\t'
+           << r.partner << '\t' << r.distance << '\t' << r.lineIndex << '\t' << r.partnerLine << "\r\n";
+    }
+    return std::move(os).str();
+}
+
+void WriteFileAtomically(const std::string& path, const std::string& text) {
+    PendingFile file(path, text);
+    file.commit();
+}
+
+void SaveResult(const std::string& lineFilePath, const Hmapa& map, const ConnectionTable& table) {
+    const std::string connectionPath = ConnectionFileName(lineFilePath);
+    if (connectionPath == lineFilePath)
+        throw MezorinError("cannot save to " + Quoted(lineFilePath) +
+                           ": the connection file would replace the line file; choose a name ending in .car");
+    // Both files are complete on disk before either replaces an earlier result.
+    PendingFile lines(lineFilePath, LineFileText(map));
+    PendingFile connections(connectionPath, ConnectionFileText(table));
+    lines.commit();
+    connections.commit();
+}
+
+}  // namespace mz

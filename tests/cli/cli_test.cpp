@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "cli/command_line.h"
+#include "support/test_files.h"
+
+namespace mz {
+namespace {
+
+using test::ReadAll;
+using test::SelectionBytes;
+using test::TempDir;
+using test::WriteAll;
+
+struct CliResult {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+CliResult Cli(const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    const int code = RunCommandLine(args, out, err);
+    return {code, out.str(), err.str()};
+}
+
+int Lines(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
+
+TEST(CommandLine, OpenThenSaveRasterRoundTrips) {
+    TempDir dir;
+    const std::string bytes = test::RandomSelectionBytes(37, 23, 0.4, 7);
+    WriteAll(dir.path("in.bis"), bytes);
+    const CliResult r = Cli({"open", dir.path("in.bis"), "save-raster", dir.path("out.bis")});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(ReadAll(dir.path("out.bis")), bytes);
+}
+
+TEST(CommandLine, OrderIsCheckedBeforeAnythingRuns) {
+    TempDir dir;
+    WriteAll(dir.path("in.bis"), SelectionBytes({"#.#", "..."}));
+    struct Case {
+        std::vector<std::string> args;
+        const char* mentions;
+    };
+    const std::vector<Case> cases = {
+        {{}, "no commands"},
+        {{"repair"}, "'repair'"},
+        {{"open", dir.path("in.bis"), "join"}, "'join'"},
+        {{"open", dir.path("in.bis"), "save", dir.path("x.car")}, "'save'"},
+        {{"open", dir.path("in.bis"), "vectorize", "repair"}, "'repair'"},
+        {{"open", dir.path("in.bis"), "vectorize", "vectorize"}, "'vectorize'"},
+        {{"open", dir.path("in.bis"), "vectorize", "join", "open", dir.path("in.bis"), "join"}, "'join'"},
+        {{"save-raster", dir.path("y.bis")}, "'save-raster'"},
+        {{"open"}, "needs a file name"},
+        {{"open", dir.path("in.bis"), "frobnicate"}, "unknown command 'frobnicate'"},
+        {{"--bogus"}, "--bogus"},
+    };
+    for (const auto& c : cases) {
+        const CliResult r = Cli(c.args);
+        EXPECT_EQ(r.code, 2) << c.mentions;
+        EXPECT_EQ(Lines(r.err), 1) << r.err;
+        EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err;
+    }
+    // Nothing ran: the first open of a refused list wrote nothing.
+    const CliResult r = Cli({"open", dir.path("in.bis"), "save-raster", dir.path("y.bis"), "join"});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_FALSE(std::filesystem::exists(dir.path("y.bis")));
+}
+
+TEST(CommandLine, AFailingCommandStopsTheRunAndKeepsEarlierFiles) {
+    TempDir dir;
+    WriteAll(dir.path("in.bis"), SelectionBytes({"#.#", "..."}));
+    WriteAll(dir.path("bad.bis"), "xx");
+    const CliResult r = Cli({"open", dir.path("in.bis"), "save-raster", dir.path("a.bis"), "open", dir.path("bad.bis"),
+                       "save-raster", dir.path("b.bis")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find(dir.path("bad.bis")), std::string::npos) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(dir.path("a.bis")));
+    EXPECT_FALSE(std::filesystem::exists(dir.path("b.bis")));
+
+    const CliResult missing = Cli({"open", dir.path("missing.bis")});
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_NE(missing.err.find("missing.bis"), std::string::npos);
+    const CliResult unwritable = Cli({"open", dir.path("in.bis"), "save-raster", dir.path("no/dir/x.bis")});
+    EXPECT_EQ(unwritable.code, 1);
+    EXPECT_NE(unwritable.err.find("no/dir/x.bis"), std::string::npos);
+}
+
+TEST(CommandLine, HelpDocumentsTheCommands) {
+    const CliResult r = Cli({"--help"});
+    EXPECT_EQ(r.code, 0);
+    for (const char* word : {"open", "repair", "thin-auto", "thin", "vectorize", "join", "save", "save-raster",
+                             "Hotovo", "Počet chyb", "Exit status"})
+        EXPECT_NE(r.out.find(word), std::string::npos) << word;
+}
+
+}  // namespace
+}  // namespace mz

@@ -1,0 +1,163 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "document/geometry.h"
+#include "document/pixel_grid.h"
+#include "document/progress.h"
+#include "document/session.h"
+
+namespace mz {
+namespace {
+
+TEST(Hcara, NewLineHasItsInitialValues) {
+    Hcara line;
+    EXPECT_EQ(line.tag, -1);
+    EXPECT_FALSE(line.flag);
+    EXPECT_EQ(line.pointCount, 0);
+    EXPECT_EQ(line.minX, 999999);
+    EXPECT_EQ(line.minY, 999999);
+    EXPECT_EQ(line.maxX, 0);
+    EXPECT_EQ(line.maxY, 0);
+    EXPECT_TRUE(line.points.empty());
+}
+
+TEST(Hcara, AddPointDropsOnlyARepeatOfTheLastPoint) {
+    Hcara line;
+    line.addPoint(5, 7);
+    line.addPoint(5, 7);
+    EXPECT_EQ(line.pointCount, 1);
+    line.addPoint(6, 7);
+    line.addPoint(5, 7);  // equal to an earlier, non-last point: stored again
+    ASSERT_EQ(line.pointCount, 3);
+    EXPECT_EQ(line.points.size(), 3u);
+    EXPECT_EQ(line.point(2), (Hbod2D{5, 7}));
+}
+
+TEST(Hcara, AddPointKeepsTheBoundingBox) {
+    Hcara line;
+    line.addPoint(3, 9);
+    EXPECT_EQ((std::array{line.minX, line.minY, line.maxX, line.maxY}), (std::array{3, 9, 3, 9}));
+    line.addPoint(-2, 12);
+    line.addPoint(8, 1);
+    EXPECT_EQ((std::array{line.minX, line.minY, line.maxX, line.maxY}), (std::array{-2, 1, 8, 12}));
+}
+
+TEST(Hcara, PointOutsideTheRangeIsOrigin) {
+    Hcara empty;
+    EXPECT_EQ(empty.point(0), (Hbod2D{0, 0}));
+    Hcara line;
+    line.addPoint(4, 4);
+    line.addPoint(9, 1);
+    for (int i : {-1, 2, 1000}) EXPECT_EQ(line.point(i), (Hbod2D{0, 0})) << i;
+    EXPECT_EQ(line.point(1), (Hbod2D{9, 1}));
+}
+
+TEST(Hmapa, AddLineAppendsAFreshLineAndLinesSurviveGrowth) {
+    Hmapa map;
+    EXPECT_EQ(map.lineCount, 0);
+    EXPECT_EQ(map.width, 0);
+    EXPECT_EQ(map.height, 0);
+    for (int i = 0; i < 4; ++i) map.addLine().addPoint(i, i);
+    Hcara& fifth = map.addLine();
+    EXPECT_EQ(map.lineCount, 5);
+    EXPECT_EQ(&fifth, &map.lines[4]);
+    EXPECT_EQ(fifth.tag, -1);
+    EXPECT_FALSE(fifth.flag);
+    EXPECT_EQ(fifth.pointCount, 0);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(map.lines[static_cast<std::size_t>(i)].point(0), (Hbod2D{i, i}));
+}
+
+class RecordingSink : public MessageSink {
+public:
+    void showMessage(const std::string& text) override { shown.push_back(text); }
+    std::vector<std::string> shown;
+};
+
+TEST(Hmapa, LineOutOfRangeShowsChyba201ThenThrows) {
+    Hmapa map;
+    map.addLine();
+    RecordingSink sink;
+    EXPECT_NO_THROW(map.line(0, sink));
+    EXPECT_THROW(map.line(1, sink), std::out_of_range);
+    EXPECT_THROW(map.line(-1, sink), std::out_of_range);
+    EXPECT_THAT(sink.shown, testing::ElementsAre("chyba 201", "chyba 201"));
+}
+
+TEST(Progress, FollowsTheProgressBarConventions) {
+    Progress p;
+    EXPECT_EQ(p.max(), 100);
+    EXPECT_EQ(p.position(), 0);
+    p.setMax(3);
+    p.setPosition(0);
+    p.stepIt();
+    p.stepIt();
+    p.stepIt();
+    EXPECT_EQ(p.position(), 3);
+    p.stepIt();  // past the maximum: back to the minimum
+    EXPECT_EQ(p.position(), 0);
+    p.advance();
+    EXPECT_EQ(p.position(), 1);
+    p.setPosition(10);  // clamped
+    EXPECT_EQ(p.position(), 3);
+    p.setMax(2);  // lowering the maximum pulls the position down
+    EXPECT_EQ(p.position(), 2);
+    p.setMax(0);
+    p.stepIt();
+    EXPECT_EQ(p.position(), 0);
+}
+
+TEST(Progress, NegativeMaximumIsAnErrorAndChangesNothing) {
+    Progress p;
+    p.setMax(10);
+    p.setPosition(4);
+    EXPECT_THROW(p.setMax(-1), ProgressRangeError);
+    EXPECT_EQ(p.max(), 10);
+    EXPECT_EQ(p.position(), 4);
+}
+
+TEST(PixelGrid, IsColumnMajorAndContiguous) {
+    PixelGrid grid(3, 4);
+    grid.fill(1);
+    grid[2][1] = 0;
+    EXPECT_EQ(grid.data()[2 * 4 + 1], 0);
+    EXPECT_EQ(grid.size(), 12u);
+    PixelGrid copy = grid.clone();
+    EXPECT_EQ(copy[2][1], 0);
+    EXPECT_EQ(copy[0][0], 1);
+    EXPECT_TRUE(PixelGrid().empty());
+    EXPECT_THROW(PixelGrid(-1, 3), MezorinError);
+}
+
+// The enabling of the window's commands through the four states of one file.
+TEST(CommandState, FollowsTheStatesOfOneFile) {
+    using C = Command;
+    const std::vector<C> all = {C::Open, C::Save, C::Repair, C::ThinAuto, C::Thin, C::Vectorize, C::Join, C::SaveRaster};
+    auto enabledSet = [&](const CommandState& s) {
+        std::vector<C> on;
+        for (C c : all)
+            if (s.enabled(c)) on.push_back(c);
+        return on;
+    };
+    CommandState s;
+    EXPECT_THAT(enabledSet(s), testing::ElementsAre(C::Open));
+    s.afterOpen();
+    EXPECT_THAT(enabledSet(s), testing::ElementsAre(C::Open, C::Repair, C::ThinAuto, C::Thin, C::Vectorize, C::SaveRaster));
+    s.atVectorizeStart();
+    s.afterVectorize();
+    EXPECT_THAT(enabledSet(s), testing::ElementsAre(C::Open, C::Save, C::Join, C::SaveRaster));
+    CommandState reopened3 = s;
+    reopened3.afterOpen();  // from state 3: save and join stay enabled
+    EXPECT_THAT(enabledSet(reopened3),
+                testing::ElementsAre(C::Open, C::Save, C::Repair, C::ThinAuto, C::Thin, C::Vectorize, C::Join, C::SaveRaster));
+    s.atJoinStart();
+    EXPECT_THAT(enabledSet(s), testing::ElementsAre(C::Open, C::Save, C::SaveRaster));
+    s.afterOpen();  // from state 4: join stays disabled
+    EXPECT_THAT(enabledSet(s), testing::ElementsAre(C::Open, C::Save, C::Repair, C::ThinAuto, C::Thin, C::Vectorize, C::SaveRaster));
+    EXPECT_FALSE(s.whyDisabled(C::Join)->empty());
+    EXPECT_FALSE(s.whyDisabled(C::Open).has_value());
+}
+
+}  // namespace
+}  // namespace mz
