@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <new>
 
 #include "app/layout.h"
@@ -171,45 +172,38 @@ TForm1::TForm1(UserInterface& ui, QWidget* parent) : QMainWindow(parent), ui_(ui
 
 // ---- handlers -------------------------------------------------------------
 
-void TForm1::Otevt1Click() { RunCommand(&TForm1::OpenSelection); }
-void TForm1::Uloit1Click() { RunCommand(&TForm1::SaveResultFiles); }
-void TForm1::Button2Click() { RunCommand(&TForm1::Repair); }
-void TForm1::Oprava1Click() { RunCommand(&TForm1::Repair); }
-void TForm1::Button12Click() { RunCommand(&TForm1::ThinAuto); }
-void TForm1::thlen1Click() { RunCommand(&TForm1::ThinAuto); }
-void TForm1::Button13Click() { RunCommand(&TForm1::Thin); }
-void TForm1::theln11Click() { RunCommand(&TForm1::Thin); }
-void TForm1::Button10Click() { RunCommand(&TForm1::Vectorize); }
-void TForm1::Button18Click() { RunCommand(&TForm1::Join); }
+void TForm1::Otevt1Click() { RunCommand([this] { OpenSelection(); }); }
+void TForm1::Uloit1Click() { RunCommand([this] { SaveResultFiles(); }); }
+void TForm1::Button2Click() { RunCommand([this] { Repair(); }); }
+void TForm1::Oprava1Click() { RunCommand([this] { Repair(); }); }
+void TForm1::Button12Click() { RunCommand([this] { ThinAuto(); }); }
+void TForm1::thlen1Click() { RunCommand([this] { ThinAuto(); }); }
+void TForm1::Button13Click() { RunCommand([this] { Thin(); }); }
+void TForm1::theln11Click() { RunCommand([this] { Thin(); }); }
+void TForm1::Button10Click() { RunCommand([this] { Vectorize(); }); }
+void TForm1::Button18Click() { RunCommand([this] { Join(); }); }
 
 void TForm1::ScrollBar1Change() {
-    if (!adjustingScrollRanges_) RunCommand(&TForm1::RedrawView);
+    if (!adjustingScrollRanges_) RunCommand([this] { RedrawView(); });
 }
 
 void TForm1::ScrollBar2Change() {
-    if (!adjustingScrollRanges_) RunCommand(&TForm1::RedrawView);
+    if (!adjustingScrollRanges_) RunCommand([this] { RedrawView(); });
 }
 
 void TForm1::OpenFileClick(const QString& path) {
-    try {
-        OpenFile(path);
-    } catch (const std::exception& e) {
-        ui_.showError(QString::fromStdString(e.what()));
-    } catch (...) {
-        ui_.showError(QStringLiteral("Unexpected error."));
-    }
-    progress_.flush();
+    RunCommand([this, &path] { OpenFile(path); });
 }
 
-void TForm1::RunCommand(void (TForm1::*operation)()) {
+void TForm1::RunCommand(const std::function<void()>& operation) {
     try {
-        (this->*operation)();
+        operation();
     } catch (const std::bad_alloc&) {
         ui_.showError(QStringLiteral("Not enough memory to finish the command."));
     } catch (const std::exception& e) {
         ui_.showError(QString::fromStdString(e.what()));
     } catch (...) {
-        ui_.showError(QStringLiteral("Unexpected error."));
+        ui_.showError(QStringLiteral("The command failed for an unknown reason."));
     }
     progress_.flush();
 }
@@ -318,7 +312,7 @@ void TForm1::FormResize() {
     // already deals with the size they leave.
     if (inFormResize_) return;
     const QScopedValueRollback<bool> guard(inFormResize_, true);
-    try {
+    RunCommand([this] {
         ApplySizeLimits();
         const QSize settled = SettledFormSize(outerSize(), session.theMap.width, session.theMap.height);
         if (settled != outerSize()) setOuterSize(settled);
@@ -326,9 +320,7 @@ void TForm1::FormResize() {
         // lays the window out again.
         LayOutView();
         RedrawView();
-    } catch (const std::exception& e) {
-        ui_.showError(QString::fromStdString(e.what()));
-    }
+    });
 }
 
 void TForm1::SetScrollMaxima(int max1, int max2) {

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QMainWindow>
 #include <QString>
+#include <functional>
 
 #include "app/user_interface.h"
 #include "document/progress.h"
@@ -135,7 +136,7 @@ private:
     void RedrawView();
 
     // Runs one operation, showing any exception it throws in an error box.
-    void RunCommand(void (TForm1::*operation)());
+    void RunCommand(const std::function<void()>& operation);
     // Sets the enabled state of every control from `commands`.
     void ApplyEnabling();
     // Lets the window manager keep the size between the limits FormResize enforces.

@@ -151,6 +151,7 @@ private slots:
     void redrawAfterScrollingShowsNoOldLines();
     void failuresKeepTheProgramRunning();
     void wholeSession();
+    void withoutDisplayRunsThePipeline();
 };
 
 void MainWindowTest::layout_data() {
@@ -617,6 +618,26 @@ void MainWindowTest::wholeSession() {
     form.Otevt1->trigger();
     QCOMPARE(Enabling(form), QStringLiteral("open save filters vectorize join scroll"));
     QCOMPARE(noErrors(), QString());
+}
+
+void MainWindowTest::withoutDisplayRunsThePipeline() {
+    test::TempDir dir;
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(name);
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(QString::fromStdString(dir.root().string()));
+    program.start(QStringLiteral(MEZORIN_BIN_DIR "/mezorin"), {QStringLiteral(MEZORIN_SAMPLES "/hershey_cities.bis")});
+    QVERIFY(program.waitForFinished(300000));
+    const QString out = QString::fromUtf8(program.readAllStandardOutput());
+    QVERIFY2(out.startsWith(QStringLiteral("mezorin: no display")), qPrintable(out));
+    if (!VectorizeAndJoinAvailable()) QSKIP("vectorization or join are not built yet");
+    QCOMPARE(program.exitCode(), 0);
+    QVERIFY2(out.contains(QStringLiteral("Hotovo")) && out.contains(QStringLiteral("Počet chyb ")), qPrintable(out));
+    QVERIFY2(out.contains(QStringLiteral("hershey_cities.car")) && out.contains(QStringLiteral("hershey_cities.kon")),
+             qPrintable(out));
+    QVERIFY(!test::ReadAll(dir.path("hershey_cities.car")).empty());
+    QVERIFY(std::filesystem::exists(dir.path("hershey_cities.kon")));
 }
 
 QTEST_MAIN(MainWindowTest)
