@@ -64,9 +64,15 @@ void Unpack(const std::uint8_t* block, PixelGrid& grid, Progress& progress) {
     const std::int32_t height = grid.height();
     progress.setPosition(0);
     progress.setMax(height);
+    if (width == 0) {
+        progress.setPosition(height);
+        return;
+    }
     for (std::int32_t y0 = 0; y0 < height; y0 += kBandRows) {
         const std::int32_t y1 = std::min(height, y0 + kBandRows);
-        for (std::int32_t y = y0; y < y1; ++y) progress.stepIt();
+        // One step per row; the maximum is the height, so the steps never wrap
+        // and the band's rows can be counted at once.
+        progress.setPosition(y1);
         for (std::int32_t x = 0; x < width; ++x) {
             std::uint8_t* column = grid[x];
             std::size_t k = static_cast<std::size_t>(y0) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
