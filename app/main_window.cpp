@@ -1,0 +1,356 @@
+#include "app/main_window.h"
+
+#include <QAction>
+#include <QFile>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QScrollBar>
+#include <algorithm>
+#include <exception>
+#include <functional>
+#include <new>
+
+#include "app/layout.h"
+#include "app/view_renderer.h"
+#include "filters/filters.h"
+#include "io/result_files.h"
+#include "io/selection_file.h"
+#include "join/join.h"
+#include "vectorize/vectorize.h"
+
+namespace mz {
+
+namespace {
+
+// The view's size right after a file is read, before the window is laid out.
+constexpr int kOpenViewSize = 200;
+// The progress bar is repainted at most this often while a command runs.
+constexpr qint64 kProgressRepaintMs = 30;
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, int top) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(528, top, kButtonWidth, kButtonHeight);
+    button->setAutoDefault(false);
+    return button;
+}
+
+QScrollBar* MakeScrollBar(QWidget* parent, const char* name, Qt::Orientation orientation, QRect geometry) {
+    auto* bar = new QScrollBar(orientation, parent);
+    bar->setObjectName(QString::fromLatin1(name));
+    bar->setGeometry(geometry);
+    bar->setRange(0, 0);
+    bar->setSingleStep(1);
+    bar->setPageStep(1);
+    bar->setFocusPolicy(Qt::StrongFocus);
+    return bar;
+}
+
+QAction* MakeItem(QMenu* menu, const char* name, const QString& caption) {
+    QAction* item = menu->addAction(caption);
+    item->setObjectName(QString::fromLatin1(name));
+    return item;
+}
+
+QFileDialog* MakeFileDialog(QWidget* parent, const char* name, QFileDialog::AcceptMode mode, const QString& filter,
+                            const QString& suffix) {
+    auto* dialog = new QFileDialog(parent);
+    dialog->setObjectName(QString::fromLatin1(name));
+    dialog->setAcceptMode(mode);
+    dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog->setNameFilter(filter);
+    dialog->setDefaultSuffix(suffix);
+    return dialog;
+}
+
+}  // namespace
+
+void ViewImage::setPicture(QImage picture) {
+    picture_ = std::move(picture);
+    update();
+}
+
+void ViewImage::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.drawImage(0, 0, picture_);
+}
+
+void BarProgress::changed() {
+    if (sinceRepaint_.isValid() && sinceRepaint_.elapsed() < kProgressRepaintMs && position() != max()) return;
+    flush();
+}
+
+void BarProgress::flush() {
+    if (bar_ == nullptr) return;
+    // A range of 0 to 0 would turn the bar into a busy indicator; it shows empty instead.
+    bar_->setRange(0, std::max(max(), 1));
+    bar_->setValue(position());
+    bar_->repaint();
+    sinceRepaint_.start();
+}
+
+TForm1::TForm1(UserInterface& ui, QWidget* parent) : QMainWindow(parent), ui_(ui), messages_(ui) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Mezorin"));
+    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, palette.color(QPalette::Button));
+    setPalette(palette);
+
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    setCentralWidget(client);
+
+    Image1 = new ViewImage(client);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(0, 0, 505, 553);
+    ScrollBar1 = MakeScrollBar(client, "ScrollBar1", Qt::Horizontal, QRect(0, 552, 505, kScrollBarThickness));
+    ScrollBar2 = MakeScrollBar(client, "ScrollBar2", Qt::Vertical, QRect(504, 0, kScrollBarThickness, 553));
+    ProgressBar1 = new QProgressBar(client);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setGeometry(0, 576, 505, kProgressHeight);
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setValue(0);
+    ProgressBar1->setTextVisible(false);
+    progress_.attach(ProgressBar1);
+
+    Button2 = MakeButton(client, "Button2", QStringLiteral("Oprava"), 0);
+    Button12 = MakeButton(client, "Button12", QStringLiteral("Štíhlení auto"), 32);
+    Button13 = MakeButton(client, "Button13", QStringLiteral("Štíhlení"), 64);
+    Button10 = MakeButton(client, "Button10", QStringLiteral("Vektorizace"), 96);
+    Button18 = MakeButton(client, "Button18", QStringLiteral("Pospojovat"), 128);
+
+    MainMenu1 = menuBar();
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    Soubor1 = MainMenu1->addMenu(QStringLiteral("Soubor"));
+    Soubor1->setObjectName(QStringLiteral("Soubor1"));
+    Otevt1 = MakeItem(Soubor1, "Otevt1", QStringLiteral("Otevřít"));
+    Uloit1 = MakeItem(Soubor1, "Uloit1", QStringLiteral("Uložit"));
+    Filtr1 = MainMenu1->addMenu(QStringLiteral("Filtr"));
+    Filtr1->setObjectName(QStringLiteral("Filtr1"));
+    Oprava1 = MakeItem(Filtr1, "Oprava1", QStringLiteral("Oprava"));
+    thlen1 = MakeItem(Filtr1, "thlen1", QStringLiteral("Štíhlení auto"));
+    theln11 = MakeItem(Filtr1, "theln11", QStringLiteral("Štíhelní"));  // sic: the menu's own spelling
+
+    OpenDialog1 = MakeFileDialog(this, "OpenDialog1", QFileDialog::AcceptOpen, QStringLiteral("Selekce (*.bis)"),
+                                 QStringLiteral("bis"));
+    SaveDialog1 = MakeFileDialog(this, "SaveDialog1", QFileDialog::AcceptSave, QStringLiteral("cary (*.car)"),
+                                 QStringLiteral("car"));
+
+    // Focus order Button10, Button12, Button13, (ProgressBar1, which takes no
+    // focus), Button18, Button2, ScrollBar1, ScrollBar2.
+    setTabOrder(Button10, Button12);
+    setTabOrder(Button12, Button13);
+    setTabOrder(Button13, Button18);
+    setTabOrder(Button18, Button2);
+    setTabOrder(Button2, ScrollBar1);
+    setTabOrder(ScrollBar1, ScrollBar2);
+
+    connect(Otevt1, &QAction::triggered, this, &TForm1::Otevt1Click);
+    connect(Uloit1, &QAction::triggered, this, &TForm1::Uloit1Click);
+    connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+    connect(Oprava1, &QAction::triggered, this, &TForm1::Oprava1Click);
+    connect(Button12, &QPushButton::clicked, this, &TForm1::Button12Click);
+    connect(thlen1, &QAction::triggered, this, &TForm1::thlen1Click);
+    connect(Button13, &QPushButton::clicked, this, &TForm1::Button13Click);
+    connect(theln11, &QAction::triggered, this, &TForm1::theln11Click);
+    connect(Button10, &QPushButton::clicked, this, &TForm1::Button10Click);
+    connect(Button18, &QPushButton::clicked, this, &TForm1::Button18Click);
+    connect(ScrollBar1, &QScrollBar::valueChanged, this, &TForm1::ScrollBar1Change);
+    connect(ScrollBar2, &QScrollBar::valueChanged, this, &TForm1::ScrollBar2Change);
+
+    ApplyEnabling();
+    move(269, 132);
+    resize(615, 633);
+    session.thinningCount = 0;
+}
+
+// ---- handlers -------------------------------------------------------------
+
+void TForm1::Otevt1Click() { RunCommand([this] { OpenSelection(); }); }
+void TForm1::Uloit1Click() { RunCommand([this] { SaveResultFiles(); }); }
+void TForm1::Button2Click() { RunCommand([this] { Repair(); }); }
+void TForm1::Oprava1Click() { RunCommand([this] { Repair(); }); }
+void TForm1::Button12Click() { RunCommand([this] { ThinAuto(); }); }
+void TForm1::thlen1Click() { RunCommand([this] { ThinAuto(); }); }
+void TForm1::Button13Click() { RunCommand([this] { Thin(); }); }
+void TForm1::theln11Click() { RunCommand([this] { Thin(); }); }
+void TForm1::Button10Click() { RunCommand([this] { Vectorize(); }); }
+void TForm1::Button18Click() { RunCommand([this] { Join(); }); }
+
+void TForm1::ScrollBar1Change() {
+    if (!adjustingScrollRanges_) RunCommand([this] { RedrawView(); });
+}
+
+void TForm1::ScrollBar2Change() {
+    if (!adjustingScrollRanges_) RunCommand([this] { RedrawView(); });
+}
+
+void TForm1::OpenFileClick(const QString& path) {
+    RunCommand([this, &path] { OpenFile(path); });
+}
+
+void TForm1::RunCommand(const std::function<void()>& operation) {
+    try {
+        operation();
+    } catch (const std::bad_alloc&) {
+        ui_.showError(QStringLiteral("Not enough memory to finish the command."));
+    } catch (const std::exception& e) {
+        ui_.showError(QString::fromStdString(e.what()));
+    } catch (...) {
+        ui_.showError(QStringLiteral("The command failed for an unknown reason."));
+    }
+    progress_.flush();
+}
+
+// ---- commands --------------------------------------------------------------
+
+void TForm1::OpenSelection() {
+    const std::optional<QString> path = ui_.chooseFile(*OpenDialog1);
+    if (!path) return;
+    OpenFile(*path);
+}
+
+void TForm1::OpenFile(const QString& path) {
+    // A file that cannot be read throws here and leaves the session as it was.
+    ReadSelectionFile(QFile::encodeName(path).toStdString(), session, progress_);
+
+    const int width = session.theMap.width;
+    const int height = session.theMap.height;
+    Image1->resize(std::min(kOpenViewSize, width), std::min(kOpenViewSize, height));
+    SetScrollMaxima(width - Image1->width(), height - Image1->height());
+
+    commands.afterOpen();
+    ApplyEnabling();
+    FormResize();
+}
+
+void TForm1::SaveResultFiles() {
+    const std::optional<QString> path = ui_.chooseFile(*SaveDialog1);
+    if (!path) return;
+    SaveResult(QFile::encodeName(*path).toStdString(), session.theMap, session.connections);
+}
+
+void TForm1::Repair() {
+    RepairRaster(session.pixels, progress_);
+    RedrawView();
+}
+
+void TForm1::ThinAuto() {
+    ThinAllSides(session.pixels, progress_);
+    RedrawView();
+}
+
+void TForm1::Thin() {
+    ThinOneSide(session.pixels, session.thinningCount, progress_);
+    RedrawView();
+}
+
+void TForm1::Vectorize() {
+    commands.atVectorizeStart();
+    ApplyEnabling();
+    VectorizeRaster(session.theMap, session.pixels, progress_);
+    progress_.flush();
+    messages_.showMessage("Hotovo");
+    RedrawView();
+    commands.afterVectorize();
+    ApplyEnabling();
+}
+
+void TForm1::Join() {
+    commands.atJoinStart();
+    ApplyEnabling();
+    const std::int32_t freeEnds = JoinEnds(session.theMap, session.connections, progress_);
+    progress_.flush();
+    messages_.showMessage("Počet chyb " + std::to_string(freeEnds));
+    RedrawView();
+}
+
+// ---- enabling, size and layout ----------------------------------------------
+
+void TForm1::ApplyEnabling() {
+    ScrollBar2->setEnabled(commands.loaded);
+    ScrollBar1->setEnabled(commands.loaded);
+    // The filter items are never disabled one by one, only the menu as a whole.
+    Filtr1->menuAction()->setEnabled(commands.enabled(Command::Repair));
+    Button2->setEnabled(commands.enabled(Command::Repair));
+    Button12->setEnabled(commands.enabled(Command::ThinAuto));
+    Button13->setEnabled(commands.enabled(Command::Thin));
+    Button10->setEnabled(commands.enabled(Command::Vectorize));
+    Button18->setEnabled(commands.enabled(Command::Join));
+    Otevt1->setEnabled(commands.enabled(Command::Open));
+    Uloit1->setEnabled(commands.enabled(Command::Save));
+}
+
+QSize TForm1::outerSize() const { return frameGeometry().size(); }
+
+void TForm1::setOuterSize(QSize size) {
+    const QSize frame = frameGeometry().size() - this->size();
+    resize(size - frame);
+}
+
+void TForm1::ApplySizeLimits() {
+    const QSize frame = frameGeometry().size() - size();
+    const QSize minimum = MinimumFormSize() - frame;
+    const QSize maximum = MaximumFormSize(session.theMap.width, session.theMap.height) - frame;
+    if (minimumSize() != minimum) setMinimumSize(minimum);
+    if (maximumSize() != maximum) setMaximumSize(maximum);
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    FormResize();
+}
+
+void TForm1::FormResize() {
+    // Size changes made below raise resize events of their own; this run
+    // already deals with the size they leave.
+    if (inFormResize_) return;
+    const QScopedValueRollback<bool> guard(inFormResize_, true);
+    RunCommand([this] {
+        ApplySizeLimits();
+        const QSize settled = SettledFormSize(outerSize(), session.theMap.width, session.theMap.height);
+        if (settled != outerSize()) setOuterSize(settled);
+        // When the window system applies the new size later, its resize event
+        // lays the window out again.
+        LayOutView();
+        RedrawView();
+    });
+}
+
+void TForm1::SetScrollMaxima(int max1, int max2) {
+    // Lowering a maximum below the position moves the position down, which
+    // would redraw from the change handler while the other bar's range is
+    // still the old one. The caller redraws once both ranges are set.
+    const QScopedValueRollback<bool> guard(adjustingScrollRanges_, true);
+    ScrollBar1->setMaximum(max1);
+    ScrollBar2->setMaximum(max2);
+}
+
+void TForm1::LayOutView() {
+    const ViewLayout layout = mz::LayOutView(outerSize(), session.theMap.width, session.theMap.height);
+    Image1->setGeometry(layout.image);
+    ScrollBar2->setGeometry(layout.scrollBar2);
+    ScrollBar1->setGeometry(layout.scrollBar1);
+    int top = 0;
+    for (QPushButton* button : {Button2, Button12, Button13, Button10, Button18}) {
+        button->move(layout.buttonLeft, top);
+        top += kButtonSpacing;
+    }
+    ProgressBar1->setGeometry(layout.progressBar);
+    SetScrollMaxima(layout.scrollMax1, layout.scrollMax2);
+    ScrollBar1->setVisible(layout.scrollVisible1);
+    ScrollBar2->setVisible(layout.scrollVisible2);
+}
+
+void TForm1::RedrawView() {
+    const ViewContent content{session.theMap, session.pixels, session.connections};
+    Image1->setPicture(RenderView(content, ScrollBar1->value(), ScrollBar2->value(), Image1->width(), Image1->height()));
+}
+
+}  // namespace mz

@@ -1,0 +1,154 @@
+// The main window: the command buttons and menus, the progress bar and the
+// scrollable view of the raster with the traced lines over it.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QMainWindow>
+#include <QString>
+#include <functional>
+
+#include "app/user_interface.h"
+#include "document/progress.h"
+#include "document/session.h"
+
+class QAction;
+class QFileDialog;
+class QMenu;
+class QMenuBar;
+class QProgressBar;
+class QPushButton;
+class QScrollBar;
+
+namespace mz {
+
+// The image control of the view: shows its picture at (0, 0), unscaled.
+class ViewImage : public QWidget {
+public:
+    explicit ViewImage(QWidget* parent) : QWidget(parent) {}
+    const QImage& picture() const { return picture_; }
+    void setPicture(QImage picture);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QImage picture_;
+};
+
+// Mirrors the progress of a command onto the window's progress bar. Commands
+// run on the interface thread, so the bar is repainted at once, but not more
+// often than every few milliseconds; flush() shows the latest state.
+class BarProgress : public Progress {
+public:
+    void attach(QProgressBar* bar) { bar_ = bar; }
+    void flush();
+
+protected:
+    void changed() override;
+
+private:
+    QProgressBar* bar_ = nullptr;
+    QElapsedTimer sinceRepaint_;
+};
+
+// Messages of the core (e.g. "chyba 201") go to the window's message boxes.
+class WindowMessages : public MessageSink {
+public:
+    explicit WindowMessages(UserInterface& ui) : ui_(ui) {}
+    void showMessage(const std::string& text) override { ui_.showMessage(QString::fromStdString(text)); }
+
+private:
+    UserInterface& ui_;
+};
+
+class TForm1 : public QMainWindow {
+public:
+    // `ui` runs the dialogs and message boxes and must outlive the window.
+    explicit TForm1(UserInterface& ui, QWidget* parent = nullptr);
+
+    // The work the window holds: one map, raster and connection table.
+    Session session;
+    // Which commands are enabled; the controls mirror it.
+    CommandState commands;
+
+    // Controls, named as in the window's design.
+    ViewImage* Image1;
+    QScrollBar* ScrollBar1;  // horizontal offset h of the view
+    QScrollBar* ScrollBar2;  // vertical offset v of the view
+    QProgressBar* ProgressBar1;
+    QPushButton* Button2;   // "Oprava"
+    QPushButton* Button12;  // "Štíhlení auto"
+    QPushButton* Button13;  // "Štíhlení"
+    QPushButton* Button10;  // "Vektorizace"
+    QPushButton* Button18;  // "Pospojovat"
+    QMenuBar* MainMenu1;
+    QMenu* Soubor1;
+    QAction* Otevt1;  // "Otevřít"
+    QAction* Uloit1;  // "Uložit"
+    QMenu* Filtr1;
+    QAction* Oprava1;
+    QAction* thlen1;   // "Štíhlení auto"
+    QAction* theln11;  // "Štíhelní"
+    QFileDialog* OpenDialog1;
+    QFileDialog* SaveDialog1;
+
+    // Event handlers. Each runs one command to its end and reports a failure
+    // in an error box; nothing is thrown out of them.
+    void Otevt1Click();
+    void Uloit1Click();
+    void Button2Click();
+    void Oprava1Click();
+    void Button12Click();
+    void thlen1Click();
+    void Button13Click();
+    void theln11Click();
+    void Button10Click();
+    void Button18Click();
+    void ScrollBar1Change();
+    void ScrollBar2Change();
+    void FormResize();
+
+    // Opens `path` as "Otevřít" does after its dialog (the program's file argument).
+    void OpenFileClick(const QString& path);
+
+    // The window's outer size: frame, title bar and menu bar included.
+    QSize outerSize() const;
+    void setOuterSize(QSize size);
+
+    const Progress& progress() const { return progress_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // The commands' operations.
+    void OpenSelection();
+    void OpenFile(const QString& path);
+    void SaveResultFiles();
+    void Repair();
+    void ThinAuto();
+    void Thin();
+    void Vectorize();
+    void Join();
+
+    void LayOutView();
+    void RedrawView();
+
+    // Runs one operation, showing any exception it throws in an error box.
+    void RunCommand(const std::function<void()>& operation);
+    // Sets the enabled state of every control from `commands`.
+    void ApplyEnabling();
+    // Lets the window manager keep the size between the limits FormResize enforces.
+    void ApplySizeLimits();
+    // Changes a scroll range; the clamped position redraws once, at the end.
+    void SetScrollMaxima(int max1, int max2);
+
+    UserInterface& ui_;
+    WindowMessages messages_;
+    BarProgress progress_;
+    bool inFormResize_ = false;
+    bool adjustingScrollRanges_ = false;
+};
+
+}  // namespace mz

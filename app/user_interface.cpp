@@ -1,0 +1,33 @@
+#include "app/user_interface.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QStringList>
+
+namespace mz {
+
+namespace {
+
+const QString kTitle = QStringLiteral("Mezorin");
+
+// Messages are centred on the screen, so the box gets no parent to centre on;
+// exec() still makes it modal for the whole program.
+void ShowBox(QMessageBox::Icon icon, const QString& text) {
+    QMessageBox box(icon, kTitle, text, QMessageBox::Ok);
+    box.exec();
+}
+
+}  // namespace
+
+std::optional<QString> DesktopUserInterface::chooseFile(QFileDialog& dialog) {
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    const QStringList files = dialog.selectedFiles();
+    if (files.isEmpty()) return std::nullopt;
+    return files.front();
+}
+
+void DesktopUserInterface::showMessage(const QString& text) { ShowBox(QMessageBox::NoIcon, text); }
+
+void DesktopUserInterface::showError(const QString& text) { ShowBox(QMessageBox::Critical, text); }
+
+}  // namespace mz
