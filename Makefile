@@ -28,8 +28,9 @@ build: deps
 	cmake --build build -j$(JOBS)
 
 run: build
+	@mkdir -p build/out
 	@if [ -x build/bin/mezorin ]; then \
-	    build/bin/mezorin $(SAMPLE); \
+	    build/bin/mezorin $(SAMPLE) build/out/$$(basename $(SAMPLE) .bis).car; \
 	else \
 	    mkdir -p build/out && \
 	    build/bin/mezorin-cli open $(SAMPLE) vectorize join save build/out/$$(basename $(SAMPLE) .bis).car && \
