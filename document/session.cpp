@@ -5,13 +5,15 @@ namespace mz {
 bool CommandState::enabled(Command c) const {
     switch (c) {
         case Command::Open: return true;
-        case Command::Save: return save;
+        case Command::Save:
+        case Command::Export: return save;
         case Command::Repair:
         case Command::ThinAuto:
         case Command::Thin: return filters;
         case Command::Vectorize: return vectorize;
         case Command::Join: return join;
-        case Command::SaveRaster: return loaded;
+        case Command::SaveRaster:
+        case Command::Render: return loaded;
     }
     return false;
 }
@@ -21,6 +23,7 @@ std::optional<std::string> CommandState::whyDisabled(Command c) const {
     switch (c) {
         case Command::Open: break;
         case Command::Save: return "nothing to save before 'vectorize'";
+        case Command::Export: return "nothing to export before 'vectorize'";
         case Command::Repair:
         case Command::ThinAuto:
         case Command::Thin:
@@ -31,7 +34,8 @@ std::optional<std::string> CommandState::whyDisabled(Command c) const {
                           : "no raster is open (use 'open' first)";
         case Command::Join:
             return "'join' needs a new 'vectorize' first";
-        case Command::SaveRaster: return "no raster is open (use 'open' first)";
+        case Command::SaveRaster:
+        case Command::Render: return "no raster is open (use 'open' first)";
     }
     return "not available";
 }
@@ -62,6 +66,8 @@ std::string_view commandName(Command c) {
         case Command::Vectorize: return "vectorize";
         case Command::Join: return "join";
         case Command::SaveRaster: return "save-raster";
+        case Command::Export: return "export";
+        case Command::Render: return "render";
     }
     return "?";
 }

@@ -20,7 +20,9 @@ struct Session {
     std::int32_t thinningCount = 0;  // runs of the one-sided thinning; never reset
 };
 
-enum class Command { Open, Save, Repair, ThinAuto, Thin, Vectorize, Join, SaveRaster };
+// Export (SVG, DXF, GeoJSON) is enabled exactly when Save is; Render (the view
+// as an image) and SaveRaster whenever a raster is open.
+enum class Command { Open, Save, Repair, ThinAuto, Thin, Vectorize, Join, SaveRaster, Export, Render };
 
 // Which commands are enabled. Only Open, Vectorize and Join change it.
 struct CommandState {

@@ -82,16 +82,16 @@ void Unpack(const std::uint8_t* block, PixelGrid& grid, Progress& progress) {
     }
 }
 
-void Install(const Header& h, PixelGrid grid, Session& session) {
+}  // namespace
+
+void InstallRaster(PixelGrid grid, Session& session) noexcept {
     Hmapa fresh;
-    fresh.height = h.height;
-    fresh.width = h.width;
+    fresh.height = grid.height();
+    fresh.width = grid.width();
     session.theMap = std::move(fresh);
     session.pixels = std::move(grid);
     session.connections.connectionCount = 0;
 }
-
-}  // namespace
 
 std::int64_t SelectionBlockSize(std::int32_t width, std::int32_t height) {
     if (width < 0 || height < 0) return -1;
@@ -110,7 +110,7 @@ void ReadSelectionBytes(const std::uint8_t* data, std::size_t size, const std::s
     if (have < h.blockSize) ThrowTruncated(name, h, static_cast<std::int64_t>(size));
     PixelGrid grid(h.width, h.height);
     Unpack(data + kHeaderSize, grid, progress);
-    Install(h, std::move(grid), session);
+    InstallRaster(std::move(grid), session);
 }
 
 void ReadSelectionFile(const std::string& path, Session& session, Progress& progress) {
@@ -159,7 +159,7 @@ void ReadSelectionFile(const std::string& path, Session& session, Progress& prog
     file.reset();
 
     Unpack(block.get(), grid, progress);
-    Install(h, std::move(grid), session);
+    InstallRaster(std::move(grid), session);
 }
 
 void WriteSelectionFile(const std::string& path, const PixelGrid& pixels) {

@@ -1,0 +1,97 @@
+#include "app/threshold_dialog.h"
+
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPixmap>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <numeric>
+
+namespace mz {
+
+ThresholdDialog::ThresholdDialog(const QImage& image, QWidget* parent)
+    : QDialog(parent), histogram_(HistogramOf(image)), otsu_(OtsuThreshold(histogram_)) {
+    setWindowTitle(QStringLiteral("Mezorin"));
+    pixelCount_ = std::accumulate(histogram_.begin(), histogram_.end(), std::uint64_t{0});
+    if (!image.isNull()) {
+        const QImage scaled =
+            image.scaled(kPreviewWidth, kPreviewHeight, Qt::KeepAspectRatio, Qt::FastTransformation);
+        previewLuminance_ = LuminanceImage(scaled);
+    }
+
+    previewLabel = new QLabel(this);
+    previewLabel->setObjectName(QStringLiteral("previewLabel"));
+    previewLabel->setFixedSize(kPreviewWidth, kPreviewHeight);
+    previewLabel->setAlignment(Qt::AlignCenter);
+    slider = new QSlider(Qt::Horizontal, this);
+    slider->setObjectName(QStringLiteral("slider"));
+    slider->setRange(0, 255);
+    spinBox = new QSpinBox(this);
+    spinBox->setObjectName(QStringLiteral("spinBox"));
+    spinBox->setRange(0, 255);
+    otsuButton = new QPushButton(QStringLiteral("Otsu (%1)").arg(otsu_), this);
+    otsuButton->setObjectName(QStringLiteral("otsuButton"));
+    shareLabel = new QLabel(this);
+    shareLabel->setObjectName(QStringLiteral("shareLabel"));
+    buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+
+    auto* controls = new QGridLayout;
+    controls->addWidget(new QLabel(QStringLiteral("Práh jasu (tahy jsou pixely tmavší než práh):"), this), 0, 0, 1, 3);
+    controls->addWidget(slider, 1, 0);
+    controls->addWidget(spinBox, 1, 1);
+    controls->addWidget(otsuButton, 1, 2);
+    controls->addWidget(shareLabel, 2, 0, 1, 3);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(previewLabel);
+    layout->addLayout(controls);
+    layout->addWidget(buttons);
+
+    connect(slider, &QSlider::valueChanged, this, &ThresholdDialog::thresholdChanged);
+    connect(spinBox, &QSpinBox::valueChanged, this, &ThresholdDialog::thresholdChanged);
+    connect(otsuButton, &QPushButton::clicked, this, [this] { setThreshold(otsu_); });
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    thresholdChanged(otsu_);
+}
+
+int ThresholdDialog::threshold() const { return slider->value(); }
+
+void ThresholdDialog::setThreshold(int threshold) { thresholdChanged(threshold); }
+
+double ThresholdDialog::strokeShare() const {
+    if (pixelCount_ == 0) return 0.0;
+    const auto stroke = std::accumulate(histogram_.begin(), histogram_.begin() + threshold(), std::uint64_t{0});
+    return static_cast<double>(stroke) / static_cast<double>(pixelCount_);
+}
+
+void ThresholdDialog::thresholdChanged(int threshold) {
+    {
+        const QSignalBlocker blockSlider(slider);
+        const QSignalBlocker blockSpin(spinBox);
+        slider->setValue(threshold);
+        spinBox->setValue(threshold);
+    }
+    threshold = slider->value();  // clamped to 0..255
+
+    preview_ = QImage(previewLuminance_.size(), QImage::Format_Grayscale8);
+    for (int y = 0; y < preview_.height(); ++y) {
+        const uchar* in = previewLuminance_.constScanLine(y);
+        uchar* out = preview_.scanLine(y);
+        for (int x = 0; x < preview_.width(); ++x) out[x] = in[x] < threshold ? 0 : 255;
+    }
+    previewLabel->setPixmap(QPixmap::fromImage(preview_));
+    shareLabel->setText(QStringLiteral("Tahy: %1 % obrázku").arg(QLocale(QLocale::Czech).toString(100.0 * strokeShare(), 'f', 1)));
+}
+
+std::optional<int> AskThreshold(const QImage& image, QWidget* parent) {
+    ThresholdDialog dialog(image, parent);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.threshold();
+}
+
+}  // namespace mz

@@ -1,0 +1,44 @@
+// The parts of the command-line program that need Qt (image files, PNG
+// pictures, rendering the view). Built from qt_support.cpp when Qt is there
+// (MEZORIN_GUI=ON), from qt_support_none.cpp otherwise.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "document/progress.h"
+#include "document/session.h"
+
+namespace mz::cli {
+
+// Whether images, --svg-raster and render are available in this build.
+bool HaveQt();
+
+// "open": an image or a selection file (see io/raster_file_kind.h); the
+// threshold applies to images (Otsu's when not given).
+void OpenRaster(const std::string& path, std::optional<int> threshold, Session& session, Progress& progress);
+
+// The raster as a PNG (for the SVG export).
+std::string RasterPng(const PixelGrid& pixels);
+
+// "render": the whole view as the window draws it, as a PNG file. Needs a
+// GuiScope alive.
+void RenderPng(const std::string& path, const Session& session);
+
+// Keeps a QGuiApplication on Qt's offscreen platform alive while it exists,
+// unless the process already has one; text rendering needs it. Create it on
+// the main thread before any worker thread renders.
+class GuiScope {
+public:
+    GuiScope();
+    ~GuiScope();
+    GuiScope(const GuiScope&) = delete;
+    GuiScope& operator=(const GuiScope&) = delete;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace mz::cli

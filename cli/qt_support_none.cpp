@@ -1,0 +1,33 @@
+// The command-line program without Qt: selection files only.
+#include "cli/qt_support.h"
+
+#include "io/file_util.h"
+#include "io/raster_file_kind.h"
+#include "io/selection_file.h"
+
+namespace mz::cli {
+
+namespace {
+
+[[noreturn]] void ThrowNoQt(const std::string& what) {
+    throw MezorinError(what + " needs Qt, and this mezorin-cli was built without it (MEZORIN_GUI=OFF)");
+}
+
+}  // namespace
+
+bool HaveQt() { return false; }
+
+void OpenRaster(const std::string& path, std::optional<int>, Session& session, Progress& progress) {
+    if (RasterFileKindOf(path) != RasterFileKind::Selection) ThrowNoQt("opening the image " + Quoted(path));
+    ReadSelectionFile(path, session, progress);
+}
+
+std::string RasterPng(const PixelGrid&) { ThrowNoQt("--svg-raster"); }
+
+void RenderPng(const std::string&, const Session&) { ThrowNoQt("render"); }
+
+struct GuiScope::State {};
+GuiScope::GuiScope() = default;
+GuiScope::~GuiScope() = default;
+
+}  // namespace mz::cli

@@ -1,0 +1,64 @@
+#include "io/raster_file_kind.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace mz {
+
+namespace {
+
+bool EndsWithBis(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    const std::string_view name = slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
+    if (name.size() < 4) return false;
+    const std::string_view ext = name.substr(name.size() - 4);
+    return std::equal(ext.begin(), ext.end(), ".bis", [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == b;
+    });
+}
+
+bool IsPnmSpace(std::uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+}  // namespace
+
+RasterFileKind RasterFileKindOfBytes(const std::uint8_t* d, std::size_t n) {
+    static constexpr std::uint8_t kPng[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    if (n >= 8 && std::memcmp(d, kPng, 8) == 0) return RasterFileKind::Png;
+    if (n >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF) return RasterFileKind::Jpeg;
+    // Classic TIFF (42) and BigTIFF (43), in either byte order.
+    if (n >= 4 && d[0] == 'I' && d[1] == 'I' && (d[2] == 42 || d[2] == 43) && d[3] == 0) return RasterFileKind::Tiff;
+    if (n >= 4 && d[0] == 'M' && d[1] == 'M' && d[2] == 0 && (d[3] == 42 || d[3] == 43)) return RasterFileKind::Tiff;
+    if (n >= 2 && d[0] == 'B' && d[1] == 'M') return RasterFileKind::Bmp;
+    // P1 to P6 followed by white space, as every Netpbm file begins.
+    if (n >= 3 && d[0] == 'P' && d[1] >= '1' && d[1] <= '6' && IsPnmSpace(d[2])) return RasterFileKind::Pnm;
+    return RasterFileKind::Selection;
+}
+
+RasterFileKind RasterFileKindOf(const std::string& path) {
+    if (EndsWithBis(path)) return RasterFileKind::Selection;
+    struct FileCloser {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    if (!file) return RasterFileKind::Selection;
+    std::uint8_t head[8];
+    const std::size_t got = std::fread(head, 1, sizeof head, file.get());
+    return RasterFileKindOfBytes(head, got);
+}
+
+std::string_view RasterFileKindName(RasterFileKind kind) {
+    switch (kind) {
+        case RasterFileKind::Selection: return "bis";
+        case RasterFileKind::Png: return "png";
+        case RasterFileKind::Jpeg: return "jpeg";
+        case RasterFileKind::Tiff: return "tiff";
+        case RasterFileKind::Bmp: return "bmp";
+        case RasterFileKind::Pnm: return "pnm";
+    }
+    return "?";
+}
+
+}  // namespace mz
