@@ -205,6 +205,8 @@ struct RunState {
     // PNG of the raster as the last vectorize found it (before the tracer
     // erased the strokes); dropped by open.
     std::optional<std::string> tracedRaster;
+    // Held while a view is drawn, in a batch (see cli::RenderPng).
+    std::mutex* drawingLock = nullptr;
 };
 
 void RunStep(const Step& step, const Options& options, Session& session, RunState& state, Progress& progress,
@@ -236,7 +238,7 @@ void RunStep(const Step& step, const Options& options, Session& session, RunStat
             ExportResult(step.path, content);
             break;
         }
-        case Command::Render: cli::RenderPng(step.path, session); break;
+        case Command::Render: cli::RenderPng(step.path, session, state.drawingLock); break;
     }
 }
 
@@ -344,11 +346,12 @@ private:
 };
 
 // Runs one file's list on its own session; everything it touches is its own
-// except the report, which serializes its lines.
-void RunJob(const BatchJob& job, const Options& options, BatchReport& report) {
+// except the report, which serializes its lines, and the drawing lock.
+void RunJob(const BatchJob& job, const Options& options, std::mutex& drawingLock, BatchReport& report) {
     const auto start = std::chrono::steady_clock::now();
     Session session;
     RunState state;
+    state.drawingLock = &drawingLock;
     Progress progress;  // no bar: one line per file instead
     CollectedMessages messages;
     Command current = Command::Open;
@@ -379,9 +382,10 @@ int RunBatch(const std::vector<BatchJob>& jobs, const Options& options, const st
     }
 
     BatchReport report(out, err, jobs.size());
+    std::mutex drawingLock;
     std::atomic<std::size_t> next{0};
     auto work = [&] {
-        for (std::size_t i; (i = next.fetch_add(1)) < jobs.size();) RunJob(jobs[i], options, report);
+        for (std::size_t i; (i = next.fetch_add(1)) < jobs.size();) RunJob(jobs[i], options, drawingLock, report);
     };
     std::vector<std::thread> workers;
     const std::size_t extra = std::min<std::size_t>(threads, jobs.size()) - 1;
@@ -401,7 +405,9 @@ int RunBatch(const std::vector<BatchJob>& jobs, const Options& options, const st
 
 int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     CLI::App app{"Mezorin: turns the ink strokes of a one-bit raster or a scanned image into vector polylines, joins "
-                 "the pieces that belong together, and saves or exports the result.",
+                 "the pieces that belong together, and saves or exports the result.\n"
+                 "One file:  mezorin-cli [OPTIONS] COMMAND...\n"
+                 "A batch:   mezorin-cli --batch OUTDIR [--jobs N] [OPTIONS] COMMAND... -- FILE...",
                  kProgram};
     app.footer(kHelpFooter);
     std::vector<std::string> words;
@@ -412,7 +418,8 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     app.add_flag("--no-progress", noProgress, "Never draw a progress bar");
     app.add_option("--threshold", options.threshold,
                    "Luminance below which an image pixel is stroke (default: Otsu's threshold of the image)")
-        ->check(CLI::Range(0, 255));
+        ->check(CLI::Range(0, 255).description(""))
+        ->type_name("0..255");
     app.add_flag("--svg-raster", options.svgRaster,
                  "Put the raster that vectorize traced under the lines of an SVG export");
     CLI::Option* batchOption =
@@ -420,7 +427,8 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
             ->type_name("OUTDIR");
     CLI::Option* jobsOption =
         app.add_option("--jobs", jobCount, "Files processed at once in a batch (default: all cores)")
-            ->check(CLI::PositiveNumber)
+            ->check(CLI::Range(1, 4096).description(""))
+            ->type_name("N")
             ->needs(batchOption);
     app.add_flag_callback(
         "--version", [&] { throw CLI::CallForVersion(std::string(kProgram) + " 0.1.0", 0); },

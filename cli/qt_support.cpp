@@ -19,8 +19,11 @@ void OpenRaster(const std::string& path, std::optional<int> threshold, Session& 
 
 std::string RasterPng(const PixelGrid& pixels) { return EncodePng(RasterImage(pixels)); }
 
-void RenderPng(const std::string& path, const Session& session) {
+void RenderPng(const std::string& path, const Session& session, std::mutex* drawingLock) {
+    std::unique_lock<std::mutex> lock;
+    if (drawingLock != nullptr) lock = std::unique_lock<std::mutex>(*drawingLock);
     const QImage image = RenderWholeMap(ViewContent{session.theMap, session.pixels, session.connections});
+    if (lock.owns_lock()) lock.unlock();
     if (image.isNull()) throw MezorinError("cannot render " + Quoted(path) + ": the raster is empty");
     WritePngFile(path, image);
 }

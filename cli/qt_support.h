@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -23,8 +24,10 @@ void OpenRaster(const std::string& path, std::optional<int> threshold, Session& 
 std::string RasterPng(const PixelGrid& pixels);
 
 // "render": the whole view as the window draws it, as a PNG file. Needs a
-// GuiScope alive.
-void RenderPng(const std::string& path, const Session& session);
+// GuiScope alive. The drawing itself holds `drawingLock` when one is given:
+// batch workers draw one at a time, since the text shaping and font libraries
+// under Qt share caches between threads; encoding and writing run in parallel.
+void RenderPng(const std::string& path, const Session& session, std::mutex* drawingLock);
 
 // Keeps a QGuiApplication on Qt's offscreen platform alive while it exists,
 // unless the process already has one; text rendering needs it. Create it on

@@ -24,7 +24,7 @@ void OpenRaster(const std::string& path, std::optional<int>, Session& session, P
 
 std::string RasterPng(const PixelGrid&) { ThrowNoQt("--svg-raster"); }
 
-void RenderPng(const std::string&, const Session&) { ThrowNoQt("render"); }
+void RenderPng(const std::string&, const Session&, std::mutex*) { ThrowNoQt("render"); }
 
 struct GuiScope::State {};
 GuiScope::GuiScope() = default;

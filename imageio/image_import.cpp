@@ -105,10 +105,6 @@ QByteArray QtFormatName(RasterFileKind kind) {
 // table lacks are black.
 std::array<std::uint8_t, 256> IndexLuminance(const QImage& image) {
     std::array<std::uint8_t, 256> table{};
-    if (image.format() == QImage::Format_Grayscale8) {
-        for (int i = 0; i < 256; ++i) table[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
-        return table;
-    }
     const QList<QRgb> colours = image.colorTable();
     for (qsizetype i = 0; i < std::min<qsizetype>(colours.size(), 256); ++i)
         table[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(LuminanceOf(colours[i]));
@@ -125,6 +121,9 @@ void ForEachLuminanceRow(const QImage& image, RowFn&& row) {
     std::uint8_t* out = buffer.data();
     switch (image.format()) {
         case QImage::Format_Grayscale8:
+            // Grey levels are the luminance: the rows are handed over as they are.
+            for (int y = 0; y < height; ++y) row(y, image.constScanLine(y));
+            break;
         case QImage::Format_Indexed8: {
             const std::array<std::uint8_t, 256> table = IndexLuminance(image);
             for (int y = 0; y < height; ++y) {
@@ -271,11 +270,23 @@ QImage DecodeImageFile(const std::string& path) {
 }
 
 LuminanceHistogram HistogramOf(const QImage& image) {
-    LuminanceHistogram histogram{};
+    // Four partial counts, so that runs of one level (paper) do not wait on
+    // the same counter.
+    std::array<std::array<std::uint64_t, 256>, 4> partial{};
     const auto width = static_cast<std::size_t>(image.width());
     ForEachLuminanceRow(image, [&](int, const std::uint8_t* luminance) {
-        for (std::size_t x = 0; x < width; ++x) ++histogram[luminance[x]];
+        std::size_t x = 0;
+        for (; x + 4 <= width; x += 4) {
+            ++partial[0][luminance[x]];
+            ++partial[1][luminance[x + 1]];
+            ++partial[2][luminance[x + 2]];
+            ++partial[3][luminance[x + 3]];
+        }
+        for (; x < width; ++x) ++partial[0][luminance[x]];
     });
+    LuminanceHistogram histogram{};
+    for (const auto& counts : partial)
+        for (std::size_t level = 0; level < 256; ++level) histogram[level] += counts[level];
     return histogram;
 }
 

@@ -1,6 +1,7 @@
 // GeoJSON export: a FeatureCollection, one feature per line of text. The
 // coordinates are pixels (x right, y down), not longitude and latitude; GIS
 // programs load them as a plain projected plane.
+#include <cmath>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -47,7 +48,8 @@ void AddEnd(Json& properties, const char* which, std::int32_t record, std::int32
         }
     }
     properties[prefix + "_state"] = state;
-    properties[prefix + "_angle_gon"] = RadiansToGon(static_cast<double>(angle));
+    // Four decimals: the angles are 32-bit floats, finer digits are noise.
+    properties[prefix + "_angle_gon"] = std::round(RadiansToGon(static_cast<double>(angle)) * 1e4) / 1e4;
     properties[prefix + "_partner_line"] = partnerLine;
     properties[prefix + "_partner_end"] = partnerEnd;
     properties[prefix + "_distance"] = distance;

@@ -55,6 +55,24 @@ TEST(CommandLine, OrderIsCheckedBeforeAnythingRuns) {
         {{"open"}, "needs a file name"},
         {{"open", dir.path("in.bis"), "frobnicate"}, "unknown command 'frobnicate'"},
         {{"--bogus"}, "--bogus"},
+        {{"open", dir.path("in.bis"), "export", dir.path("x.svg")}, "'export'"},
+        {{"open", dir.path("in.bis"), "vectorize", "export", dir.path("x.txt")}, ".svg, .dxf or .geojson"},
+        {{"render", dir.path("x.png")}, "'render'"},
+        {{"open", dir.path("in.bis"), "render", dir.path("x.jpg")}, "ending in .png"},
+        {{"--threshold", "256", "open", dir.path("in.bis")}, "--threshold"},
+        {{"--jobs", "2", "open", dir.path("in.bis")}, "--batch"},
+        {{"--batch", dir.path("out"), "--jobs", "0", "repair", "--", dir.path("in.bis")}, "--jobs"},
+        {{"--batch", dir.path("out"), "--", dir.path("in.bis")}, "no commands"},
+        {{"--batch", dir.path("out"), "repair"}, "after '--'"},
+        {{"--batch", dir.path("out"), "open", dir.path("in.bis"), "--", dir.path("in.bis")}, "leave 'open' out"},
+        {{"--batch", dir.path("out"), "vectorize", "join", "join", "--", dir.path("in.bis")}, "(command 3)"},
+        {{"--batch", dir.path("out"), "save-raster", "x.bis", "--", dir.path("in.bis")}, "must contain {name}"},
+        {{"--batch", dir.path("out"), "save-raster", "a/{name}.bis", "--", dir.path("in.bis")}, "without '/'"},
+        {{"--batch", dir.path("out"), "save-raster", "{name}.bis", "--", dir.path("in.bis"), dir.path("in.bis")},
+         "given twice"},
+        {{"--batch", dir.path("out"), "save-raster", "{name}.bis", "--", dir.path("a/x.bis"), dir.path("b/x.png")},
+         "would both write"},
+        {{"--batch", dir.path(""), "save-raster", "{name}.bis", "--", dir.path("in.bis")}, "overwrite an input"},
     };
     for (const auto& c : cases) {
         const CliResult r = Cli(c.args);
@@ -91,8 +109,80 @@ TEST(CommandLine, HelpDocumentsTheCommands) {
     const CliResult r = Cli({"--help"});
     EXPECT_EQ(r.code, 0);
     for (const char* word : {"open", "repair", "thin-auto", "thin", "vectorize", "join", "save", "save-raster",
-                             "Hotovo", "Počet chyb", "Exit status"})
+                             "export", "render", "--batch", "--jobs", "--threshold", "--svg-raster", "{name}", ".svg",
+                             ".dxf", ".geojson", "(+2, +2)", "y downward", "Otsu", "Hotovo", "Počet chyb",
+                             "Exit status"})
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
+}
+
+}  // namespace
+}  // namespace mz
+
+namespace mz {
+namespace {
+
+using test::ReadAll;
+using test::TempDir;
+using test::WriteAll;
+
+std::vector<std::string> SplitLines(const std::string& s) {
+    std::vector<std::string> lines;
+    std::istringstream in(s);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+TEST(Batch, EveryFileOnItsOwnAndABadOneDoesNotStopTheOthers) {
+    TempDir dir;
+    std::vector<std::string> inputs;
+    for (int i = 0; i < 5; ++i) {
+        inputs.push_back(dir.path("in" + std::to_string(i) + ".bis"));
+        WriteAll(inputs.back(), test::RandomSelectionBytes(20 + i, 9 + 2 * i, 0.3, static_cast<std::uint32_t>(i)));
+    }
+    const std::string bad = dir.path("bad.bis");
+    WriteAll(bad, "xx");
+    for (const char* jobs : {"1", "2", "7"}) {
+        SCOPED_TRACE(jobs);
+        const std::string out = dir.path(std::string("out") + jobs);  // created by the batch
+        std::vector<std::string> args = {"--batch", out, "--jobs", jobs, "save-raster", "{name}.bis",
+                                         "save-raster", "{name}-copy.bis", "--"};
+        args.insert(args.end(), inputs.begin(), inputs.begin() + 2);
+        args.push_back(bad);
+        args.insert(args.end(), inputs.begin() + 2, inputs.end());
+        const CliResult r = Cli(args);
+        EXPECT_EQ(r.code, 1);
+
+        // One line per file: the five good ones on out, the bad one on err.
+        const std::vector<std::string> done = SplitLines(r.out);
+        ASSERT_EQ(done.size(), 5u) << r.out;
+        ASSERT_EQ(Lines(r.err), 1) << r.err;
+        EXPECT_NE(r.err.find(bad + ": open: "), std::string::npos) << r.err;
+        std::string counters = r.err.substr(r.err.find('['), 6);
+        for (const std::string& line : done) counters += line.substr(0, 6);
+        for (int k = 1; k <= 6; ++k) EXPECT_NE(counters.find("[" + std::to_string(k) + "/6]"), std::string::npos);
+
+        // Each file went through its own session (the rasters differ in size).
+        for (std::size_t i = 0; i < inputs.size(); ++i) {
+            const std::string name = "in" + std::to_string(i);
+            EXPECT_NE(r.out.find(inputs[i] + ": ok ("), std::string::npos) << r.out;
+            EXPECT_EQ(ReadAll(out + "/" + name + ".bis"), ReadAll(inputs[i])) << name;
+            EXPECT_EQ(ReadAll(out + "/" + name + "-copy.bis"), ReadAll(inputs[i])) << name;
+        }
+        EXPECT_FALSE(std::filesystem::exists(out + "/bad.bis"));
+    }
+
+    const CliResult good = Cli({"--batch", dir.path("good"), "save-raster", "{name}.bis", "--", inputs[0], inputs[1]});
+    EXPECT_EQ(good.code, 0) << good.err;
+    EXPECT_EQ(good.err, "");
+}
+
+TEST(Batch, AnOutputFolderThatCannotBeMadeFailsTheRun) {
+    TempDir dir;
+    WriteAll(dir.path("in.bis"), test::SelectionBytes({"#."}));
+    WriteAll(dir.path("file"), "");
+    const CliResult r = Cli({"--batch", dir.path("file"), "save-raster", "{name}.bis", "--", dir.path("in.bis")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find(dir.path("file")), std::string::npos) << r.err;
 }
 
 }  // namespace

@@ -183,7 +183,7 @@ TEST(Export, GeoJsonFeaturesBeforeAndAfterJoin) {
         EXPECT_EQ(p[w + "_partner_end"], e.partnerEnd) << e.line << w;
         EXPECT_EQ(p[w + "_distance"], e.distance) << e.line << w;
     }
-    EXPECT_NEAR(f[0]["properties"]["start_angle_gon"].get<double>(), 200.0, 1e-4);
+    EXPECT_EQ(f[0]["properties"]["start_angle_gon"], 200.0);  // pi as a float is 200.0000056 gon
     EXPECT_EQ(f[0]["properties"]["end_angle_gon"], 0.0);
 
     const json& link = f[4];
