@@ -381,11 +381,22 @@ int RunBatch(const std::vector<BatchJob>& jobs, const Options& options, const st
         return 1;
     }
 
+    // The largest files first, so that no worker is left with a big one at
+    // the end while the others have nothing to do.
+    std::vector<std::pair<std::uintmax_t, std::size_t>> order;
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        std::error_code sizeError;
+        const std::uintmax_t size = std::filesystem::file_size(jobs[i].input, sizeError);
+        order.emplace_back(sizeError ? 0 : size, i);
+    }
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+
     BatchReport report(out, err, jobs.size());
     std::mutex drawingLock;
     std::atomic<std::size_t> next{0};
     auto work = [&] {
-        for (std::size_t i; (i = next.fetch_add(1)) < jobs.size();) RunJob(jobs[i], options, drawingLock, report);
+        for (std::size_t k; (k = next.fetch_add(1)) < order.size();)
+            RunJob(jobs[order[k].second], options, drawingLock, report);
     };
     std::vector<std::thread> workers;
     const std::size_t extra = std::min<std::size_t>(threads, jobs.size()) - 1;
