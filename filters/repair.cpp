@@ -3,11 +3,12 @@
 //
 // The pass reads what it writes: a pixel filled at (x, y) already counts when
 // (x, y + 1) is tested next and when column x + 1 is tested. Columns therefore
-// go left to right and rows top to bottom. Across columns that costs nothing
-// (column x - 1 is final before column x starts); along a column it is a
-// chain, which the vector path below resolves 64 rows at a time.
+// go left to right and rows top to bottom. Across columns that is free (column
+// x - 1 is final before column x starts); along a column it is a chain, but a
+// short-lived one: fills are rare in a drawing, and where a run of rows has
+// none, testing them all at once against the values in memory gives exactly
+// what the row-by-row pass gives. Runs that contain a fill are redone row by row.
 
-#include <cstddef>
 #include <cstdint>
 
 #include "filters/filters.h"
@@ -20,7 +21,7 @@ namespace mz {
 namespace {
 
 // The per-pixel rule on column `col` (neighbour columns `left`, already
-// repaired, and `right`), for rows first..last in ascending order.
+// repaired, and `right`), rows first..last in ascending order.
 void repairRows(std::uint8_t* col, const std::uint8_t* left, const std::uint8_t* right, std::int32_t first,
                 std::int32_t last) {
     for (std::int32_t y = first; y <= last; ++y) {
@@ -32,81 +33,37 @@ void repairRows(std::uint8_t* col, const std::uint8_t* left, const std::uint8_t*
 
 #if defined(__SSE2__)
 
-// Rows `y`..`y + 63` of a column at once. Write s for the sum of the left,
-// right and lower neighbours (the lower one is not yet visited, so it is the
-// value the pass found) and u for the upper neighbour as the pass has left it.
-// A pixel p != 0 is kept exactly when s + u >= 2:
-//   s >= 2            always kept ("generate"),
-//   s == 1            kept when u != 0, i.e. when the pixel above was kept,
-//   s == 0            kept when u >= 2, i.e. when the pixel above was kept and
-//                     holds a value of 2 or more (never, for 0/1 rasters).
-// So keep[y] = g[y] | (t[y] & keep[y - 1]): a carry chain. With the rows as
-// the bits of 64-bit words, a = g | t and b = g, the carries of a + b + cin
-// are exactly that chain, so one addition settles 64 rows.
-class RepairBlock {
-public:
-    RepairBlock() : two_(_mm_set1_epi8(2)), one_(_mm_set1_epi8(1)), zero_(_mm_setzero_si128()) {
-        bitOfByte_ = _mm_set_epi8(-128, 64, 32, 16, 8, 4, 2, 1, -128, 64, 32, 16, 8, 4, 2, 1);
-    }
+// Rows y .. y + 15 of column `col`: 0xFF in each byte whose row would be
+// filled when tested against the values now in memory. If none would, the
+// row-by-row pass changes none of them either: each row sees above it the row
+// before, unchanged, and row y - 1 is already final. The sum is taken with
+// saturating byte additions, which keeps "less than 2" exact for any bytes.
+__m128i fills(const std::uint8_t* col, const std::uint8_t* left, const std::uint8_t* right, std::int32_t y) {
+    auto load = [](const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i sum = _mm_adds_epu8(_mm_adds_epu8(load(left + y), load(right + y)),
+                                      _mm_adds_epu8(load(col + y - 1), load(col + y + 1)));
+    const __m128i lessThanTwo = _mm_cmpeq_epi8(_mm_subs_epu8(sum, _mm_set1_epi8(1)), zero);
+    return _mm_andnot_si128(_mm_cmpeq_epi8(load(col + y), zero), lessThanTwo);
+}
 
-    // Returns the carry out (whether row y + 63 was kept) given whether the
-    // row above y is non-zero now.
-    std::uint64_t run(std::uint8_t* col, const std::uint8_t* left, const std::uint8_t* right, std::size_t y,
-                      std::uint64_t carryIn) const {
-        std::uint64_t generate = 0;
-        std::uint64_t transmit = 0;
-        __m128i values[4];
-        for (int k = 0; k < 4; ++k) {
-            const std::size_t r = y + 16 * static_cast<std::size_t>(k);
-            const __m128i p = load(col + r);
-            const __m128i above = load(col + r - 1);
-            const __m128i s = _mm_add_epi8(_mm_add_epi8(_mm_min_epu8(load(left + r), two_),
-                                                        _mm_min_epu8(load(right + r), two_)),
-                                           _mm_min_epu8(load(col + r + 1), two_));
-            const __m128i stroke = _mm_cmpeq_epi8(p, zero_);                          // p == 0
-            const __m128i sAtLeast2 = _mm_cmpgt_epi8(s, one_);                        // s <= 6
-            const __m128i sIs1 = _mm_cmpeq_epi8(s, one_);
-            const __m128i sIs0 = _mm_cmpeq_epi8(s, zero_);
-            const __m128i aboveBelow2 = _mm_cmpeq_epi8(_mm_subs_epu8(above, one_), zero_);  // above < 2
-            const __m128i g = _mm_andnot_si128(stroke, sAtLeast2);
-            const __m128i t = _mm_andnot_si128(stroke, _mm_or_si128(sIs1, _mm_andnot_si128(aboveBelow2, sIs0)));
-            generate |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(g))) << (16 * k);
-            transmit |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(t))) << (16 * k);
-            values[k] = p;
-        }
-        const std::uint64_t a = generate | transmit;
-        const std::uint64_t b = generate;
-        const std::uint64_t carries = (a + b + carryIn) ^ a ^ b;  // carry into each row
-        const std::uint64_t keep = generate | (transmit & carries);
-        for (int k = 0; k < 4; ++k) {
-            const __m128i mask = expand(static_cast<std::uint32_t>((keep >> (16 * k)) & 0xFFFFu));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(col + y + 16 * static_cast<std::size_t>(k)),
-                             _mm_and_si128(values[k], mask));
-        }
-        return keep >> 63;
-    }
-
-private:
-    static __m128i load(const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-
-    // 16 mask bits to 16 bytes of 0x00 / 0xFF.
-    __m128i expand(std::uint32_t bits) const {
-        __m128i v = _mm_cvtsi32_si128(static_cast<int>(bits));
-        v = _mm_unpacklo_epi8(v, v);   // b0 b0 b1 b1
-        v = _mm_unpacklo_epi16(v, v);  // b0 x4, b1 x4
-        v = _mm_unpacklo_epi32(v, v);  // b0 x8, b1 x8
-        return _mm_cmpeq_epi8(_mm_and_si128(v, bitOfByte_), bitOfByte_);
-    }
-
-    __m128i two_, one_, zero_, bitOfByte_;
-};
+bool anyFill(__m128i fillMask) { return _mm_movemask_epi8(fillMask) != 0; }
 
 void repairColumn(std::uint8_t* col, const std::uint8_t* left, const std::uint8_t* right, std::int32_t height) {
-    const RepairBlock block;
+    const std::int32_t last = height - 2;
     std::int32_t y = 1;
-    std::uint64_t carry = col[0] != 0;
-    for (; y + 63 <= height - 2; y += 64) carry = block.run(col, left, right, static_cast<std::size_t>(y), carry);
-    repairRows(col, left, right, y, height - 2);
+    // 64 rows per test; where one of them fills, the four quarters are taken
+    // in order, each tested again once the one before it is settled.
+    for (; y + 63 <= last; y += 64) {
+        const __m128i any = _mm_or_si128(_mm_or_si128(fills(col, left, right, y), fills(col, left, right, y + 16)),
+                                         _mm_or_si128(fills(col, left, right, y + 32), fills(col, left, right, y + 48)));
+        if (!anyFill(any)) continue;
+        for (std::int32_t q = y; q < y + 64; q += 16)
+            if (anyFill(fills(col, left, right, q))) repairRows(col, left, right, q, q + 15);
+    }
+    for (; y + 15 <= last; y += 16)
+        if (anyFill(fills(col, left, right, y))) repairRows(col, left, right, y, y + 15);
+    repairRows(col, left, right, y, last);
 }
 
 #else

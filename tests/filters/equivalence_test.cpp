@@ -60,7 +60,7 @@ PixelGrid randomRaster(std::int32_t w, std::int32_t h, Fill fill, double strokeS
 const std::vector<std::pair<std::int32_t, std::int32_t>> kSizes = {
     {0, 0},  {0, 5},   {5, 0},   {1, 1},  {1, 7},   {7, 1},   {2, 9},   {9, 2},   {2, 2},   {3, 3},
     {4, 4},  {3, 70},  {5, 65},  {5, 66}, {6, 67},  {4, 80},  {9, 129}, {7, 130}, {8, 131}, {17, 200},
-    {40, 31}, {33, 64}, {64, 33}, {21, 257}, {150, 70}};
+    {40, 31}, {33, 64}, {64, 33}, {21, 257}, {150, 70}, {50, 3}};
 const double kStrokeShares[] = {0.02, 0.2, 0.5, 0.8, 0.98};
 
 struct Raster {
