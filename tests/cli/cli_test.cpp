@@ -87,6 +87,26 @@ TEST(CommandLine, AFailingCommandStopsTheRunAndKeepsEarlierFiles) {
     EXPECT_NE(unwritable.err.find("no/dir/x.bis"), std::string::npos);
 }
 
+// The thinning side cycle belongs to the session: a new open does not restart it.
+TEST(CommandLine, ThinningSideCycleGoesOnAcrossOpen) {
+    TempDir dir;
+    std::vector<std::string> rows(10, std::string(10, '.'));
+    for (int y = 2; y < 7; ++y) rows[static_cast<std::size_t>(y)].replace(2, 5, "#####");
+    WriteAll(dir.path("in.bis"), SelectionBytes(rows));
+    auto expect = [&](int dropX, int dropY) {
+        auto r = rows;
+        for (int y = 2; y < 7; ++y)
+            for (int x = 2; x < 7; ++x)
+                if (x == dropX || y == dropY) r[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = '.';
+        return SelectionBytes(r);
+    };
+    ASSERT_EQ(Cli({"open", dir.path("in.bis"), "thin", "save-raster", dir.path("1.bis")}).code, 0);
+    EXPECT_EQ(ReadAll(dir.path("1.bis")), expect(-1, 6));  // first run: bottom row
+    ASSERT_EQ(Cli({"open", dir.path("in.bis"), "thin", "open", dir.path("in.bis"), "thin", "save-raster",
+                   dir.path("2.bis")}).code, 0);
+    EXPECT_EQ(ReadAll(dir.path("2.bis")), expect(6, -1));  // second run, after a new open: right column
+}
+
 TEST(CommandLine, HelpDocumentsTheCommands) {
     const CliResult r = Cli({"--help"});
     EXPECT_EQ(r.code, 0);
