@@ -157,14 +157,32 @@ std::int32_t Vectorizer::squareCount(std::int32_t x, std::int32_t y, std::int32_
 // ---------------------------------------------------------------------------
 // Windows and squares
 
+// Sum of the 25 bytes of the window at (x, y), which must fit. The first four
+// bytes of each column are added as one 32-bit word; since pixels are 0 or 1,
+// no byte lane exceeds 5, and the four lanes are folded into one at the end.
+inline std::int32_t Vectorizer::windowSum(std::int32_t x, std::int32_t y) const {
+    checkRange(x, y, x + 4, y + 4);
+    const std::size_t stride = static_cast<std::size_t>(H_);
+    const std::uint8_t* p = data_ + static_cast<std::size_t>(x) * stride + static_cast<std::size_t>(y);
+    std::uint32_t lanes = 0;
+    std::int32_t rest = 0;
+    for (int i = 0; i < 5; ++i, p += stride) {
+        std::uint32_t word;
+        std::memcpy(&word, p, 4);
+        lanes += word;
+        rest += p[4];
+    }
+    return static_cast<std::int32_t>((lanes * 0x01010101u) >> 24) + rest;
+}
+
 bool Vectorizer::IsDenseWindow(std::int32_t x, std::int32_t y) const {
     if (x < 0 || y < 0 || x > W_ - 5 || y > H_ - 5) return false;
-    return squareCount(x, y, 5) > 12;
+    return 25 - windowSum(x, y) > 12;
 }
 
 std::int32_t Vectorizer::WindowScore(std::int32_t x, std::int32_t y) const {
     if (x < 0 || y < 0 || x > W_ - 5 || y > H_ - 5) return 0;
-    return 25 + squareCount(x, y, 5);
+    return 50 - windowSum(x, y);
 }
 
 GrownSquare Vectorizer::GrowSquare(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t limit) const {

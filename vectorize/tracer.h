@@ -158,6 +158,8 @@ private:
     std::int32_t columnSum(std::int32_t x, std::int32_t y, std::int32_t len) const;
     // Sum of the bytes in row y, columns x .. x + len - 1.
     std::int32_t rowSum(std::int32_t x, std::int32_t y, std::int32_t len) const;
+    // Sum of the 25 bytes of the window at (x, y).
+    std::int32_t windowSum(std::int32_t x, std::int32_t y) const;
     // Stroke pixels in the square of side n at (x, y).
     std::int32_t squareCount(std::int32_t x, std::int32_t y, std::int32_t n) const;
     void checkRange(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) const;
