@@ -5,6 +5,8 @@
 //   bench_vectorize --write-bis FILE     writes the generated raster as a selection file
 //   bench_vectorize --once [FILE.bis]    reads FILE (or generates the raster), vectorizes
 //                                        once and prints the times; used by potrace_compare.sh
+#include "vectorize/vectorize.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -22,7 +24,6 @@
 #include "document/geometry.h"
 #include "document/pixel_grid.h"
 #include "document/progress.h"
-#include "vectorize/vectorize.h"
 
 namespace {
 
@@ -104,8 +105,8 @@ mz::PixelGrid ReadBis(const std::string& path) {
         for (std::int32_t x = 0; x < width; ++x) {
             std::uint8_t* col = grid[x];
             for (std::int32_t y = y0; y < y1; ++y) {
-                const std::uint64_t k = static_cast<std::uint64_t>(y) * static_cast<std::uint64_t>(width) +
-                                        static_cast<std::uint64_t>(x);
+                const std::uint64_t k =
+                    static_cast<std::uint64_t>(y) * static_cast<std::uint64_t>(width) + static_cast<std::uint64_t>(x);
                 col[y] = (bits[k >> 3] >> (k & 7)) & 1;
             }
         }

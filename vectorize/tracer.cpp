@@ -54,7 +54,7 @@ std::int32_t ChooseMove(SideScores scores, std::int32_t heading, std::int32_t mo
     if (moveBeforeLast != NoMove) scores.of(OppositeMove(moveBeforeLast)) = 0;
 
     static constexpr std::int32_t kCandidates[5][3] = {
-        {0, 0, 0},
+        {0, 0, 0},            // no heading
         {Left, Up, Right},    // Up
         {Down, Left, Up},     // Left
         {Left, Right, Down},  // Down
@@ -104,8 +104,8 @@ Vectorizer::Vectorizer(Hmapa& theMap, PixelGrid& pixels)
     : map_(theMap), data_(pixels.data()), W_(theMap.width), H_(theMap.height) {
     if (pixels.width() != W_ || pixels.height() != H_)
         throw MezorinError("the raster (" + std::to_string(pixels.width()) + " x " + std::to_string(pixels.height()) +
-                           ") does not match the document size (" + std::to_string(W_) + " x " +
-                           std::to_string(H_) + ")");
+                           ") does not match the document size (" + std::to_string(W_) + " x " + std::to_string(H_) +
+                           ")");
 }
 
 void Vectorizer::checkRange([[maybe_unused]] std::int32_t x0, [[maybe_unused]] std::int32_t y0,
@@ -131,7 +131,8 @@ inline void Vectorizer::setBackground(std::int32_t x, std::int32_t y) {
 inline std::int32_t Vectorizer::columnSum(std::int32_t x, std::int32_t y, std::int32_t len) const {
     if (len <= 0) return 0;
     checkRange(x, y, x, y + len - 1);
-    const std::uint8_t* p = data_ + static_cast<std::size_t>(x) * static_cast<std::size_t>(H_) + static_cast<std::size_t>(y);
+    const std::uint8_t* p =
+        data_ + static_cast<std::size_t>(x) * static_cast<std::size_t>(H_) + static_cast<std::size_t>(y);
     std::int32_t sum = 0;
     for (std::int32_t i = 0; i < len; ++i) sum += p[i];
     return sum;
@@ -251,9 +252,9 @@ void Vectorizer::EraseTrail(std::int32_t x, std::int32_t y, std::int32_t move, s
         const std::int32_t last = y + d - 1;
         if (last < first) return;
         checkRange(column, first, column, last);
-        std::memset(data_ + static_cast<std::size_t>(column) * static_cast<std::size_t>(H_) +
-                        static_cast<std::size_t>(first),
-                    kBackground, static_cast<std::size_t>(last - first + 1));
+        std::memset(
+            data_ + static_cast<std::size_t>(column) * static_cast<std::size_t>(H_) + static_cast<std::size_t>(first),
+            kBackground, static_cast<std::size_t>(last - first + 1));
     };
     switch (move) {
         case Up: eraseRow(y + 4); break;

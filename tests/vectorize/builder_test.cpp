@@ -11,8 +11,8 @@
 namespace mz {
 namespace {
 
-using testing::MakeGrid;
-using testing::MapFor;
+using rasters::MakeGrid;
+using rasters::MapFor;
 
 constexpr double kPi = std::numbers::pi;
 
@@ -127,8 +127,8 @@ TEST(BuildLine, EndStateUsesTheUnroundedAngle) {
 // A short trace that runs round a closed loop has no direction at that end:
 // the end is an edge end with angle 0.
 TEST(BuildLine, ClosedLoopEnds) {
-    std::vector<std::int32_t> loop10 = {Right, Right, Right, Right, Right, Right, Right, Right, Down, Down,
-                                        Left,  Left,  Left,  Up,    Up,    Right, Right, Right, Right, Right, Right};
+    std::vector<std::int32_t> loop10 = {Right, Right, Right, Right, Right, Right, Right, Right, Down,  Down, Left,
+                                        Left,  Left,  Up,    Up,    Right, Right, Right, Right, Right, Right};
     Fixture f;
     f.v.BuildLine(loop10.data(), 50, 50, 21);  // back at S after 15 moves
     ASSERT_EQ(f.map.lineCount, 1);
@@ -138,7 +138,7 @@ TEST(BuildLine, ClosedLoopEnds) {
     EXPECT_EQ(f.map.lines[0].endAngle, static_cast<float>(kPi / 2));
     EXPECT_EQ(f.map.lines[0].endState, FreeEnd);
 
-    std::vector<std::int32_t> loop12 = {Right, Right, Right, Right, Right, Right, Right, Right, Down, Down, Down,
+    std::vector<std::int32_t> loop12 = {Right, Right, Right, Right, Right, Right, Right, Right, Down,  Down,  Down,
                                         Left,  Left,  Left,  Up,    Up,    Up,    Right, Right, Right, Right, Right};
     Fixture g;
     g.v.BuildLine(loop12.data(), 50, 50, 22);  // back at S after 17 moves: E = S
@@ -162,7 +162,7 @@ TEST(ClassifyEnd, MarginsAndTheProbePoint) {
         {{50, 6}, 0.0, EdgeEnd},          {{50, 7}, 0.0, FreeEnd},          {{88, 50}, 3 * kPi / 2, EdgeEnd},
         {{87, 50}, 3 * kPi / 2, FreeEnd}, {{87, 50}, kPi / 2, EdgeEnd},     {{50, 88}, kPi, EdgeEnd},
         {{50, 87}, kPi, FreeEnd},         {{56, 50}, 3 * kPi / 2, EdgeEnd},  // probe x = 6
-        {{57, 50}, 3 * kPi / 2, FreeEnd},  // probe x = 7
+        {{57, 50}, 3 * kPi / 2, FreeEnd},                                    // probe x = 7
         {{50, 37}, 0.0, FreeEnd},         {{50, 38}, 0.0, EdgeEnd},          // probe y = 87, 88
         {{40, 40}, kPi / 4, FreeEnd},     {{60, 60}, kPi / 4, EdgeEnd},      // (75.4, 75.4), (95.4, 95.4)
         {{-5, 50}, kPi / 2, EdgeEnd},     {{50, 2000}, kPi, EdgeEnd},

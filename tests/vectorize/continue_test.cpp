@@ -10,9 +10,9 @@
 namespace mz {
 namespace {
 
-using testing::FillRect;
-using testing::MakeGrid;
-using testing::MapFor;
+using rasters::FillRect;
+using rasters::MakeGrid;
+using rasters::MapFor;
 
 constexpr double kPi = std::numbers::pi;
 using Ring = std::array<std::int32_t, kRingSize>;

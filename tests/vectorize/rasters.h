@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
@@ -17,7 +19,7 @@
 #include "document/pixel_grid.h"
 #include "document/progress.h"
 
-namespace mz::testing {
+namespace mz::rasters {
 
 inline PixelGrid MakeGrid(std::int32_t width, std::int32_t height, std::uint8_t value = kBackground) {
     PixelGrid grid(width, height);
@@ -40,6 +42,25 @@ inline PixelGrid FromText(const std::vector<std::string>& rows) {
     for (std::int32_t y = 0; y < height; ++y)
         for (std::int32_t x = 0; x < width; ++x)
             if (rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] == '#') grid[x][y] = kStroke;
+    return grid;
+}
+
+// Reads a selection file: int32 height, int32 width, then the pixel bits
+// row-major, least significant bit first; a set bit is background.
+inline PixelGrid ReadSelection(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.size() < 8) return {};
+    std::int32_t height = 0, width = 0;
+    std::memcpy(&height, bytes.data(), 4);
+    std::memcpy(&width, bytes.data() + 4, 4);
+    PixelGrid grid(width, height);
+    for (std::int32_t y = 0; y < height; ++y)
+        for (std::int32_t x = 0; x < width; ++x) {
+            const std::size_t k =
+                static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
+            grid[x][y] = (static_cast<unsigned char>(bytes.at(8 + k / 8)) >> (k % 8)) & 1;
+        }
     return grid;
 }
 
@@ -123,16 +144,15 @@ inline PixelGrid RandomDrawing(std::int32_t width, std::int32_t height, int stro
 // Line-by-line comparison of two maps, with a readable message.
 inline ::testing::AssertionResult SameLines(const Hmapa& expected, const Hmapa& actual) {
     if (expected.lineCount != actual.lineCount)
-        return ::testing::AssertionFailure()
-               << "lineCount " << actual.lineCount << ", expected " << expected.lineCount;
+        return ::testing::AssertionFailure() << "lineCount " << actual.lineCount << ", expected " << expected.lineCount;
     for (std::int32_t i = 0; i < expected.lineCount; ++i) {
         const Hcara& e = expected.lines[static_cast<std::size_t>(i)];
         const Hcara& a = actual.lines[static_cast<std::size_t>(i)];
-        const bool same = e.tag == a.tag && e.flag == a.flag && e.pointCount == a.pointCount &&
-                          e.points == a.points && std::memcmp(&e.startAngle, &a.startAngle, sizeof(float)) == 0 &&
-                          std::memcmp(&e.endAngle, &a.endAngle, sizeof(float)) == 0 &&
-                          e.startState == a.startState && e.endState == a.endState && e.minX == a.minX &&
-                          e.minY == a.minY && e.maxX == a.maxX && e.maxY == a.maxY;
+        const bool same = e.tag == a.tag && e.flag == a.flag && e.pointCount == a.pointCount && e.points == a.points &&
+                          std::memcmp(&e.startAngle, &a.startAngle, sizeof(float)) == 0 &&
+                          std::memcmp(&e.endAngle, &a.endAngle, sizeof(float)) == 0 && e.startState == a.startState &&
+                          e.endState == a.endState && e.minX == a.minX && e.minY == a.minY && e.maxX == a.maxX &&
+                          e.maxY == a.maxY;
         if (!same) {
             std::ostringstream msg;
             msg << "line " << i << " differs: points " << a.pointCount << " vs " << e.pointCount << ", angles "
@@ -153,4 +173,4 @@ protected:
     void changed() override { ++changes; }
 };
 
-}  // namespace mz::testing
+}  // namespace mz::rasters

@@ -234,8 +234,7 @@ public:
             if (pixel(static_cast<std::int32_t>(cx + i * co), static_cast<std::int32_t>(cy - i * si)) == 0) ++a;
             if (pixel(static_cast<std::int32_t>(cx + i * co + si), static_cast<std::int32_t>(cy - i * si + co)) == 0)
                 ++a;
-            if (pixel(static_cast<std::int32_t>(cx - i * co + 1), static_cast<std::int32_t>(cy + i * si + 1)) == 0)
-                ++b;
+            if (pixel(static_cast<std::int32_t>(cx - i * co + 1), static_cast<std::int32_t>(cy + i * si + 1)) == 0) ++b;
             if (pixel(static_cast<std::int32_t>(cx - i * co + si + 1),
                       static_cast<std::int32_t>(cy + i * si + co + 1)) == 0)
                 ++b;

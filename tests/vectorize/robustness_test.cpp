@@ -5,20 +5,20 @@
 
 #include <random>
 
-#include "reference_vectorizer.h"
 #include "rasters.h"
+#include "reference_vectorizer.h"
 #include "vectorize/tracer.h"
 #include "vectorize/vectorize.h"
 
 namespace mz {
 namespace {
 
-using testing::MakeGrid;
-using testing::MapFor;
-using testing::RandomDrawing;
-using testing::RandomNoise;
-using testing::RecordingProgress;
-using testing::SameLines;
+using rasters::MakeGrid;
+using rasters::MapFor;
+using rasters::RandomDrawing;
+using rasters::RandomNoise;
+using rasters::RecordingProgress;
+using rasters::SameLines;
 
 // Vectorizes `grid` with both implementations and compares lines and the raster left behind.
 void ExpectSameAsReference(const PixelGrid& grid, const std::string& what) {
@@ -96,24 +96,38 @@ TEST(VectorizeRobustness, StrokesAlongBordersAndCorners) {
             for (int side = 0; side < 4; ++side) {
                 PixelGrid grid = MakeGrid(w, h);
                 const double o = width / 2 - 1;  // touching the border
-                if (side == 0) testing::DrawStroke(grid, o, -5, o, h + 5, width);
-                if (side == 1) testing::DrawStroke(grid, w - 1 - o, -5, w - 1 - o, h + 5, width);
-                if (side == 2) testing::DrawStroke(grid, -5, o, w + 5, o, width);
-                if (side == 3) testing::DrawStroke(grid, -5, h - 1 - o, w + 5, h - 1 - o, width);
+                if (side == 0) rasters::DrawStroke(grid, o, -5, o, h + 5, width);
+                if (side == 1) rasters::DrawStroke(grid, w - 1 - o, -5, w - 1 - o, h + 5, width);
+                if (side == 2) rasters::DrawStroke(grid, -5, o, w + 5, o, width);
+                if (side == 3) rasters::DrawStroke(grid, -5, h - 1 - o, w + 5, h - 1 - o, width);
                 ExpectSameAsReference(grid, "border " + std::to_string(side));
             }
             PixelGrid frame = MakeGrid(w, h);
             const auto t = static_cast<std::int32_t>(width);
-            testing::FillRect(frame, 0, 0, w - 1, t - 1);
-            testing::FillRect(frame, 0, h - t, w - 1, h - 1);
-            testing::FillRect(frame, 0, 0, t - 1, h - 1);
-            testing::FillRect(frame, w - t, 0, w - 1, h - 1);
+            rasters::FillRect(frame, 0, 0, w - 1, t - 1);
+            rasters::FillRect(frame, 0, h - t, w - 1, h - 1);
+            rasters::FillRect(frame, 0, 0, t - 1, h - 1);
+            rasters::FillRect(frame, w - t, 0, w - 1, h - 1);
             ExpectSameAsReference(frame, "frame");
             PixelGrid corners = MakeGrid(w, h);
-            testing::DrawStroke(corners, 0, 0, w - 1, h - 1, width);
-            testing::DrawStroke(corners, w - 1, 0, 0, h - 1, width);
+            rasters::DrawStroke(corners, 0, 0, w - 1, h - 1, width);
+            rasters::DrawStroke(corners, w - 1, 0, 0, h - 1, width);
             ExpectSameAsReference(corners, "diagonals");
         }
+    }
+}
+
+// Real drawings: lettering and a scanned page.
+TEST(VectorizeRobustness, RealRasters) {
+    for (const char* name : {"hershey_cities.bis", "page_x3.bis"}) {
+        const PixelGrid grid = rasters::ReadSelection(std::string(MEZORIN_TEST_DATA) + "/" + name);
+        ASSERT_GT(grid.size(), 0u) << name;
+        ExpectSameAsReference(grid, name);
+        PixelGrid pixels = grid.clone();
+        Hmapa map = MapFor(grid);
+        RecordingProgress progress;
+        VectorizeRaster(map, pixels, progress);
+        EXPECT_GT(map.lineCount, 100) << name;
     }
 }
 

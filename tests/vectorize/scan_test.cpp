@@ -15,12 +15,12 @@
 namespace mz {
 namespace {
 
-using testing::DrawStroke;
-using testing::FillRect;
-using testing::MakeGrid;
-using testing::MapFor;
-using testing::RecordingProgress;
-using testing::SameLines;
+using rasters::DrawStroke;
+using rasters::FillRect;
+using rasters::MakeGrid;
+using rasters::MapFor;
+using rasters::RecordingProgress;
+using rasters::SameLines;
 
 constexpr double kPi = std::numbers::pi;
 
@@ -127,10 +127,10 @@ TEST(EndToEnd, StraightStrokesOffEachBorder) {
         bool horizontal;
         double outward;  // direction out of the picture at the border end
     };
-    for (Case c : {Case{"left", 200, 60, 0, 27, 150, 32, true, 3 * kPi / 2},
-                   Case{"right", 200, 60, 50, 27, 199, 32, true, kPi / 2},
-                   Case{"top", 60, 200, 27, 0, 32, 150, false, kPi},
-                   Case{"bottom", 60, 200, 27, 50, 32, 199, false, 0.0}}) {
+    for (Case c :
+         {Case{"left", 200, 60, 0, 27, 150, 32, true, 3 * kPi / 2},
+          Case{"right", 200, 60, 50, 27, 199, 32, true, kPi / 2}, Case{"top", 60, 200, 27, 0, 32, 150, false, kPi},
+          Case{"bottom", 60, 200, 27, 50, 32, 199, false, 0.0}}) {
         SCOPED_TRACE(c.name);
         PixelGrid grid = MakeGrid(c.width, c.height);
         FillRect(grid, c.x0, c.y0, c.x1, c.y1);
@@ -195,8 +195,7 @@ TEST(EndToEnd, RingIsOneLineWithTwoFreeEndsCloseTogether) {
     PixelGrid grid = MakeGrid(160, 160);
     for (int a = 0; a < 720; ++a) {
         const double t = a * kPi / 360, u = t + 0.01;
-        DrawStroke(grid, 80 + 50 * std::sin(t), 80 + 50 * std::cos(t), 80 + 50 * std::sin(u), 80 + 50 * std::cos(u),
-                   6);
+        DrawStroke(grid, 80 + 50 * std::sin(t), 80 + 50 * std::cos(t), 80 + 50 * std::sin(u), 80 + 50 * std::cos(u), 6);
     }
     Result r = Vectorize(grid);
     ASSERT_EQ(r.map.lineCount, 1);
@@ -243,7 +242,7 @@ TEST(EndToEnd, HandTracedBar) {
     ASSERT_TRUE(in) << "missing fixture";
     std::vector<std::string> rows;
     for (std::string row; std::getline(in, row);) rows.push_back(row);
-    const PixelGrid grid = testing::FromText(rows);
+    const PixelGrid grid = rasters::FromText(rows);
     ASSERT_EQ(grid.width(), 160);
     ASSERT_EQ(grid.height(), 36);
 
@@ -251,10 +250,10 @@ TEST(EndToEnd, HandTracedBar) {
     ASSERT_EQ(r.map.lineCount, 1);
     const Hcara& line = r.map.lines[0];
     EXPECT_EQ(line.points, (std::vector<Hbod2D>{{64, 15}, {79, 15}, {94, 15}, {95, 14}}));
-    EXPECT_EQ(line.startAngle, static_cast<float>(3 * kPi / 2));       // from (79, 15) back to (64, 15)
+    EXPECT_EQ(line.startAngle, static_cast<float>(3 * kPi / 2));           // from (79, 15) back to (64, 15)
     EXPECT_EQ(line.endAngle, static_cast<float>(std::atan2(14.0, -1.0)));  // from (81, 15) to (95, 14)
-    EXPECT_EQ(line.startState, FreeEnd);  // probe (14, 14)
-    EXPECT_EQ(line.endState, FreeEnd);    // probe (144, 10)
+    EXPECT_EQ(line.startState, FreeEnd);                                   // probe (14, 14)
+    EXPECT_EQ(line.endState, FreeEnd);                                     // probe (144, 10)
 
     // Left behind: three pixels of the bottom row that no erase reached and
     // whose coordinates are odd.

@@ -1,4 +1,6 @@
 // The tracer: choice of moves, heading angle, side scores, erasing, and whole traces.
+#include "vectorize/tracer.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,14 +8,13 @@
 #include <vector>
 
 #include "rasters.h"
-#include "vectorize/tracer.h"
 
 namespace mz {
 namespace {
 
-using testing::FillRect;
-using testing::MakeGrid;
-using testing::MapFor;
+using rasters::FillRect;
+using rasters::MakeGrid;
+using rasters::MapFor;
 
 constexpr double kPi = std::numbers::pi;
 
@@ -115,8 +116,8 @@ TEST(HeadingAngle, OrientationOfTheLastFiveMoves) {
         {{Left, Left, Left, Left, Left, Left}, kPi / 2},
         {{Right, Right, Right, Right, Right, Right}, kPi / 2},
         {{Up, Right, Right, Down, Right, Down}, std::atan2(-3.0, -2.0) + kPi},  // orientation of (3, 2)
-        {{Left, Left, Down, Down, Down, Down, Down}, kPi},                       // only the last five count
-        {{Down, Left, Up, Right, Right, Down, Left}, kPi / 2},                   // vertical parts cancel
+        {{Left, Left, Down, Down, Down, Down, Down}, kPi},                      // only the last five count
+        {{Down, Left, Up, Right, Right, Down, Left}, kPi / 2},                  // vertical parts cancel
         {{Up, Up, Right, Up, Up, Up}, std::atan2(-1.0, 4.0) + kPi},
     };
     for (const Case& c : cases) {
@@ -125,8 +126,8 @@ TEST(HeadingAngle, OrientationOfTheLastFiveMoves) {
         for (std::int32_t m : c.moves) ApplyMove(x, y, m);
         EXPECT_DOUBLE_EQ(HeadingAngle(c.moves.data(), k, x, y), c.expected) << k;
     }
-    EXPECT_NEAR(HeadingAngle(std::vector<std::int32_t>{Up, Right, Right, Down, Right, Down}.data(), 6, 53, 52),
-                0.983, 0.001);
+    EXPECT_NEAR(HeadingAngle(std::vector<std::int32_t>{Up, Right, Right, Down, Right, Down}.data(), 6, 53, 52), 0.983,
+                0.001);
     const std::vector<std::int32_t> five = {Down, Down, Down, Down, Down};
     for (std::int32_t k = 0; k <= 5; ++k) EXPECT_EQ(HeadingAngle(five.data(), k, 50, 55), kNoHeading) << k;
 }

@@ -10,9 +10,9 @@
 namespace mz {
 namespace {
 
-using testing::FillRect;
-using testing::MakeGrid;
-using testing::MapFor;
+using rasters::FillRect;
+using rasters::MakeGrid;
+using rasters::MapFor;
 
 struct Fixture {
     explicit Fixture(PixelGrid g) : grid(std::move(g)), map(MapFor(grid)), v(map, grid) {}
@@ -101,8 +101,8 @@ TEST(GrowSquare, BandCountingEqualsCountingWholeSquares) {
     std::uniform_int_distribution<int> size(5, 45);
     std::uniform_real_distribution<double> density(0.2, 1.0);
     for (int raster = 0; raster < 60; ++raster) {
-        PixelGrid grid = testing::RandomNoise(size(rng), size(rng), density(rng), rng);
-        if (raster % 3 == 0) grid = testing::RandomDrawing(grid.width(), grid.height(), 4, 2, rng);
+        PixelGrid grid = rasters::RandomNoise(size(rng), size(rng), density(rng), rng);
+        if (raster % 3 == 0) grid = rasters::RandomDrawing(grid.width(), grid.height(), 4, 2, rng);
         Hmapa map = MapFor(grid);
         reference::Vectorizer literal(map, grid);
         Vectorizer v(map, grid);
