@@ -107,6 +107,30 @@ TEST(CommandLine, ThinningSideCycleGoesOnAcrossOpen) {
     EXPECT_EQ(ReadAll(dir.path("2.bis")), expect(6, -1));  // second run, after a new open: right column
 }
 
+// The whole job on a real sample: the messages, consistent files, and the same
+// result from a second run in the same session.
+TEST(CommandLine, WholeJobOnTheSample) {
+    TempDir dir;
+    const std::string sample = std::string(MEZORIN_SAMPLES) + "/hershey_cities.bis";
+    const CliResult r = Cli({"open", sample, "repair", "vectorize", "join", "save", dir.path("a.car"), "open", sample,
+                             "repair", "vectorize", "join", "save", dir.path("b.car")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    ASSERT_EQ(Lines(r.out), 4);
+    EXPECT_EQ(r.out.substr(0, 7), "Hotovo\n");
+    EXPECT_NE(r.out.find("\nPočet chyb "), std::string::npos);
+    const std::string car = ReadAll(dir.path("a.car"));
+    const std::string kon = ReadAll(dir.path("a.kon"));
+    EXPECT_EQ(car, ReadAll(dir.path("b.car")));
+    EXPECT_EQ(kon, ReadAll(dir.path("b.kon")));
+    EXPECT_EQ(car.substr(0, 10), "500\t1200\r\n");
+    // Two records per line; every text line ends in CR LF.
+    const int carLines = Lines(car);
+    EXPECT_GT(carLines, 100);
+    EXPECT_EQ(Lines(kon), carLines - 1);
+    EXPECT_EQ(static_cast<int>(std::count(kon.begin(), kon.end(), '\r')), Lines(kon));
+}
+
 TEST(CommandLine, HelpDocumentsTheCommands) {
     const CliResult r = Cli({"--help"});
     EXPECT_EQ(r.code, 0);
