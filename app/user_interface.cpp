@@ -1,6 +1,8 @@
 #include "app/user_interface.h"
 
 #include <QFileDialog>
+#include <QIcon>
+#include <QPushButton>
 #include <QMessageBox>
 #include <QStringList>
 
@@ -14,6 +16,9 @@ const QString kTitle = QStringLiteral("Mezorin");
 // exec() still makes it modal for the whole program.
 void ShowBox(QMessageBox::Icon icon, const QString& text) {
     QMessageBox box(icon, kTitle, text, QMessageBox::Ok);
+    // Some styles decorate dialog buttons with icons; the box has one plain "OK".
+    box.button(QMessageBox::Ok)->setIcon(QIcon());
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
     box.exec();
 }
 

@@ -6,6 +6,7 @@
 #include "document/connections.h"
 #include "document/geometry.h"
 #include "document/progress.h"
+#include "join/measures.h"
 
 namespace mz {
 
@@ -13,5 +14,29 @@ namespace mz {
 // the ends, marks edge ends, and returns the number of ends left free. The
 // caller shows "Počet chyb " followed by that number.
 std::int32_t JoinEnds(const Hmapa& theMap, ConnectionTable& table, Progress& progress);
+
+// Writes the start and end records of line j at positions connectionCount and
+// connectionCount + 1 (which must exist) and adds 2 to connectionCount.
+void AppendLineEnds(ConnectionTable& table, std::int32_t j, const Hcara& line);
+
+// Number of the first connectionCount records whose partner is FreeEnd.
+std::int32_t CountFreeEnds(const ConnectionTable& table);
+
+// Stage 1: three sweeps linking ends that face each other across a short gap.
+// One progress step per record per sweep.
+void PairFacingEnds(ConnectionTable& table, Progress& progress);
+
+// Stage 2: three sweeps linking ends with ends that lie ahead of them along
+// their direction. One progress step per record per sweep.
+void PairAlongDirection(ConnectionTable& table, Progress& progress);
+
+// Stage 3: a free end whose direction leaves the raster of `theMap` within 400
+// pixels, with nothing of the links and lines in the way, becomes an edge end.
+// One progress step per record.
+void MarkEdgeEnds(ConnectionTable& table, const Hmapa& theMap, Progress& progress);
+
+// Stage 4: links a free end with a close edge end. One progress step per record
+// that is not linked when the sweep reaches it.
+void PairFreeWithEdgeEnds(ConnectionTable& table, Progress& progress);
 
 }  // namespace mz

@@ -1,7 +1,12 @@
 #include "vectorize/vectorize.h"
 
+#include "vectorize/tracer.h"
+
 namespace mz {
 
-void VectorizeRaster(Hmapa&, PixelGrid&, Progress&) { throw MezorinError("'vectorize' is not available yet"); }
+void VectorizeRaster(Hmapa& theMap, PixelGrid& pixels, Progress& progress) {
+    Vectorizer vectorizer(theMap, pixels);
+    vectorizer.Run(progress);
+}
 
 }  // namespace mz

@@ -105,6 +105,50 @@ TEST(CommandLine, AFailingCommandStopsTheRunAndKeepsEarlierFiles) {
     EXPECT_NE(unwritable.err.find("no/dir/x.bis"), std::string::npos);
 }
 
+// The thinning side cycle belongs to the session: a new open does not restart it.
+TEST(CommandLine, ThinningSideCycleGoesOnAcrossOpen) {
+    TempDir dir;
+    std::vector<std::string> rows(10, std::string(10, '.'));
+    for (int y = 2; y < 7; ++y) rows[static_cast<std::size_t>(y)].replace(2, 5, "#####");
+    WriteAll(dir.path("in.bis"), SelectionBytes(rows));
+    auto expect = [&](int dropX, int dropY) {
+        auto r = rows;
+        for (int y = 2; y < 7; ++y)
+            for (int x = 2; x < 7; ++x)
+                if (x == dropX || y == dropY) r[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = '.';
+        return SelectionBytes(r);
+    };
+    ASSERT_EQ(Cli({"open", dir.path("in.bis"), "thin", "save-raster", dir.path("1.bis")}).code, 0);
+    EXPECT_EQ(ReadAll(dir.path("1.bis")), expect(-1, 6));  // first run: bottom row
+    ASSERT_EQ(Cli({"open", dir.path("in.bis"), "thin", "open", dir.path("in.bis"), "thin", "save-raster",
+                   dir.path("2.bis")}).code, 0);
+    EXPECT_EQ(ReadAll(dir.path("2.bis")), expect(6, -1));  // second run, after a new open: right column
+}
+
+// The whole job on a real sample: the messages, consistent files, and the same
+// result from a second run in the same session.
+TEST(CommandLine, WholeJobOnTheSample) {
+    TempDir dir;
+    const std::string sample = std::string(MEZORIN_SAMPLES) + "/hershey_cities.bis";
+    const CliResult r = Cli({"open", sample, "repair", "vectorize", "join", "save", dir.path("a.car"), "open", sample,
+                             "repair", "vectorize", "join", "save", dir.path("b.car")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    ASSERT_EQ(Lines(r.out), 4);
+    EXPECT_EQ(r.out.substr(0, 7), "Hotovo\n");
+    EXPECT_NE(r.out.find("\nPočet chyb "), std::string::npos);
+    const std::string car = ReadAll(dir.path("a.car"));
+    const std::string kon = ReadAll(dir.path("a.kon"));
+    EXPECT_EQ(car, ReadAll(dir.path("b.car")));
+    EXPECT_EQ(kon, ReadAll(dir.path("b.kon")));
+    EXPECT_EQ(car.substr(0, 10), "500\t1200\r\n");
+    // Two records per line; every text line ends in CR LF.
+    const int carLines = Lines(car);
+    EXPECT_GT(carLines, 100);
+    EXPECT_EQ(Lines(kon), carLines - 1);
+    EXPECT_EQ(static_cast<int>(std::count(kon.begin(), kon.end(), '\r')), Lines(kon));
+}
+
 TEST(CommandLine, HelpDocumentsTheCommands) {
     const CliResult r = Cli({"--help"});
     EXPECT_EQ(r.code, 0);

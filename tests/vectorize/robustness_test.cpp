@@ -1,0 +1,135 @@
+// The whole command on many random rasters: every access stays inside the
+// raster (the test build checks each one, and the sanitizers watch the rest),
+// and the result equals that of the literal reference vectorizer.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "rasters.h"
+#include "reference_vectorizer.h"
+#include "vectorize/tracer.h"
+#include "vectorize/vectorize.h"
+
+namespace mz {
+namespace {
+
+using rasters::MakeGrid;
+using rasters::MapFor;
+using rasters::RandomDrawing;
+using rasters::RandomNoise;
+using rasters::RecordingProgress;
+using rasters::SameLines;
+
+// Vectorizes `grid` with both implementations and compares lines and the raster left behind.
+void ExpectSameAsReference(const PixelGrid& grid, const std::string& what) {
+    SCOPED_TRACE(what + " " + std::to_string(grid.width()) + " x " + std::to_string(grid.height()));
+    Hmapa refMap = MapFor(grid);
+    reference::Vectorizer ref(refMap, grid);
+    ASSERT_NO_THROW(ref.Run());
+
+    PixelGrid pixels = grid.clone();
+    Hmapa map = MapFor(grid);
+    RecordingProgress progress;
+    ASSERT_NO_THROW(VectorizeRaster(map, pixels, progress));
+
+    EXPECT_TRUE(SameLines(refMap, map));
+    std::int32_t differing = 0;
+    for (std::int32_t x = 0; x < grid.width(); ++x)
+        for (std::int32_t y = 0; y < grid.height(); ++y)
+            if (pixels[x][y] != ref.grid()[x][y]) ++differing;
+    EXPECT_EQ(differing, 0) << "pixels left behind differ";
+    for (const Hcara& line : map.lines) {
+        EXPECT_GE(line.pointCount, 2);
+        EXPECT_TRUE(line.startState == FreeEnd || line.startState == EdgeEnd);
+        EXPECT_TRUE(line.endState == FreeEnd || line.endState == EdgeEnd);
+        EXPECT_GE(line.startAngle, 0.0f);
+        EXPECT_GE(line.endAngle, 0.0f);
+        EXPECT_LE(line.startAngle, 6.2831855f);
+        EXPECT_LE(line.endAngle, 6.2831855f);
+    }
+}
+
+TEST(VectorizeRobustness, NoiseAtSeveralDensities) {
+    std::mt19937 rng(1234);
+    for (double density : {0.05, 0.3, 0.5, 0.6, 0.75, 0.9, 0.97}) {
+        for (int i = 0; i < 4; ++i) {
+            std::uniform_int_distribution<int> size(5, 90);
+            ExpectSameAsReference(RandomNoise(size(rng), size(rng), density, rng), "noise " + std::to_string(density));
+        }
+    }
+}
+
+TEST(VectorizeRobustness, ThickStrokesAndBlobs) {
+    std::mt19937 rng(99);
+    std::uniform_int_distribution<int> size(10, 160);
+    for (int i = 0; i < 60; ++i)
+        ExpectSameAsReference(RandomDrawing(size(rng), size(rng), 1 + i % 9, i % 4, rng), "drawing");
+}
+
+TEST(VectorizeRobustness, LongStrokesAcrossLargerRasters) {
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> size(150, 400);
+    for (int i = 0; i < 8; ++i) ExpectSameAsReference(RandomDrawing(size(rng), size(rng), 12, 2, rng), "large");
+}
+
+TEST(VectorizeRobustness, TinyRasters) {
+    std::mt19937 rng(5);
+    for (std::int32_t w = 0; w <= 12; ++w) {
+        for (std::int32_t h = 0; h <= 12; ++h) {
+            ExpectSameAsReference(MakeGrid(w, h, kStroke), "all stroke");
+            ExpectSameAsReference(MakeGrid(w, h, kBackground), "all background");
+            for (double density : {0.4, 0.7, 0.9}) ExpectSameAsReference(RandomNoise(w, h, density, rng), "tiny noise");
+            ExpectSameAsReference(RandomDrawing(w, h, 2, 1, rng), "tiny drawing");
+        }
+    }
+}
+
+TEST(VectorizeRobustness, AllStrokeRasters) {
+    for (auto [w, h] : {std::pair{13, 13}, {20, 7}, {7, 20}, {31, 29}, {64, 64}, {200, 9}, {9, 200}, {150, 120}})
+        ExpectSameAsReference(MakeGrid(w, h, kStroke), "all stroke");
+}
+
+// Strokes hugging each border, each corner, and frames around the whole raster.
+TEST(VectorizeRobustness, StrokesAlongBordersAndCorners) {
+    for (auto [w, h] : {std::pair{40, 40}, {60, 25}, {25, 60}, {13, 13}, {100, 80}}) {
+        for (double width : {3.0, 5.0, 8.0, 14.0}) {
+            for (int side = 0; side < 4; ++side) {
+                PixelGrid grid = MakeGrid(w, h);
+                const double o = width / 2 - 1;  // touching the border
+                if (side == 0) rasters::DrawStroke(grid, o, -5, o, h + 5, width);
+                if (side == 1) rasters::DrawStroke(grid, w - 1 - o, -5, w - 1 - o, h + 5, width);
+                if (side == 2) rasters::DrawStroke(grid, -5, o, w + 5, o, width);
+                if (side == 3) rasters::DrawStroke(grid, -5, h - 1 - o, w + 5, h - 1 - o, width);
+                ExpectSameAsReference(grid, "border " + std::to_string(side));
+            }
+            PixelGrid frame = MakeGrid(w, h);
+            const auto t = static_cast<std::int32_t>(width);
+            rasters::FillRect(frame, 0, 0, w - 1, t - 1);
+            rasters::FillRect(frame, 0, h - t, w - 1, h - 1);
+            rasters::FillRect(frame, 0, 0, t - 1, h - 1);
+            rasters::FillRect(frame, w - t, 0, w - 1, h - 1);
+            ExpectSameAsReference(frame, "frame");
+            PixelGrid corners = MakeGrid(w, h);
+            rasters::DrawStroke(corners, 0, 0, w - 1, h - 1, width);
+            rasters::DrawStroke(corners, w - 1, 0, 0, h - 1, width);
+            ExpectSameAsReference(corners, "diagonals");
+        }
+    }
+}
+
+// Real drawings: lettering and a scanned page.
+TEST(VectorizeRobustness, RealRasters) {
+    for (const char* name : {"hershey_cities.bis", "page_x3.bis"}) {
+        const PixelGrid grid = rasters::ReadSelection(std::string(MEZORIN_TEST_DATA) + "/" + name);
+        ASSERT_GT(grid.size(), 0u) << name;
+        ExpectSameAsReference(grid, name);
+        PixelGrid pixels = grid.clone();
+        Hmapa map = MapFor(grid);
+        RecordingProgress progress;
+        VectorizeRaster(map, pixels, progress);
+        EXPECT_GT(map.lineCount, 100) << name;
+    }
+}
+
+}  // namespace
+}  // namespace mz

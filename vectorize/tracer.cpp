@@ -1,0 +1,458 @@
+#include "vectorize/tracer.h"
+
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <stdexcept>
+#include <string>
+
+namespace mz {
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+constexpr std::int32_t kTracerLimit = 20;    // squares of the side scores grow up to side 19
+constexpr std::int32_t kContinueLimit = 13;  // squares of the continuation test up to side 12
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Moves and decisions
+
+std::int32_t OppositeMove(std::int32_t move) {
+    switch (move) {
+        case Up: return Down;
+        case Left: return Right;
+        case Down: return Up;
+        case Right: return Left;
+        default: return NoMove;
+    }
+}
+
+std::int32_t SideScores::of(std::int32_t move) const {
+    switch (move) {
+        case Up: return up;
+        case Left: return left;
+        case Down: return down;
+        case Right: return right;
+        default: throw std::logic_error("side score of an unknown move " + std::to_string(move));
+    }
+}
+
+std::int32_t& SideScores::of(std::int32_t move) {
+    switch (move) {
+        case Up: return up;
+        case Left: return left;
+        case Down: return down;
+        case Right: return right;
+        default: throw std::logic_error("side score of an unknown move " + std::to_string(move));
+    }
+}
+
+std::int32_t ChooseMove(SideScores scores, std::int32_t heading, std::int32_t moveBeforeLast) {
+    // Side scores are never below 58, so a zeroed move is never chosen.
+    if (moveBeforeLast != NoMove) scores.of(OppositeMove(moveBeforeLast)) = 0;
+
+    static constexpr std::int32_t kCandidates[5][3] = {
+        {0, 0, 0},            // no heading
+        {Left, Up, Right},    // Up
+        {Down, Left, Up},     // Left
+        {Left, Right, Down},  // Down
+        {Up, Right, Down},    // Right
+    };
+    if (heading < Up || heading > Right) throw std::logic_error("unknown heading " + std::to_string(heading));
+    const std::int32_t* c = kCandidates[heading];
+    std::int32_t best = c[0];
+    // Strictly greater: on equal scores the candidate listed first keeps the move.
+    if (scores.of(c[1]) > scores.of(best)) best = c[1];
+    if (scores.of(c[2]) > scores.of(best)) best = c[2];
+    return best;
+}
+
+double HeadingAngle(const std::int32_t* moves, std::int32_t k, std::int32_t x, std::int32_t y) {
+    if (k <= 5) return kNoHeading;
+    std::int32_t x5 = x;
+    std::int32_t y5 = y;
+    for (std::int32_t i = k - 5; i < k; ++i) ApplyMove(x5, y5, moves[i]);
+    const std::int32_t dx = x - x5;
+    const std::int32_t dy = y - y5;
+    if (dy == 0) return kPi / 2;
+    double angle = std::atan2(static_cast<double>(dx), static_cast<double>(dy));
+    if (angle < 0) angle += kPi;
+    return angle;
+}
+
+bool InkTestPasses(std::int32_t P, std::int32_t s, std::int32_t k) {
+    // P > 2.5 s, P > 1.6 s and P > 1.3 s without rounding.
+    if (k <= 50) return 2 * P > 5 * s;
+    if (k <= 150) return 5 * P > 8 * s;
+    return 10 * P > 13 * s;
+}
+
+bool ProbeVerdict(std::int32_t a, std::int32_t b, std::int32_t k) {
+    if (a < 5 && b < 5) return true;
+    if (a + b < 10 && k > 30) return true;
+    if (a + b < 12 && k > 100) return true;
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Raster access. The release build addresses the grid directly; a build
+// without NDEBUG (the tests) checks every access against the raster first.
+
+Vectorizer::Vectorizer(Hmapa& theMap, PixelGrid& pixels)
+    : map_(theMap), data_(pixels.data()), W_(theMap.width), H_(theMap.height) {
+    if (pixels.width() != W_ || pixels.height() != H_)
+        throw MezorinError("the raster (" + std::to_string(pixels.width()) + " x " + std::to_string(pixels.height()) +
+                           ") does not match the document size (" + std::to_string(W_) + " x " + std::to_string(H_) +
+                           ")");
+}
+
+void Vectorizer::checkRange([[maybe_unused]] std::int32_t x0, [[maybe_unused]] std::int32_t y0,
+                            [[maybe_unused]] std::int32_t x1, [[maybe_unused]] std::int32_t y1) const {
+#ifndef NDEBUG
+    if (x0 < 0 || y0 < 0 || x1 >= W_ || y1 >= H_)
+        throw std::logic_error("raster access (" + std::to_string(x0) + ", " + std::to_string(y0) + ") .. (" +
+                               std::to_string(x1) + ", " + std::to_string(y1) + ") outside the raster " +
+                               std::to_string(W_) + " x " + std::to_string(H_));
+#endif
+}
+
+inline std::uint8_t Vectorizer::px(std::int32_t x, std::int32_t y) const {
+    checkRange(x, y, x, y);
+    return data_[static_cast<std::size_t>(x) * static_cast<std::size_t>(H_) + static_cast<std::size_t>(y)];
+}
+
+inline void Vectorizer::setBackground(std::int32_t x, std::int32_t y) {
+    checkRange(x, y, x, y);
+    data_[static_cast<std::size_t>(x) * static_cast<std::size_t>(H_) + static_cast<std::size_t>(y)] = kBackground;
+}
+
+inline std::int32_t Vectorizer::columnSum(std::int32_t x, std::int32_t y, std::int32_t len) const {
+    if (len <= 0) return 0;
+    checkRange(x, y, x, y + len - 1);
+    const std::uint8_t* p =
+        data_ + static_cast<std::size_t>(x) * static_cast<std::size_t>(H_) + static_cast<std::size_t>(y);
+    std::int32_t sum = 0;
+    for (std::int32_t i = 0; i < len; ++i) sum += p[i];
+    return sum;
+}
+
+inline std::int32_t Vectorizer::rowSum(std::int32_t x, std::int32_t y, std::int32_t len) const {
+    if (len <= 0) return 0;
+    checkRange(x, y, x + len - 1, y);
+    const std::size_t stride = static_cast<std::size_t>(H_);
+    const std::uint8_t* p = data_ + static_cast<std::size_t>(x) * stride + static_cast<std::size_t>(y);
+    std::int32_t sum = 0;
+    for (std::int32_t i = 0; i < len; ++i, p += stride) sum += *p;
+    return sum;
+}
+
+std::int32_t Vectorizer::squareCount(std::int32_t x, std::int32_t y, std::int32_t n) const {
+    if (n <= 0) return 0;
+    std::int32_t background = 0;
+    for (std::int32_t i = 0; i < n; ++i) background += columnSum(x + i, y, n);
+    return n * n - background;
+}
+
+// ---------------------------------------------------------------------------
+// Windows and squares
+
+// Sum of the 25 bytes of the window at (x, y), which must fit. The first four
+// bytes of each column are added as one 32-bit word; since pixels are 0 or 1,
+// no byte lane exceeds 5, and the four lanes are folded into one at the end.
+inline std::int32_t Vectorizer::windowSum(std::int32_t x, std::int32_t y) const {
+    checkRange(x, y, x + 4, y + 4);
+    const std::size_t stride = static_cast<std::size_t>(H_);
+    const std::uint8_t* p = data_ + static_cast<std::size_t>(x) * stride + static_cast<std::size_t>(y);
+    std::uint32_t lanes = 0;
+    std::int32_t rest = 0;
+    for (int i = 0; i < 5; ++i, p += stride) {
+        std::uint32_t word;
+        std::memcpy(&word, p, 4);
+        lanes += word;
+        rest += p[4];
+    }
+    return static_cast<std::int32_t>((lanes * 0x01010101u) >> 24) + rest;
+}
+
+bool Vectorizer::IsDenseWindow(std::int32_t x, std::int32_t y) const {
+    if (x < 0 || y < 0 || x > W_ - 5 || y > H_ - 5) return false;
+    return 25 - windowSum(x, y) > 12;
+}
+
+std::int32_t Vectorizer::WindowScore(std::int32_t x, std::int32_t y) const {
+    if (x < 0 || y < 0 || x > W_ - 5 || y > H_ - 5) return 0;
+    return 50 - windowSum(x, y);
+}
+
+GrownSquare Vectorizer::GrowSquare(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t limit) const {
+    // c(n) is counted from c(n - 1) by adding only the new band: the column
+    // x + n - 1 (n pixels) and the row y + n - 1 (n - 1 pixels). The counts are
+    // the same as counting every square whole.
+    std::int32_t previous = -100;  // c(w), taken as -100 so that the first size never stops the growth
+    std::int32_t n = w + 1;
+    std::int32_t count = squareCount(x, y, n);
+    for (;;) {
+        if (count - n <= previous) break;
+        if (x >= W_ - n - 2) break;
+        if (y >= H_ - n - 2) break;
+        if (n >= limit) break;
+        previous = count;
+        ++n;
+        count += (n - columnSum(x + n - 1, y, n)) + (n - 1 - rowSum(x, y + n - 1, n - 1));
+    }
+    return {n - 1, previous};
+}
+
+// ---------------------------------------------------------------------------
+// Tracer
+
+std::int32_t Vectorizer::RingValue(std::int32_t k) const { return k >= 1 ? widthRing[(k - 1) % kRingSize] : 5; }
+
+SideScores Vectorizer::ScoreSides(std::int32_t x, std::int32_t y, std::int32_t k) const {
+    // Corner check first: when it decides, the size of the square is not used
+    // (growing it reads the raster only, so skipping it changes nothing).
+    const std::int32_t t = rowSum(x, y, 5);     // background pixels in the window's top row
+    const std::int32_t l = columnSum(x, y, 5);  // ... and in its left column
+    if (t == 5 || l == 5) return {100, 100 + t, 100, 100 + l};
+
+    std::int32_t w = RingValue(k) - 2;
+    if (x > W_ - 1 - w || y > H_ - 1 - w) w = 4;
+    const std::int32_t s = GrowSquare(x, y, w, kTracerLimit).s;
+
+    SideScores r{100, 100, 100, 100};
+    // Lines just outside the square, s + 3 pixels each, only away from the border.
+    if (x > 1 && y > 1 && x < W_ - s - 2 && y < H_ - s - 2) {
+        r.up -= rowSum(x - 1, y - 1, s + 3);
+        r.down -= rowSum(x - 1, y + s, s + 3);
+        r.left -= columnSum(x - 1, y - 1, s + 3);
+        r.right -= columnSum(x + s, y - 1, s + 3);
+    }
+    // The square's own edge lines, s + 1 pixels each (one past the square).
+    r.up -= rowSum(x, y, s + 1);
+    r.down -= rowSum(x, y + s - 1, s + 1);
+    r.left -= columnSum(x, y, s + 1);
+    r.right -= columnSum(x + s - 1, y, s + 1);
+    return r;
+}
+
+void Vectorizer::EraseTrail(std::int32_t x, std::int32_t y, std::int32_t move, std::int32_t k) {
+    const std::int32_t w = RingValue(k);
+    const std::int32_t a = w < x ? w : x;
+    const std::int32_t b = x > W_ - w ? W_ - x : w;
+    const std::int32_t c = w < y ? w : y;
+    const std::int32_t d = y > H_ - w ? H_ - y : w;
+
+    auto eraseRow = [&](std::int32_t row) {
+        for (std::int32_t i = x - a; i <= x + b - 1; ++i) setBackground(i, row);
+    };
+    auto eraseColumn = [&](std::int32_t column) {
+        const std::int32_t first = y - c;
+        const std::int32_t last = y + d - 1;
+        if (last < first) return;
+        checkRange(column, first, column, last);
+        std::memset(
+            data_ + static_cast<std::size_t>(column) * static_cast<std::size_t>(H_) + static_cast<std::size_t>(first),
+            kBackground, static_cast<std::size_t>(last - first + 1));
+    };
+    switch (move) {
+        case Up: eraseRow(y + 4); break;
+        case Left: eraseColumn(x + 4); break;
+        case Down: eraseRow(y); break;
+        case Right: eraseColumn(x); break;
+        default: break;
+    }
+}
+
+void Vectorizer::EraseEndBlock(std::int32_t x, std::int32_t y) {
+    if (x < 0) x = 0;
+    if (y < 0) y = 0;
+    std::int32_t sx = 5;
+    std::int32_t sy = 5;
+    if (x > W_ - 5) sx = W_ - x;
+    if (y > H_ - 5) sy = H_ - y;
+    for (std::int32_t i = x; i <= x + sx - 2; ++i)
+        for (std::int32_t j = y; j <= y + sy - 2; ++j) setBackground(i, j);
+}
+
+void Vectorizer::TraceLine(std::int32_t x, std::int32_t y, std::int32_t heading) {
+    const std::int32_t x0 = x;
+    const std::int32_t y0 = y;
+    widthRing.fill(5);
+    std::int32_t k = 0;
+    std::int32_t moveBeforeLast = NoMove;
+    for (;;) {
+        const SideScores scores = ScoreSides(x, y, k);
+        const std::int32_t move = ChooseMove(scores, heading, moveBeforeLast);
+        EraseTrail(x, y, move, k);
+        ApplyMove(x, y, move);
+        heading = move;
+        moveHistory[static_cast<std::size_t>(k)] = move;
+        ++k;
+        if (k >= 2) moveBeforeLast = moveHistory[static_cast<std::size_t>(k - 2)];
+        if (k >= kMaxMoves) break;  // the 1991st move ends the trace without a continuation test
+        const double angle = HeadingAngle(moveHistory.data(), k, x, y);
+        if (!ContinueTrace(x, y, angle, k)) break;
+    }
+    BuildLine(moveHistory.data(), x0, y0, k);
+    EraseEndBlock(x, y);
+}
+
+// ---------------------------------------------------------------------------
+// Continuation test
+
+bool Vectorizer::ContinueTrace(std::int32_t x, std::int32_t y, double angle, std::int32_t k) {
+    if (x > W_ - 5 || y > H_ - 5) return false;
+    if (x < 5 || y < 5 || x > W_ - 10 || y > H_ - 10) return IsDenseWindow(x, y);
+
+    std::int32_t w = RingValue(k) - (k > 20 ? 3 : 2);
+    if (w < 2) w = 2;
+
+    if (k > 10) {
+        std::int32_t sum = 0;
+        for (std::int32_t v : widthRing) sum += v;
+        if (sum < 40) return false;  // mean width below 4 pixels
+    }
+
+    if (x > W_ - 1 - w || y > H_ - 1 - w) w = 4;
+    const GrownSquare g = GrowSquare(x, y, w, kContinueLimit);
+    const std::int32_t s = g.s;
+    widthRing[static_cast<std::size_t>(k % kRingSize)] = s;
+
+    if (x < s + 1 || y < s + 1 || x > W_ - 2 * s - 3 || y > H_ - 2 * s - 3) return IsDenseWindow(x, y);
+
+    if (!InkTestPasses(g.P, s, k)) return false;
+    if (angle == kNoHeading) return true;
+
+    const ProbeCounts probes = CountProbes(x, y, s, angle);
+    return ProbeVerdict(probes.a, probes.b, k);
+}
+
+ProbeCounts Vectorizer::CountProbes(std::int32_t x, std::int32_t y, std::int32_t s, double angle) const {
+    const std::int32_t h = s / 2;
+    const double cx = x + h;
+    const double cy = y + h;
+    const double co = std::cos(angle);
+    const double si = std::sin(angle);
+    // Each coordinate is evaluated left to right in double and truncated toward zero.
+    auto stroke = [&](double px_, double py_) -> std::int32_t {
+        return px(static_cast<std::int32_t>(px_), static_cast<std::int32_t>(py_)) == kStroke ? 1 : 0;
+    };
+    ProbeCounts r;
+    for (std::int32_t i = h + 1; i <= h + s; ++i) {
+        const double di = i;
+        r.a += stroke(cx + di * co, cy - di * si);
+        r.a += stroke(cx + di * co + si, cy - di * si + co);
+        r.b += stroke(cx - di * co + 1, cy + di * si + 1);
+        r.b += stroke(cx - di * co + si + 1, cy + di * si + co + 1);
+    }
+    return r;
+}
+
+// ---------------------------------------------------------------------------
+// Line builder
+
+std::int32_t Vectorizer::ClassifyEnd(Hbod2D p, double a) const {
+    if (!(p.x > 6 && p.y > 6 && p.x < W_ - 12 && p.y < H_ - 12)) return EdgeEnd;
+    // The point 50 pixels beyond the end, truncated toward zero. Kept in double:
+    // the comparisons with the integer bounds are the same and nothing can overflow.
+    const double qx = std::trunc(p.x + 50 * std::sin(a));
+    const double qy = std::trunc(p.y + 50 * std::cos(a));
+    if (qx > 6 && qy > 6 && qx < static_cast<double>(W_) - 12 && qy < static_cast<double>(H_) - 12) return FreeEnd;
+    return EdgeEnd;
+}
+
+void Vectorizer::BuildLine(const std::int32_t* moves, std::int32_t x0, std::int32_t y0, std::int32_t n) {
+    if (n <= 20) return;
+
+    // The direction from `from` to `to` in [0, 2pi). Returns false when the two
+    // points coincide (a short trace that closed a loop): no direction then.
+    auto direction = [](Hbod2D from, Hbod2D to, double& a) {
+        if (from == to) return false;
+        a = std::atan2(static_cast<double>(to.x - from.x), static_cast<double>(to.y - from.y));
+        if (a < 0) a += 2 * kPi;
+        return true;
+    };
+
+    std::int32_t x = x0;
+    std::int32_t y = y0;
+    for (std::int32_t i = 0; i < 5; ++i) ApplyMove(x, y, moves[i]);
+    const Hbod2D S{x, y};
+
+    Hcara& line = map_.addLine();
+    line.addPoint(S.x, S.y);
+    Hbod2D B = S;
+    Hbod2D lastSampled = S;
+
+    for (std::int32_t i = 5; i < n - 5; ++i) {
+        if (i == 20 || (n - 6 < 20 && i == n - 6)) {
+            double a = 0;
+            if (direction({x, y}, S, a)) {
+                line.startAngle = static_cast<float>(a);
+                line.startState = ClassifyEnd(S, a);
+            } else {
+                line.startAngle = 0.0f;
+                line.startState = EdgeEnd;
+            }
+        }
+        if ((i - 5) % 15 == 0) {
+            line.addPoint(x, y);
+            lastSampled = {x, y};
+        }
+        if (i == n - 20) B = {x, y};
+        ApplyMove(x, y, moves[i]);
+    }
+
+    const Hbod2D E{x, y};
+    if (!(E == lastSampled)) line.addPoint(E.x, E.y);
+
+    double a = 0;
+    if (direction(B, E, a)) {
+        line.endAngle = static_cast<float>(a);
+        line.endState = ClassifyEnd(E, a);
+    } else {
+        line.endAngle = 0.0f;
+        line.endState = EdgeEnd;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Seed scan
+
+void Vectorizer::Run(Progress& progress) {
+    const std::int32_t W = W_;
+    const std::int32_t H = H_;
+
+    // Left border pass: seeds along the column, heading right into the raster.
+    for (std::int32_t x = 0; x <= 4; ++x)
+        for (std::int32_t y = 0; y < H - 5; ++y)
+            if (IsDenseWindow(x, y) && WindowScore(x, y) >= WindowScore(x, y + 1)) TraceLine(x, y, Right);
+
+    // Right border pass: five columns W-5 .. W-9, heading left.
+    for (std::int32_t x = W - 5; x > W - 10; --x)
+        for (std::int32_t y = 0; y < H - 5; ++y)
+            if (IsDenseWindow(x, y) && WindowScore(x, y) >= WindowScore(x, y + 1)) TraceLine(x, y, Left);
+
+    // Bottom border pass: five rows H-5 .. H-9, heading up.
+    for (std::int32_t y = H - 5; y > H - 10; --y)
+        for (std::int32_t x = 0; x < W - 5; ++x)
+            if (IsDenseWindow(x, y) && WindowScore(x, y) >= WindowScore(x + 1, y)) TraceLine(x, y, Up);
+
+    // Interior pass on even rows and columns, heading down. The corner pixel of
+    // every window examined is set to background unless the window was passed
+    // over for the denser one two columns to the right.
+    progress.setMax(H / 2);
+    progress.setPosition(0);
+    for (std::int32_t y = 0; y < H - 5; y += 2) {
+        progress.advance();
+        for (std::int32_t x = 0; x < W - 5; x += 2) {
+            const bool dense = IsDenseWindow(x, y);
+            if (dense && WindowScore(x, y) < WindowScore(x + 2, y)) continue;
+            if (dense) TraceLine(x, y, Down);
+            setBackground(x, y);
+        }
+    }
+}
+
+}  // namespace mz
