@@ -381,6 +381,8 @@ int RunBatch(const std::vector<BatchJob>& jobs, const Options& options, const st
         return 1;
     }
 
+    cli::PrepareForWorkers();
+
     // The largest files first, so that no worker is left with a big one at
     // the end while the others have nothing to do.
     std::vector<std::pair<std::uintmax_t, std::size_t>> order;

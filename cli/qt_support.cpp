@@ -17,6 +17,8 @@ void OpenRaster(const std::string& path, std::optional<int> threshold, Session& 
     OpenRasterFile(path, threshold, session, progress);
 }
 
+void PrepareForWorkers() { PrepareImageIo(); }
+
 std::string RasterPng(const PixelGrid& pixels) { return EncodePng(RasterImage(pixels)); }
 
 void RenderPng(const std::string& path, const Session& session, std::mutex* drawingLock) {

@@ -29,6 +29,10 @@ std::string RasterPng(const PixelGrid& pixels);
 // under Qt share caches between threads; encoding and writing run in parallel.
 void RenderPng(const std::string& path, const Session& session, std::mutex* drawingLock);
 
+// Readies Qt's image plugins; call on the main thread before a batch starts
+// its workers. Does nothing without Qt.
+void PrepareForWorkers();
+
 // Keeps a QGuiApplication on Qt's offscreen platform alive while it exists,
 // unless the process already has one; text rendering needs it. Create it on
 // the main thread before any worker thread renders.

@@ -22,6 +22,8 @@ void OpenRaster(const std::string& path, std::optional<int>, Session& session, P
     ReadSelectionFile(path, session, progress);
 }
 
+void PrepareForWorkers() {}
+
 std::string RasterPng(const PixelGrid&) { ThrowNoQt("--svg-raster"); }
 
 void RenderPng(const std::string&, const Session&, std::mutex*) { ThrowNoQt("render"); }

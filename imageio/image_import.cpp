@@ -1,7 +1,9 @@
 #include "imageio/image_import.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImageReader>
+#include <QImageWriter>
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -358,6 +360,24 @@ void OpenRasterFile(const std::string& path, std::optional<int> threshold, Sessi
         ReadSelectionFile(path, session, progress);
     else
         ReadImageFile(path, threshold, session, progress);
+}
+
+void PrepareImageIo() {
+    RaiseReaderLimit();
+    const QList<QByteArray> readable = QImageReader::supportedImageFormats();
+    for (RasterFileKind kind : {RasterFileKind::Png, RasterFileKind::Jpeg, RasterFileKind::Tiff, RasterFileKind::Bmp,
+                                RasterFileKind::Pnm}) {
+        const QByteArray format = QtFormatName(kind);
+        if (!readable.contains(format)) continue;
+        // A reader for the format makes the loader load its plugin now.
+        QByteArray nothing;
+        QBuffer buffer(&nothing);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, format);
+        reader.setAutoDetectImageFormat(false);
+        (void)reader.canRead();
+    }
+    (void)QImageWriter::supportedImageFormats();
 }
 
 QStringList OpenDialogNameFilters() {

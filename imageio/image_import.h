@@ -70,6 +70,12 @@ void ReadImageFile(const std::string& path, std::optional<int> threshold, Sessio
 // (io/raster_file_kind.h) decides; `threshold` applies to images only.
 void OpenRasterFile(const std::string& path, std::optional<int> threshold, Session& session, Progress& progress);
 
+// Loads Qt's image format plugins and raises the reader's allocation limit.
+// Call it on the main thread before images are read or written on several
+// threads at once: the first use of Qt's plugin loader is not safe from two
+// threads (and a batch without a QCoreApplication is exactly that case).
+void PrepareImageIo();
+
 // Name filters for the open dialog: "Selekce (*.bis)" first, then the images.
 QStringList OpenDialogNameFilters();
 

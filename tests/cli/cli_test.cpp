@@ -188,7 +188,7 @@ TEST(Batch, EveryFileOnItsOwnAndABadOneDoesNotStopTheOthers) {
     for (const char* jobs : {"1", "2", "7"}) {
         SCOPED_TRACE(jobs);
         const std::string out = dir.path(std::string("out") + jobs);  // created by the batch
-        std::vector<std::string> args = {"--batch", out, "--jobs", jobs, "save-raster", "{name}.bis",
+        std::vector<std::string> args = {"--batch", out, "--jobs", jobs, "thin-auto", "save-raster", "{name}.bis",
                                          "save-raster", "{name}-copy.bis", "--"};
         args.insert(args.end(), inputs.begin(), inputs.begin() + 2);
         args.push_back(bad);
@@ -205,12 +205,15 @@ TEST(Batch, EveryFileOnItsOwnAndABadOneDoesNotStopTheOthers) {
         for (const std::string& line : done) counters += line.substr(0, 6);
         for (int k = 1; k <= 6; ++k) EXPECT_NE(counters.find("[" + std::to_string(k) + "/6]"), std::string::npos);
 
-        // Each file went through its own session (the rasters differ in size).
+        // Each output is what the same commands give in a run of their own.
         for (std::size_t i = 0; i < inputs.size(); ++i) {
             const std::string name = "in" + std::to_string(i);
             EXPECT_NE(r.out.find(inputs[i] + ": ok ("), std::string::npos) << r.out;
-            EXPECT_EQ(ReadAll(out + "/" + name + ".bis"), ReadAll(inputs[i])) << name;
-            EXPECT_EQ(ReadAll(out + "/" + name + "-copy.bis"), ReadAll(inputs[i])) << name;
+            const std::string single = dir.path("single.bis");
+            ASSERT_EQ(Cli({"open", inputs[i], "thin-auto", "save-raster", single}).code, 0);
+            EXPECT_NE(ReadAll(single), ReadAll(inputs[i])) << name;  // the filter did something
+            EXPECT_EQ(ReadAll(out + "/" + name + ".bis"), ReadAll(single)) << name;
+            EXPECT_EQ(ReadAll(out + "/" + name + "-copy.bis"), ReadAll(single)) << name;
         }
         EXPECT_FALSE(std::filesystem::exists(out + "/bad.bis"));
     }
