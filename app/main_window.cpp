@@ -18,6 +18,9 @@
 #include "app/layout.h"
 #include "app/view_renderer.h"
 #include "filters/filters.h"
+#include "imageio/image_import.h"
+#include "io/export.h"
+#include "io/raster_file_kind.h"
 #include "io/result_files.h"
 #include "io/selection_file.h"
 #include "join/join.h"
@@ -131,6 +134,7 @@ TForm1::TForm1(UserInterface& ui, QWidget* parent) : QMainWindow(parent), ui_(ui
     Soubor1->setObjectName(QStringLiteral("Soubor1"));
     Otevt1 = MakeItem(Soubor1, "Otevt1", QStringLiteral("Otevřít"));
     Uloit1 = MakeItem(Soubor1, "Uloit1", QStringLiteral("Uložit"));
+    Exportovat1 = MakeItem(Soubor1, "Exportovat1", QStringLiteral("Exportovat…"));
     Filtr1 = MainMenu1->addMenu(QStringLiteral("Filtr"));
     Filtr1->setObjectName(QStringLiteral("Filtr1"));
     Oprava1 = MakeItem(Filtr1, "Oprava1", QStringLiteral("Oprava"));
@@ -141,6 +145,16 @@ TForm1::TForm1(UserInterface& ui, QWidget* parent) : QMainWindow(parent), ui_(ui
                                  QStringLiteral("bis"));
     SaveDialog1 = MakeFileDialog(this, "SaveDialog1", QFileDialog::AcceptSave, QStringLiteral("cary (*.car)"),
                                  QStringLiteral("car"));
+    // Selection files first, then the image types Qt reads.
+    OpenDialog1->setNameFilters(OpenDialogNameFilters());
+    ExportDialog1 = MakeFileDialog(this, "ExportDialog1", QFileDialog::AcceptSave, QStringLiteral("SVG (*.svg)"),
+                                   QStringLiteral("svg"));
+    ExportDialog1->setNameFilters({QStringLiteral("SVG (*.svg)"), QStringLiteral("DXF (*.dxf)"),
+                                   QStringLiteral("GeoJSON (*.geojson)")});
+    connect(ExportDialog1, &QFileDialog::filterSelected, ExportDialog1, [this](const QString& filter) {
+        const qsizetype open = filter.indexOf(QStringLiteral("*."));
+        ExportDialog1->setDefaultSuffix(filter.mid(open + 2).chopped(1));
+    });
 
     // Focus order Button10, Button12, Button13, (ProgressBar1, which takes no
     // focus), Button18, Button2, ScrollBar1, ScrollBar2.
@@ -153,6 +167,7 @@ TForm1::TForm1(UserInterface& ui, QWidget* parent) : QMainWindow(parent), ui_(ui
 
     connect(Otevt1, &QAction::triggered, this, &TForm1::Otevt1Click);
     connect(Uloit1, &QAction::triggered, this, &TForm1::Uloit1Click);
+    connect(Exportovat1, &QAction::triggered, this, &TForm1::Exportovat1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
     connect(Oprava1, &QAction::triggered, this, &TForm1::Oprava1Click);
     connect(Button12, &QPushButton::clicked, this, &TForm1::Button12Click);
@@ -174,6 +189,7 @@ TForm1::TForm1(UserInterface& ui, QWidget* parent) : QMainWindow(parent), ui_(ui
 
 void TForm1::Otevt1Click() { RunCommand([this] { OpenSelection(); }); }
 void TForm1::Uloit1Click() { RunCommand([this] { SaveResultFiles(); }); }
+void TForm1::Exportovat1Click() { RunCommand([this] { ExportFile(); }); }
 void TForm1::Button2Click() { RunCommand([this] { Repair(); }); }
 void TForm1::Oprava1Click() { RunCommand([this] { Repair(); }); }
 void TForm1::Button12Click() { RunCommand([this] { ThinAuto(); }); }
@@ -218,7 +234,15 @@ void TForm1::OpenSelection() {
 
 void TForm1::OpenFile(const QString& path) {
     // A file that cannot be read throws here and leaves the session as it was.
-    ReadSelectionFile(QFile::encodeName(path).toStdString(), session, progress_);
+    const std::string name = QFile::encodeName(path).toStdString();
+    if (RasterFileKindOf(name) == RasterFileKind::Selection) {
+        ReadSelectionFile(name, session, progress_);
+    } else {
+        const QImage image = DecodeImageFile(name);
+        const std::optional<int> threshold = ui_.askThreshold(image);
+        if (!threshold) return;  // cancelled: nothing changes
+        OpenDecodedImage(image, *threshold, session, progress_);
+    }
 
     const int width = session.theMap.width;
     const int height = session.theMap.height;
@@ -234,6 +258,12 @@ void TForm1::SaveResultFiles() {
     const std::optional<QString> path = ui_.chooseFile(*SaveDialog1);
     if (!path) return;
     SaveResult(QFile::encodeName(*path).toStdString(), session.theMap, session.connections);
+}
+
+void TForm1::ExportFile() {
+    const std::optional<QString> path = ui_.chooseFile(*ExportDialog1);
+    if (!path) return;
+    ExportResult(QFile::encodeName(*path).toStdString(), ExportContent{session.theMap, session.connections, {}});
 }
 
 void TForm1::Repair() {
@@ -285,6 +315,7 @@ void TForm1::ApplyEnabling() {
     Button18->setEnabled(commands.enabled(Command::Join));
     Otevt1->setEnabled(commands.enabled(Command::Open));
     Uloit1->setEnabled(commands.enabled(Command::Save));
+    Exportovat1->setEnabled(commands.enabled(Command::Export));
 }
 
 QSize TForm1::outerSize() const { return frameGeometry().size(); }

@@ -86,17 +86,20 @@ public:
     QMenu* Soubor1;
     QAction* Otevt1;  // "Otevřít"
     QAction* Uloit1;  // "Uložit"
+    QAction* Exportovat1;  // "Exportovat…": SVG, DXF or GeoJSON, enabled with "Uložit"
     QMenu* Filtr1;
     QAction* Oprava1;
     QAction* thlen1;   // "Štíhlení auto"
     QAction* theln11;  // "Štíhelní"
     QFileDialog* OpenDialog1;
     QFileDialog* SaveDialog1;
+    QFileDialog* ExportDialog1;
 
     // Event handlers. Each runs one command to its end and reports a failure
     // in an error box; nothing is thrown out of them.
     void Otevt1Click();
     void Uloit1Click();
+    void Exportovat1Click();
     void Button2Click();
     void Oprava1Click();
     void Button12Click();
@@ -126,6 +129,7 @@ private:
     void OpenSelection();
     void OpenFile(const QString& path);
     void SaveResultFiles();
+    void ExportFile();
     void Repair();
     void ThinAuto();
     void Thin();

@@ -6,6 +6,9 @@
 #include <QMessageBox>
 #include <QStringList>
 
+#include "app/threshold_dialog.h"
+#include "imageio/image_import.h"
+
 namespace mz {
 
 namespace {
@@ -32,6 +35,10 @@ std::optional<QString> DesktopUserInterface::chooseFile(QFileDialog& dialog) {
 }
 
 void DesktopUserInterface::showMessage(const QString& text) { ShowBox(QMessageBox::NoIcon, text); }
+
+std::optional<int> UserInterface::askThreshold(const QImage& image) { return OtsuThreshold(HistogramOf(image)); }
+
+std::optional<int> DesktopUserInterface::askThreshold(const QImage& image) { return AskThreshold(image, nullptr); }
 
 void DesktopUserInterface::showError(const QString& text) { ShowBox(QMessageBox::Critical, text); }
 

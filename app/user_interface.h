@@ -5,6 +5,7 @@
 #include <optional>
 
 class QFileDialog;
+class QImage;
 
 namespace mz {
 
@@ -17,6 +18,9 @@ public:
     virtual void showMessage(const QString& text) = 0;
     // A modal error report titled "Mezorin".
     virtual void showError(const QString& text) = 0;
+    // The stroke threshold for an image being opened, or nothing when the user
+    // cancels. Without a dialog: Otsu's threshold of the image.
+    virtual std::optional<int> askThreshold(const QImage& image);
 };
 
 // The real dialogs and message boxes.
@@ -25,6 +29,8 @@ public:
     std::optional<QString> chooseFile(QFileDialog& dialog) override;
     void showMessage(const QString& text) override;
     void showError(const QString& text) override;
+    // The threshold dialog with its live preview.
+    std::optional<int> askThreshold(const QImage& image) override;
 };
 
 }  // namespace mz

@@ -16,6 +16,7 @@
 #include "app/main_window.h"
 #include "app/view_renderer.h"
 #include "filters/filters.h"
+#include "io/selection_file.h"
 #include "join/join.h"
 #include "support/test_files.h"
 #include "vectorize/vectorize.h"
@@ -40,6 +41,11 @@ public:
     }
     void showMessage(const QString& text) override { messages << text; }
     void showError(const QString& text) override { errors << text; }
+    bool cancelThreshold = false;
+    std::optional<int> askThreshold(const QImage& image) override {
+        if (cancelThreshold) return std::nullopt;
+        return UserInterface::askThreshold(image);
+    }
 };
 
 // The enabled commands as the controls show them; button and menu of one
@@ -152,6 +158,7 @@ private slots:
     void failuresKeepTheProgramRunning();
     void wholeSession();
     void withoutDisplayRunsThePipeline();
+    void imagesAndExport();
 };
 
 void MainWindowTest::layout_data() {
@@ -259,13 +266,13 @@ void MainWindowTest::controlsAndStartUp() {
         items << item->objectName() + "=" + item->text();
         QVERIFY(item->shortcut().isEmpty());
     }
-    QCOMPARE(items, QStringList({"Otevt1=Otevřít", "Uloit1=Uložit", "Oprava1=Oprava", "thlen1=Štíhlení auto",
-                                 "theln11=Štíhelní"}));
+    QCOMPARE(items, QStringList({"Otevt1=Otevřít", "Uloit1=Uložit", "Exportovat1=Exportovat…", "Oprava1=Oprava",
+                                 "thlen1=Štíhlení auto", "theln11=Štíhelní"}));
 
     // File dialogs.
     QCOMPARE(form.OpenDialog1->objectName(), QStringLiteral("OpenDialog1"));
     QCOMPARE(form.OpenDialog1->acceptMode(), QFileDialog::AcceptOpen);
-    QCOMPARE(form.OpenDialog1->nameFilters(), QStringList({"Selekce (*.bis)"}));
+    QCOMPARE(form.OpenDialog1->nameFilters().first(), QStringLiteral("Selekce (*.bis)"));  // then the images
     QCOMPARE(form.OpenDialog1->defaultSuffix(), QStringLiteral("bis"));
     QCOMPARE(form.SaveDialog1->objectName(), QStringLiteral("SaveDialog1"));
     QCOMPARE(form.SaveDialog1->acceptMode(), QFileDialog::AcceptSave);
@@ -638,6 +645,66 @@ void MainWindowTest::withoutDisplayRunsThePipeline() {
              qPrintable(out));
     QVERIFY(!test::ReadAll(dir.path("hershey_cities.car")).empty());
     QVERIFY(std::filesystem::exists(dir.path("hershey_cities.kon")));
+}
+
+// "Otevřít" reads images as well, through the threshold question; "Exportovat…"
+// follows the enabling of "Uložit".
+void MainWindowTest::imagesAndExport() {
+    test::TempDir dir;
+    const int width = 40;
+    const int height = 30;
+    auto ink = [](int x, int y) { return (x > 5 && x < 30 && y > 8 && y < 14) || (x > 20 && x < 26 && y > 3 && y < 27); };
+    QImage image(width, height, QImage::Format_Grayscale8);
+    image.fill(230);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (ink(x, y)) image.setPixel(x, y, qRgb(20, 20, 20));
+    const QString png = QString::fromStdString(dir.path("drawing.png"));
+    QVERIFY(image.save(png));
+    WriteRaster(dir.path("drawing.bis"), width, height,
+                [&](int x, int y) { return ink(x, y) ? kStroke : kBackground; });
+
+    FakeUserInterface ui;
+    TForm1 form(ui);
+    QCOMPARE(form.OpenDialog1->nameFilters().first(), QStringLiteral("Selekce (*.bis)"));
+    QVERIFY(form.OpenDialog1->nameFilters().join(' ').contains(QStringLiteral("*.png")));
+    QVERIFY(!form.Exportovat1->isEnabled());
+
+    // Cancelling the threshold question changes nothing.
+    ui.cancelThreshold = true;
+    ui.answers.push_back(png);
+    form.Otevt1->trigger();
+    QCOMPARE(form.session.theMap.width, 0);
+    QCOMPARE(Enabling(form), QStringLiteral("open"));
+
+    ui.cancelThreshold = false;
+    ui.answers.push_back(png);
+    form.Otevt1->trigger();
+    QCOMPARE(ui.errors, QStringList());
+    Session fromSelection;
+    Progress progress;
+    ReadSelectionFile(dir.path("drawing.bis"), fromSelection, progress);
+    QCOMPARE(form.session.theMap.width, width);
+    QCOMPARE(form.session.theMap.height, height);
+    QVERIFY(std::equal(form.session.pixels.data(), form.session.pixels.data() + form.session.pixels.size(),
+                       fromSelection.pixels.data()));
+    QCOMPARE(Enabling(form), QStringLiteral("open filters vectorize scroll"));
+    QVERIFY(!form.Exportovat1->isEnabled());
+
+    if (!VectorizeAndJoinAvailable()) QSKIP("vectorization or join are not built yet");
+    ui.answers.push_back(QString::fromStdString(dir.path("sample.bis")));
+    test::WriteAll(dir.path("sample.bis"), test::ReadAll(MEZORIN_SAMPLES "/hershey_cities.bis"));
+    form.Otevt1->trigger();
+    form.Button10->click();
+    QVERIFY(form.Exportovat1->isEnabled());
+    form.Button18->click();
+    QVERIFY(form.Exportovat1->isEnabled());
+    ui.answers.push_back(QString::fromStdString(dir.path("result.geojson")));
+    form.Exportovat1->trigger();
+    QCOMPARE(ui.errors, QStringList());
+    QCOMPARE(ui.dialogs.last(), QStringLiteral("ExportDialog1"));
+    const std::string geojson = test::ReadAll(dir.path("result.geojson"));
+    QVERIFY(geojson.find("FeatureCollection") != std::string::npos);
 }
 
 QTEST_MAIN(MainWindowTest)
