@@ -48,7 +48,8 @@ bench: build
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DMEZORIN_TESTS=OFF -DMEZORIN_BENCH=ON
 	cmake --build build -j$(JOBS)
 	@for b in build/bin/bench_*; do echo "== $$b"; $$b; done
-	@for s in bench/*.sh; do [ -f "$$s" ] && { echo "== $$s"; bash $$s; }; done; true
+	@echo "== bench/potrace_compare.sh"; bash bench/potrace_compare.sh build
+	@echo "== bench/batch.sh"; MEZORIN_CLI=build/bin/mezorin-cli bash bench/batch.sh
 
 fuzz: deps
 	cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
