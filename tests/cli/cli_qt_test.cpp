@@ -14,6 +14,7 @@
 #include "io/selection_file.h"
 #include "join/join.h"
 #include "support/export_reader.h"
+#include "support/cli_run.h"
 #include "support/test_files.h"
 #include "vectorize/vectorize.h"
 
@@ -28,48 +29,9 @@ using test::WriteAll;
 const std::string kSampleBis = MEZORIN_SAMPLES "/hershey_cities.bis";
 const std::string kSamplePng = MEZORIN_SAMPLES "/hershey_cities.png";
 
-struct CliResult {
-    int code;
-    std::string out;
-    std::string err;
-};
-
-CliResult Cli(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    const int code = RunCommandLine(args, out, err);
-    return {code, out.str(), err.str()};
-}
-
-int Lines(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
-
-// Whether a stage built on another branch is in this build yet.
-bool Available(const std::function<void()>& stage) {
-    try {
-        stage();
-    } catch (const MezorinError& e) {
-        if (std::string(e.what()).find("not available yet") != std::string::npos) return false;
-    }
-    return true;
-}
-
-bool VectorizeAvailable() {
-    return Available([] {
-        Hmapa map;
-        PixelGrid grid(4, 4);
-        grid.fill(kBackground);
-        Progress progress;
-        VectorizeRaster(map, grid, progress);
-    });
-}
-
-bool JoinAvailable() {
-    return Available([] {
-        Hmapa map;
-        ConnectionTable table;
-        Progress progress;
-        JoinEnds(map, table, progress);
-    });
-}
+using test::Cli;
+using test::CliResult;
+using test::Lines;
 
 // A QGuiApplication for drawing in the test itself; the command line reuses it.
 class WithGui : public testing::Test {
@@ -121,21 +83,12 @@ TEST(CommandLineImages, OpenGivesTheRasterOfTheImage) {
 // render writes what the window's renderer draws for the same session.
 TEST_F(WithGui, RenderIsTheWindowsView) {
     TempDir dir;
-    const bool vectorize = VectorizeAvailable();
-    const bool join = vectorize && JoinAvailable();
-    std::vector<std::string> args = {"open", kSampleBis};
     Session session;
     Progress progress;
     ReadSelectionFile(kSampleBis, session, progress);
-    if (vectorize) {
-        args.push_back("vectorize");
-        VectorizeRaster(session.theMap, session.pixels, progress);
-    }
-    if (join) {
-        args.push_back("join");
-        JoinEnds(session.theMap, session.connections, progress);
-    }
-    args.insert(args.end(), {"render", dir.path("view.png")});
+    VectorizeRaster(session.theMap, session.pixels, progress);
+    JoinEnds(session.theMap, session.connections, progress);
+    const std::vector<std::string> args = {"open", kSampleBis, "vectorize", "join", "render", dir.path("view.png")};
     const CliResult r = Cli(args);
     ASSERT_EQ(r.code, 0) << r.err;
 
@@ -143,10 +96,8 @@ TEST_F(WithGui, RenderIsTheWindowsView) {
     const QImage expected = RenderWholeMap(ViewContent{session.theMap, session.pixels, session.connections});
     ASSERT_EQ(written.size(), QSize(1200, 500));
     EXPECT_TRUE(written.convertToFormat(QImage::Format_RGB888) == expected);
-    if (vectorize) {
-        const Hbod2D start = session.theMap.lines.at(0).point(0);
-        EXPECT_EQ(written.pixel(start.x, start.y), qRgb(255, 0, 0));
-    }
+    const Hbod2D start = session.theMap.lines.at(0).point(0);
+    EXPECT_EQ(written.pixel(start.x, start.y), qRgb(255, 0, 0));
 }
 
 // The expected export geometry from the line and connection files: every
@@ -194,15 +145,12 @@ CarKon ReadCarKon(const std::string& carPath) {
 }
 
 TEST_F(WithGui, BatchThroughThePipelineIntoEveryFormat) {
-    if (!VectorizeAvailable()) GTEST_SKIP() << "vectorize is not in this build yet";
-    const bool join = JoinAvailable();
     TempDir dir;
     std::filesystem::create_directory(dir.path("in"));
     WriteAll(dir.path("in/cities.png"), ReadAll(kSamplePng));
     WriteAll(dir.path("in/copy.bis"), ReadAll(kSampleBis));
     WriteAll(dir.path("in/broken.bis"), "not a raster");
-    std::vector<std::string> args = {"--batch", dir.path("out"), "--jobs", "2", "--svg-raster", "vectorize"};
-    if (join) args.push_back("join");
+    std::vector<std::string> args = {"--batch", dir.path("out"), "--jobs", "2", "--svg-raster", "vectorize", "join"};
     for (const char* output : {"save", "{name}.car", "export", "{name}.svg", "export", "{name}.dxf", "export",
                                "{name}.geojson", "render", "{name}.png", "--"})
         args.push_back(output);
@@ -219,7 +167,7 @@ TEST_F(WithGui, BatchThroughThePipelineIntoEveryFormat) {
         const std::string base = dir.path("out/" + name);
         const CarKon expected = ReadCarKon(base + ".car");
         ASSERT_FALSE(expected.lines.empty());
-        EXPECT_EQ(expected.connections.empty(), !join);
+        EXPECT_FALSE(expected.connections.empty());
 
         const auto svg = test::ReadExportBack(base + ".svg");
         ASSERT_EQ(svg.status, 0) << svg.raw;

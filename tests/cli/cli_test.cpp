@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "cli/command_line.h"
+#include "support/cli_run.h"
 #include "support/test_files.h"
 
 namespace mz {
@@ -13,19 +14,9 @@ using test::SelectionBytes;
 using test::TempDir;
 using test::WriteAll;
 
-struct CliResult {
-    int code;
-    std::string out;
-    std::string err;
-};
-
-CliResult Cli(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    const int code = RunCommandLine(args, out, err);
-    return {code, out.str(), err.str()};
-}
-
-int Lines(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
+using test::Cli;
+using test::CliResult;
+using test::Lines;
 
 TEST(CommandLine, OpenThenSaveRasterRoundTrips) {
     TempDir dir;

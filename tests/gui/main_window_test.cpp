@@ -66,41 +66,6 @@ QString Enabling(const TForm1& form) {
     return on.join(' ');
 }
 
-// False while the operation is still the placeholder of an unfinished part.
-template <typename Operation>
-bool Available(Operation operation) {
-    try {
-        operation();
-    } catch (const MezorinError& e) {
-        if (std::string(e.what()).find("not available yet") != std::string::npos) return false;
-    }
-    return true;
-}
-
-bool FiltersAvailable() {
-    return Available([] {
-        PixelGrid grid(4, 4);
-        grid.fill(kBackground);
-        Progress progress;
-        RepairRaster(grid, progress);
-        ThinAllSides(grid, progress);
-        std::int32_t count = 0;
-        ThinOneSide(grid, count, progress);
-    });
-}
-
-bool VectorizeAndJoinAvailable() {
-    return Available([] {
-        Hmapa map;
-        PixelGrid grid(4, 4);
-        grid.fill(kBackground);
-        Progress progress;
-        VectorizeRaster(map, grid, progress);
-        ConnectionTable table;
-        JoinEnds(map, table, progress);
-    });
-}
-
 // A raster whose value at (x, y) is `value(x, y)`, written as a selection file.
 template <typename Value>
 void WriteRaster(const std::string& path, int width, int height, Value value) {
@@ -534,7 +499,7 @@ void MainWindowTest::failuresKeepTheProgramRunning() {
     QCOMPARE(ui.errors.size(), 2);
     QCOMPARE(form.session.thinningCount, 0);
     QCOMPARE(Enabling(form), QStringLiteral("open filters vectorize scroll"));
-    if (FiltersAvailable()) QVERIFY2(ui.errors[1].contains("negative"), qPrintable(ui.errors[1]));
+    QVERIFY2(ui.errors[1].contains("negative"), qPrintable(ui.errors[1]));
 
     ui.answers.push_back(QString::fromStdString(good));
     form.Otevt1->trigger();
@@ -544,8 +509,6 @@ void MainWindowTest::failuresKeepTheProgramRunning() {
 }
 
 void MainWindowTest::wholeSession() {
-    if (!FiltersAvailable() || !VectorizeAndJoinAvailable())
-        QSKIP("the filters, vectorization or join are not built yet");
 
     test::TempDir dir;
     const QString sample = QStringLiteral(MEZORIN_SAMPLES "/hershey_cities.bis");
@@ -638,7 +601,6 @@ void MainWindowTest::withoutDisplayRunsThePipeline() {
     QVERIFY(program.waitForFinished(300000));
     const QString out = QString::fromUtf8(program.readAllStandardOutput());
     QVERIFY2(out.startsWith(QStringLiteral("mezorin: no display")), qPrintable(out));
-    if (!VectorizeAndJoinAvailable()) QSKIP("vectorization or join are not built yet");
     QCOMPARE(program.exitCode(), 0);
     QVERIFY2(out.contains(QStringLiteral("Hotovo")) && out.contains(QStringLiteral("Počet chyb ")), qPrintable(out));
     QVERIFY2(out.contains(QStringLiteral("hershey_cities.car")) && out.contains(QStringLiteral("hershey_cities.kon")),
@@ -691,7 +653,6 @@ void MainWindowTest::imagesAndExport() {
     QCOMPARE(Enabling(form), QStringLiteral("open filters vectorize scroll"));
     QVERIFY(!form.Exportovat1->isEnabled());
 
-    if (!VectorizeAndJoinAvailable()) QSKIP("vectorization or join are not built yet");
     ui.answers.push_back(QString::fromStdString(dir.path("sample.bis")));
     test::WriteAll(dir.path("sample.bis"), test::ReadAll(MEZORIN_SAMPLES "/hershey_cities.bis"));
     form.Otevt1->trigger();
