@@ -6,11 +6,13 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <functional>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "app/view_renderer.h"
 #include "cli/command_line.h"
+#include "cli/qt_support.h"
 #include "io/selection_file.h"
 #include "join/join.h"
 #include "support/export_reader.h"
@@ -36,19 +38,11 @@ using test::Lines;
 // A QGuiApplication for drawing in the test itself; the command line reuses it.
 class WithGui : public testing::Test {
 protected:
-    void SetUp() override {
-        if (QGuiApplication::instance() == nullptr) app_ = std::make_unique<QGuiApplication>(argc_, argv_);
-    }
-    void TearDown() override { app_.reset(); }
+    void SetUp() override { gui_.emplace(); }
+    void TearDown() override { gui_.reset(); }
 
 private:
-    // Qt takes the options it knows out of the arguments: fresh ones each time.
-    int argc_ = 3;
-    char program_[9] = "test_cli";
-    char option_[10] = "-platform";
-    char platform_[10] = "offscreen";
-    char* argv_[4] = {program_, option_, platform_, nullptr};
-    std::unique_ptr<QGuiApplication> app_;
+    std::optional<cli::GuiScope> gui_;
 };
 
 TEST(CommandLineImages, OpenGivesTheRasterOfTheImage) {
