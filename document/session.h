@@ -9,6 +9,7 @@
 
 #include "document/connections.h"
 #include "document/geometry.h"
+#include "document/georeference.h"
 #include "document/pixel_grid.h"
 
 namespace mz {
@@ -18,6 +19,7 @@ struct Session {
     PixelGrid pixels;
     ConnectionTable connections;
     std::int32_t thinningCount = 0;  // runs of the one-sided thinning; never reset
+    Georeference georef;             // of the open raster; empty when it has none
 };
 
 // Export (SVG, DXF, GeoJSON) is enabled exactly when Save is; Render (the view
