@@ -1,14 +1,22 @@
 #include "io/file_util.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <vector>
+#include <memory>
+#include <random>
 
 #include "document/progress.h"
 
@@ -18,7 +26,17 @@ std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 
 std::string ErrnoText(int err) { return std::strerror(err); }
 
+std::optional<std::pair<dev_t, ino_t>> FileIdentity(const std::string& path) {
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return std::make_pair(st.st_dev, st.st_ino);
+}
+
 namespace {
+
+constexpr char kTempInfix[] = ".tmp-";
+constexpr std::size_t kTempRandomChars = 6;  // as mkstemp's XXXXXX
+constexpr int kMaxLinkHops = 40;             // as the kernel's limit
 
 // Mode for a newly created file: what open(2) would give with 0666 and the
 // process umask. The umask is read from /proc so that no thread changes it.
@@ -47,26 +65,159 @@ std::string BaseNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-}  // namespace
+// A file's neighbour of our own naming: DIR/.NAME<suffix>.
+std::string Sibling(const std::string& path, const std::string& suffix) {
+    return DirectoryOf(path) + "/." + BaseNameOf(path) + suffix;
+}
 
-PendingFile::PendingFile(std::string target, const std::string& bytes) : target_(std::move(target)) {
-    if (target_.empty()) throw MezorinError("cannot write a file with an empty name");
-    struct stat st {};
-    if (::stat(target_.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        throw MezorinError("cannot write " + Quoted(target_) + ": it is a folder");
-    const mode_t mode = (::stat(target_.c_str(), &st) == 0) ? (st.st_mode & 07777) : NewFileMode();
+bool IsTempName(const std::string& entry, const std::string& base) {
+    const std::string prefix = "." + base + kTempInfix;
+    if (entry.size() != prefix.size() + kTempRandomChars || entry.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    return std::all_of(entry.begin() + static_cast<std::ptrdiff_t>(prefix.size()), entry.end(),
+                       [](unsigned char c) { return std::isalnum(c) != 0; });
+}
 
-    std::string pattern = DirectoryOf(target_) + "/." + BaseNameOf(target_) + ".tmp-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int fd = ::mkstemp(name.data());
-    if (fd < 0) {
-        const int err = errno;
-        throw MezorinError("cannot write " + Quoted(target_) + ": " + ErrnoText(err));
+[[noreturn]] void Fail(const std::string& shownName, const std::string& why) {
+    throw MezorinError("cannot write " + shownName + ": " + why);
+}
+
+enum class Kind { New, Regular, Device };
+
+// One output on its way to disk.
+struct Target {
+    std::string given;     // the name the user gave
+    std::string resolved;  // the file written: `given` with its links followed
+    const std::string* bytes = nullptr;
+    Kind kind = Kind::New;
+    struct stat st {};     // of `resolved`, when it exists
+    std::string temp;      // the temporary file, once written
+    std::string backup;    // a second name of the earlier file, kept until all renames are done
+    bool renamed = false;
+
+    std::string shown() const {
+        return resolved == given ? Quoted(given) : Quoted(given) + " (a link to " + Quoted(resolved) + ")";
     }
-    temp_.assign(name.data());
+};
 
-    int err = 0;
+// Follows the links of `given` to the file that is to be written (which need
+// not exist) and finds out what it is.
+void Resolve(Target& t) {
+    t.resolved = t.given;
+    for (int hops = 0;; ++hops) {
+        struct stat st {};
+        if (::lstat(t.resolved.c_str(), &st) != 0) {
+            const int err = errno;
+            if (err != ENOENT) Fail(t.shown(), ErrnoText(err));
+            t.kind = Kind::New;
+            return;
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            t.st = st;
+            if (S_ISDIR(st.st_mode)) Fail(t.shown(), "it is a folder");
+            if (S_ISSOCK(st.st_mode)) Fail(t.shown(), "it is a socket");
+            if (S_ISREG(st.st_mode))
+                t.kind = Kind::Regular;
+            else if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISFIFO(st.st_mode))
+                t.kind = Kind::Device;
+            else
+                Fail(t.shown(), "it is neither a file nor a device");
+            return;
+        }
+        if (hops == kMaxLinkHops) Fail(Quoted(t.given), ErrnoText(ELOOP));
+        std::vector<char> buf(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
+        const ssize_t n = ::readlink(t.resolved.c_str(), buf.data(), buf.size());
+        if (n < 0) Fail(t.shown(), ErrnoText(errno));
+        const std::string link(buf.data(), static_cast<std::size_t>(n));
+        t.resolved = (!link.empty() && link[0] == '/') ? link : DirectoryOf(t.resolved) + "/" + link;
+    }
+}
+
+// Whether `t` can be written or replaced by this process; throws what the
+// system would say when not.
+void CheckWritable(const Target& t) {
+    const std::string dir = DirectoryOf(t.resolved);
+    if (t.kind == Kind::Device || t.kind == Kind::Regular) {
+        if (::faccessat(AT_FDCWD, t.resolved.c_str(), W_OK, AT_EACCESS) != 0) Fail(t.shown(), ErrnoText(errno));
+    }
+    if (t.kind == Kind::Device) return;
+
+    // Creating the temporary file and renaming it need a folder we may change.
+    if (::faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+        const int err = errno;
+        Fail(t.shown(), ErrnoText(err) + " (the folder " + Quoted(dir) + ")");
+    }
+    if (t.kind != Kind::Regular) return;
+
+    // An append-only or immutable file cannot be replaced, even by root.
+    const int fd = ::open(t.resolved.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+    if (fd >= 0) {
+        int flags = 0;
+        const bool known = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        ::close(fd);
+        if (known && (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0) Fail(t.shown(), ErrnoText(EPERM));
+    }
+    // In a sticky folder (such as /tmp) only the owners of the file or the
+    // folder may replace it.
+    struct stat d {};
+    const uid_t me = ::geteuid();
+    if (me != 0 && ::stat(dir.c_str(), &d) == 0 && (d.st_mode & S_ISVTX) != 0 && t.st.st_uid != me &&
+        d.st_uid != me)
+        Fail(t.shown(), ErrnoText(EPERM));
+}
+
+// An exclusive lock on the name `path`, held through a lock file beside it
+// that is removed when the lock is released. A waiter that got hold of a lock
+// file another writer has just removed tries again with a fresh one.
+class NameLock {
+public:
+    explicit NameLock(const std::string& path) : lockPath_(Sibling(path, ".lock")) {
+        for (int attempt = 0; attempt < 1000; ++attempt) {
+            const int fd = ::open(lockPath_.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0644);
+            if (fd < 0) return;  // no lock to be had: the folder's own checks report the problem
+            int rc;
+            while ((rc = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+            }
+            struct stat held {}, named {};
+            if (rc == 0 && ::fstat(fd, &held) == 0 && ::lstat(lockPath_.c_str(), &named) == 0 &&
+                held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+                fd_ = fd;
+                return;
+            }
+            ::close(fd);
+            if (rc != 0) return;  // the file system has no locks
+        }
+    }
+    ~NameLock() {
+        if (fd_ < 0) return;
+        ::unlink(lockPath_.c_str());
+        ::close(fd_);
+    }
+    NameLock(const NameLock&) = delete;
+    NameLock& operator=(const NameLock&) = delete;
+
+private:
+    std::string lockPath_;
+    int fd_ = -1;
+};
+
+// Removes temporary files of `path` that an earlier writer left behind when it
+// was killed. Called with the name's lock held, so none of them is in use.
+void RemoveStrayTemporaries(const std::string& path) {
+    const std::string dir = DirectoryOf(path);
+    const std::string base = BaseNameOf(path);
+    std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(dir.c_str()), ::closedir);
+    if (!d) return;
+    while (const dirent* e = ::readdir(d.get())) {
+        const std::string name = e->d_name;
+        if (!IsTempName(name, base)) continue;
+        const std::string full = dir + "/" + name;
+        struct stat st {};
+        if (::lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(full.c_str());
+    }
+}
+
+void WriteAll(int fd, const std::string& bytes, int& err) {
     const char* p = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0 && err == 0) {
@@ -78,26 +229,180 @@ PendingFile::PendingFile(std::string target, const std::string& bytes) : target_
             left -= static_cast<std::size_t>(n);
         }
     }
+}
+
+// Writes the complete new contents of a regular target into a temporary file
+// beside it, with the earlier file's mode, owner and group.
+void WriteTemporary(Target& t) {
+    std::string pattern = Sibling(t.resolved, std::string(kTempInfix) + std::string(kTempRandomChars, 'X'));
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) Fail(t.shown(), ErrnoText(errno));
+    t.temp.assign(name.data());
+
+    int err = 0;
+    WriteAll(fd, *t.bytes, err);
+    if (err == 0 && t.kind == Kind::Regular) {
+        // Owner first: changing it may clear the set-user-ID bit the mode restores.
+        if (::fchown(fd, t.st.st_uid, t.st.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), t.st.st_gid);
+    }
+    const mode_t mode = t.kind == Kind::Regular ? (t.st.st_mode & 07777) : NewFileMode();
     if (err == 0 && ::fchmod(fd, mode) != 0) err = errno;
     if (err == 0 && ::fsync(fd) != 0) err = errno;
     if (::close(fd) != 0 && err == 0) err = errno;
     if (err != 0) {
-        ::unlink(temp_.c_str());
-        temp_.clear();
-        throw MezorinError("cannot write " + Quoted(target_) + ": " + ErrnoText(err));
+        ::unlink(t.temp.c_str());
+        t.temp.clear();
+        Fail(t.shown(), ErrnoText(err));
     }
 }
 
-PendingFile::~PendingFile() {
-    if (!committed_ && !temp_.empty()) ::unlink(temp_.c_str());
+// A device or FIFO takes the bytes directly; there is nothing to replace.
+void WriteDevice(const Target& t) {
+    int fd;
+    while ((fd = ::open(t.resolved.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY)) < 0 && errno == EINTR) {
+    }
+    if (fd < 0) Fail(t.shown(), ErrnoText(errno));
+    int err = 0;
+    WriteAll(fd, *t.bytes, err);
+    if (::close(fd) != 0 && err == 0 && errno != EINTR) err = errno;
+    if (err != 0) Fail(t.shown(), ErrnoText(err));
 }
 
-void PendingFile::commit() {
-    if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+// A second name for the earlier file, so that it can be put back.
+std::string KeepEarlier(const Target& t) {
+    std::random_device seed;
+    std::mt19937 rng(seed());
+    static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::uniform_int_distribution<int> pick(0, 61);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string suffix = kTempInfix;
+        for (std::size_t i = 0; i < kTempRandomChars; ++i) suffix += kChars[pick(rng)];
+        const std::string name = Sibling(t.resolved, suffix);
+        if (::link(t.resolved.c_str(), name.c_str()) == 0) return name;
+        if (errno != EEXIST) break;
+    }
+    return {};
+}
+
+void SyncDirectory(const std::string& path) {
+    const int fd = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)::fsync(fd);
+    ::close(fd);
+}
+
+// Cleans up whatever the targets still hold on any way out.
+struct Cleanup {
+    std::vector<Target>& targets;
+    ~Cleanup() {
+        for (Target& t : targets) {
+            if (!t.temp.empty() && !t.renamed) ::unlink(t.temp.c_str());
+            if (!t.backup.empty()) ::unlink(t.backup.c_str());
+        }
+    }
+};
+
+}  // namespace
+
+namespace detail {
+
+void WriteFilesAtomically(const std::vector<OutputFile>& files, RenameFunction rename) {
+    std::vector<Target> targets;
+    targets.reserve(files.size());
+    for (const OutputFile& f : files) {
+        if (f.path.empty()) throw MezorinError("cannot write a file with an empty name");
+        Target t;
+        t.given = f.path;
+        t.bytes = &f.bytes;
+        Resolve(t);
+        targets.push_back(std::move(t));
+    }
+    for (std::size_t i = 0; i < targets.size(); ++i)
+        for (std::size_t j = 0; j < i; ++j) {
+            const auto a = FileIdentity(targets[i].resolved);
+            const bool same = targets[i].resolved == targets[j].resolved ||
+                              (a && a == FileIdentity(targets[j].resolved));
+            if (same)
+                throw MezorinError("cannot write " + Quoted(targets[j].given) + " and " + Quoted(targets[i].given) +
+                                   ": they are the same file");
+        }
+    for (const Target& t : targets) CheckWritable(t);
+
+    // One lock per name, taken in a fixed order so that two writers of
+    // overlapping sets cannot wait for each other.
+    std::vector<std::string> names;
+    for (const Target& t : targets)
+        if (t.kind != Kind::Device) names.push_back(t.resolved);
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    std::vector<std::unique_ptr<NameLock>> locks;
+    for (const std::string& name : names) {
+        locks.push_back(std::make_unique<NameLock>(name));
+        RemoveStrayTemporaries(name);
+    }
+
+    Cleanup cleanup{targets};
+    for (Target& t : targets)
+        if (t.kind != Kind::Device) WriteTemporary(t);
+
+    // Everything is on disk: check again that every target can be replaced
+    // before the first one is.
+    for (Target& t : targets) {
+        struct stat st {};
+        if (t.kind == Kind::New && ::lstat(t.resolved.c_str(), &st) == 0) {
+            // Created meanwhile by someone else: treat it as the file it now is.
+            t.st = st;
+            if (!S_ISREG(st.st_mode)) Fail(t.shown(), "it was replaced by something that is not a file");
+            t.kind = Kind::Regular;
+        }
+        CheckWritable(t);
+    }
+    for (const Target& t : targets)
+        if (t.kind == Kind::Device) WriteDevice(t);
+
+    std::vector<Target*> order;
+    for (Target& t : targets)
+        if (t.kind != Kind::Device) order.push_back(&t);
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        Target& t = *order[i];
+        const bool last = i + 1 == order.size();
+        if (!last && t.kind == Kind::Regular) t.backup = KeepEarlier(t);
+        if (rename(t.temp.c_str(), t.resolved.c_str()) == 0) {
+            t.renamed = true;
+            continue;
+        }
         const int err = errno;
-        throw MezorinError("cannot write " + Quoted(target_) + ": " + ErrnoText(err));
+        // Put back what was already replaced, newest first.
+        std::string notRestored;
+        for (std::size_t j = i; j-- > 0;) {
+            Target& done = *order[j];
+            bool restored;
+            if (done.kind == Kind::New)
+                restored = ::unlink(done.resolved.c_str()) == 0;
+            else
+                restored = !done.backup.empty() && ::rename(done.backup.c_str(), done.resolved.c_str()) == 0;
+            if (restored)
+                done.backup.clear();
+            else
+                notRestored += (notRestored.empty() ? "" : ", ") + Quoted(done.given);
+        }
+        if (i == 0) Fail(t.shown(), ErrnoText(err));
+        Fail(t.shown(), ErrnoText(err) + (notRestored.empty() ? "; the files written with it were put back"
+                                                              : "; " + notRestored + " already holds the new contents"));
     }
-    committed_ = true;
+    for (const Target* t : order) SyncDirectory(t->resolved);
+}
+
+}  // namespace detail
+
+void WriteFilesAtomically(const std::vector<OutputFile>& files) {
+    detail::WriteFilesAtomically(files, [](const char* from, const char* to) { return ::rename(from, to); });
+}
+
+void WriteFileAtomically(const std::string& path, const std::string& bytes) {
+    WriteFilesAtomically({OutputFile{path, bytes}});
 }
 
 }  // namespace mz

@@ -1,7 +1,13 @@
-// Small file helpers shared by the readers and writers.
+// Small file helpers shared by the readers and writers, and the one writer of
+// every output file.
 #pragma once
 
+#include <sys/types.h>
+
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace mz {
 
@@ -10,25 +16,44 @@ std::string Quoted(const std::string& path);
 // The text of errno `err` (strerror), e.g. "No such file or directory".
 std::string ErrnoText(int err);
 
-// A file written beside its target under a temporary name and renamed into
-// place by commit(); destroying it before commit removes the temporary file,
-// so the target is either the old file or the complete new one.
-class PendingFile {
-public:
-    // Creates the temporary file and writes `bytes` into it (flushed to disk).
-    // Throws MezorinError naming `target` when anything fails.
-    PendingFile(std::string target, const std::string& bytes);
-    ~PendingFile();
-    PendingFile(const PendingFile&) = delete;
-    PendingFile& operator=(const PendingFile&) = delete;
+// Device and inode of the file `path` names (links followed); nothing when it
+// does not exist or cannot be looked at. Two names with the same identity are
+// the same file, whatever their spelling, links or hard links.
+std::optional<std::pair<dev_t, ino_t>> FileIdentity(const std::string& path);
 
-    void commit();
-    const std::string& target() const { return target_; }
-
-private:
-    std::string target_;
-    std::string temp_;
-    bool committed_ = false;
+// One output: its name and its complete contents.
+struct OutputFile {
+    std::string path;
+    std::string bytes;
 };
+
+// Writes every file of `files`, so that each one is either left as it was or
+// holds its complete new contents, and the regular files are replaced
+// together:
+//
+// - A regular file (new or existing) is written beside its target under a
+//   temporary name (".NAME.tmp-XXXXXX", flushed to disk) and renamed into
+//   place. An existing file keeps its mode, and its owner and group where the
+//   process may set them. Other hard links to it keep the earlier contents.
+// - A symbolic link is followed: its target is written, the link stays.
+// - A device or FIFO is written straight into, without a temporary file.
+// - A folder, a socket, and a file the user may not write are refused.
+// - Writers of the same name are serialised by a lock (".NAME.lock", removed
+//   afterwards); temporary files of an earlier writer that was killed are
+//   removed.
+// - Every target is checked before the first rename; if a later rename still
+//   fails, the files renamed before it are put back.
+//
+// Throws MezorinError naming the file and the problem.
+void WriteFilesAtomically(const std::vector<OutputFile>& files);
+
+// WriteFilesAtomically for one file.
+void WriteFileAtomically(const std::string& path, const std::string& bytes);
+
+namespace detail {
+// The renaming step, replaceable so that the tests can make a rename fail.
+using RenameFunction = int (*)(const char* from, const char* to);
+void WriteFilesAtomically(const std::vector<OutputFile>& files, RenameFunction rename);
+}  // namespace detail
 
 }  // namespace mz

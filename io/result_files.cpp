@@ -40,21 +40,12 @@ std::string ConnectionFileText(const ConnectionTable& table) {
     return std::move(os).str();
 }
 
-void WriteFileAtomically(const std::string& path, const std::string& text) {
-    PendingFile file(path, text);
-    file.commit();
-}
-
 void SaveResult(const std::string& lineFilePath, const Hmapa& map, const ConnectionTable& table) {
     const std::string connectionPath = ConnectionFileName(lineFilePath);
     if (connectionPath == lineFilePath)
         throw MezorinError("cannot save to " + Quoted(lineFilePath) +
                            ": the connection file would replace the line file; choose a name ending in .car");
-    // Both files are complete on disk before either replaces an earlier result.
-    PendingFile lines(lineFilePath, LineFileText(map));
-    PendingFile connections(connectionPath, ConnectionFileText(table));
-    lines.commit();
-    connections.commit();
+    WriteFilesAtomically({{lineFilePath, LineFileText(map)}, {connectionPath, ConnectionFileText(table)}});
 }
 
 }  // namespace mz

@@ -21,13 +21,10 @@ std::string ConnectionFileText(const ConnectionTable& table);
 // The whole text of the line file.
 std::string LineFileText(const Hmapa& map);
 
-// Writes `text` to `path` through a temporary file beside it that is renamed
-// into place, so a failure never leaves a half-written file. Throws MezorinError.
-void WriteFileAtomically(const std::string& path, const std::string& text);
-
 // "Uložit": writes the line file to `lineFilePath` and the connection file
-// beside it. Refuses (before writing anything) a name whose connection file
-// would be the line file itself. Throws MezorinError naming the file.
+// beside it, replacing both together (see WriteFilesAtomically). Refuses
+// (before writing anything) a name whose connection file would be the line
+// file itself. Throws MezorinError naming the file.
 void SaveResult(const std::string& lineFilePath, const Hmapa& map, const ConnectionTable& table);
 
 }  // namespace mz
