@@ -51,12 +51,21 @@ bench: build
 	@echo "== bench/potrace_compare.sh"; bash bench/potrace_compare.sh build
 	@echo "== bench/batch.sh"; MEZORIN_CLI=build/bin/mezorin-cli bash bench/batch.sh
 
+# Every libFuzzer target runs for FUZZ_SECONDS (default 60), one after the
+# other, starting from its stored corpus; what it finds stays in
+# build-fuzz/corpus/<name>.
+FUZZ_TARGETS := selection filters vectorize join
+
 fuzz: deps
 	cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
 	      -DMEZORIN_SANITIZE=ON -DMEZORIN_FUZZ=ON -DMEZORIN_GUI=OFF -DMEZORIN_BENCH=OFF
-	cmake --build build-fuzz -j$(JOBS) --target fuzz_selection
-	mkdir -p build-fuzz/corpus && cp -n fuzz/corpus/selection/* build-fuzz/corpus/
-	build-fuzz/bin/fuzz_selection -max_total_time=$${FUZZ_SECONDS:-60} -rss_limit_mb=4096 build-fuzz/corpus
+	cmake --build build-fuzz -j$(JOBS) $(foreach t,$(FUZZ_TARGETS),--target fuzz_$(t))
+	@for t in $(FUZZ_TARGETS); do \
+	    echo "== fuzz_$$t"; \
+	    mkdir -p build-fuzz/corpus/$$t; cp -n fuzz/corpus/$$t/* build-fuzz/corpus/$$t/; \
+	    build-fuzz/bin/fuzz_$$t -max_total_time=$${FUZZ_SECONDS:-60} -rss_limit_mb=4096 -print_final_stats=1 \
+	        -artifact_prefix=build-fuzz/ build-fuzz/corpus/$$t || exit 1; \
+	done
 
 clean:
 	rm -rf build build-test build-fuzz

@@ -3,6 +3,7 @@
 //   mezorin IN.bis [OUT.car]
 #include <QApplication>
 #include <QStringList>
+#include <csignal>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -28,6 +29,8 @@ bool HasDisplay() {
 // Without a display: open, vectorize, join and save. The result goes to the
 // second argument, or to NAME.car (and NAME.kon) in the current folder.
 int RunWithoutDisplay(const std::vector<std::string>& files) {
+    // A closed standard output must not stop the work (see mezorin-cli).
+    std::signal(SIGPIPE, SIG_IGN);
     std::cout << "mezorin: no display (DISPLAY and WAYLAND_DISPLAY are not set); running the command-line pipeline instead"
               << std::endl;
     if (files.empty()) {

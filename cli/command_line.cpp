@@ -54,7 +54,17 @@ constexpr char kHelpFooter[] = R"(Commands (run in the order given, on one sessi
   render OUT.png     write the whole view as the window draws it: the raster,
                      the lines in red with their numbers, the connections in aqua
   save-raster OUT.bis
-                     write the current raster as a selection file
+                     write the current raster as a selection file, under the
+                     name exactly as given (no extension is added; .bis is
+                     what open recognises without looking inside)
+
+Output files: each one is complete or not written at all (a temporary file
+beside it, renamed into place); save replaces OUT.car and OUT.kon together. An
+existing file keeps its mode, owner and group; a link is followed; a device or
+FIFO is written straight into; a folder, or a file you may not write, is
+refused. An output that is the same file as an input opened before it is
+refused before anything runs. Write a file name beginning with '-' as
+./-name, or put the commands after '--'.
 
 Which commands may follow which is the same as in the window: the filters and
 vectorize need an open raster that has not been vectorized yet; join needs a
@@ -98,7 +108,8 @@ programs show the drawing upside down).
 
 Exit status: 0 success; 1 a command failed (its message is printed and the run
 stops; files written by earlier commands stay; in a batch: any FILE failed);
-2 a usage error.
+2 a usage error. A standard output closed early (| head) does not stop the
+commands; it is reported once at the end and does not change the status.
 
 Examples:
   mezorin-cli open map.bis repair thin-auto vectorize join save map.car
@@ -138,6 +149,19 @@ bool HasExtension(const std::string& path, const char* ext) {
     std::string e = std::filesystem::path(path).extension().string();
     for (char& ch : e) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     return e == ext;
+}
+
+// For a file name beginning with "-" that was taken for an option: how to
+// give it.
+std::optional<std::string> DashNameHint(const std::vector<std::string>& words) {
+    for (std::size_t i = 1; i < words.size(); ++i) {
+        const std::string& name = words[i];
+        const auto command = Words().find(words[i - 1]);
+        if (name.size() > 1 && name[0] == '-' && command != Words().end() && TakesPath(command->second))
+            return "a file name that begins with '-' is taken for an option; write './" + name +
+                   "', or put the commands after '--'";
+    }
+    return std::nullopt;
 }
 
 struct UsageError {
@@ -265,6 +289,25 @@ std::vector<std::string> Outputs(const Step& step) {
     return {};
 }
 
+// Refuses, in a list run on one session, an output that is the same file
+// (whatever the name, link or hard link) as an input opened before it.
+void CheckOutputsAgainstInputs(const std::vector<Step>& steps) {
+    std::vector<std::pair<std::string, std::pair<dev_t, ino_t>>> inputs;
+    for (const Step& step : steps) {
+        if (step.command == Command::Open) {
+            if (const auto id = FileIdentity(step.path)) inputs.emplace_back(step.path, *id);
+            continue;
+        }
+        for (const std::string& output : Outputs(step)) {
+            const auto id = FileIdentity(output);
+            if (!id) continue;
+            for (const auto& [input, inputId] : inputs)
+                if (*id == inputId)
+                    throw UsageError{"'" + output + "' would overwrite the input file '" + input + "'"};
+        }
+    }
+}
+
 std::string Normal(const std::string& path) {
     std::error_code ec;
     const std::filesystem::path p = std::filesystem::weakly_canonical(path, ec);
@@ -288,8 +331,11 @@ std::vector<BatchJob> PlanBatch(const std::vector<Step>& commands, const std::ve
     if (inputs.empty()) throw UsageError{"--batch needs the input files after '--'"};
 
     std::set<std::string> inputPaths;
-    for (const std::string& input : inputs)
+    std::set<std::pair<dev_t, ino_t>> inputFiles;  // the same file may have several names
+    for (const std::string& input : inputs) {
         if (!inputPaths.insert(Normal(input)).second) throw UsageError{"'" + input + "' is given twice"};
+        if (const auto id = FileIdentity(input)) inputFiles.insert(*id);
+    }
     std::map<std::string, std::string> writer;  // output file -> input that writes it
     std::vector<BatchJob> jobs;
     for (const std::string& input : inputs) {
@@ -299,7 +345,8 @@ std::vector<BatchJob> PlanBatch(const std::vector<Step>& commands, const std::ve
             if (!step.path.empty()) step.path = (std::filesystem::path(outdir) / Expand(step.path, name)).string();
             for (const std::string& output : Outputs(step)) {
                 const std::string key = Normal(output);
-                if (inputPaths.count(key) != 0)
+                const auto id = FileIdentity(output);
+                if (inputPaths.count(key) != 0 || (id && inputFiles.count(*id) != 0))
                     throw UsageError{"'" + output + "' would overwrite an input file"};
                 const auto [it, fresh] = writer.emplace(key, input);
                 if (!fresh && it->second != input)
@@ -414,9 +461,7 @@ int RunBatch(const std::vector<BatchJob>& jobs, const Options& options, const st
     return report.anyFailed() ? 1 : 0;
 }
 
-}  // namespace
-
-int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunCommands(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     CLI::App app{"Mezorin: turns the ink strokes of a one-bit raster or a scanned image into vector polylines, joins "
                  "the pieces that belong together, and saves or exports the result.\n"
                  "One file:  mezorin-cli [OPTIONS] COMMAND...\n"
@@ -465,6 +510,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
         return 0;
     } catch (const CLI::ParseError& e) {
         err << kProgram << ": " << e.what() << " (see --help)\n";
+        if (const auto hint = DashNameHint(head)) err << kProgram << ": " << *hint << "\n";
         return 2;
     }
     const bool batch = batchOption->count() > 0;
@@ -485,6 +531,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
             jobs = PlanBatch(steps, tail, batchDir);
         } else {
             CheckOrder(steps, 1);
+            CheckOutputsAgainstInputs(steps);
         }
         for (const Step& step : steps) {
             if (step.command == Command::Render && !cli::HaveQt())
@@ -531,6 +578,18 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
         }
     }
     return 0;
+}
+
+}  // namespace
+
+int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    const int status = RunCommands(args, out, err);
+    // A closed standard output (`| head -1`) loses the status lines but not
+    // the work: the commands went on regardless. Said once, here.
+    out.flush();
+    if (out.fail())
+        err << kProgram << ": standard output was closed; the messages written to it after that were lost\n";
+    return status;
 }
 
 }  // namespace mz

@@ -26,7 +26,14 @@ void RenderPng(const std::string& path, const Session& session, std::mutex* draw
     if (drawingLock != nullptr) lock = std::unique_lock<std::mutex>(*drawingLock);
     const QImage image = RenderWholeMap(ViewContent{session.theMap, session.pixels, session.connections});
     if (lock.owns_lock()) lock.unlock();
-    if (image.isNull()) throw MezorinError("cannot render " + Quoted(path) + ": the raster is empty");
+    if (image.isNull()) {
+        // A PNG has at least one row and one column; nothing is written.
+        const PixelGrid& pixels = session.pixels;
+        throw MezorinError("cannot render " + Quoted(path) + ": the raster has " + std::to_string(pixels.width()) +
+                           (pixels.width() == 1 ? " column" : " columns") + " and " +
+                           std::to_string(pixels.height()) + (pixels.height() == 1 ? " row" : " rows") +
+                           ", and a picture needs at least one of each");
+    }
     WritePngFile(path, image);
 }
 

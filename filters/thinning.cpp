@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "filters/column_ops.h"
 #include "filters/filters.h"
@@ -134,8 +135,9 @@ void sweepVerticalBridge(PixelGrid& dst, const PixelGrid& src, std::int32_t firs
                          std::int32_t firstRow, std::int32_t lastRow, Progress& progress) {
     const std::size_t n = rangeLength(firstRow, lastRow);
     sweepColumns(firstCol, lastCol, progress, [&](std::int32_t x) {
+        if (n == 0) return;  // no rows: a raster without rows has no column memory to point into
         const std::uint8_t* s = src[x] + firstRow;
-        if (n > 0) keepIfBridgedAny(dst[x] + firstRow, s, s - 1, s + 1, n);
+        keepIfBridgedAny(dst[x] + firstRow, s, s - 1, s + 1, n);
     });
 }
 
@@ -375,8 +377,16 @@ void ThinOneSide(PixelGrid& pixels, std::int32_t& thinningCount, Progress& progr
 
     if (pixels.width() >= 3 && pixels.height() >= 3 && progressMax >= 0)
         thinOneSidePipelined(pixels, kSideDx[side], kSideDy[side], progressMax, progress);
-    else
-        thinOneSideBySweeps(pixels, kSideDx[side], kSideDy[side], progressMax, progress);
+    else {
+        try {
+            thinOneSideBySweeps(pixels, kSideDx[side], kSideDy[side], progressMax, progress);
+        } catch (const ProgressRangeError&) {
+            // The progress maximum 3 * width - 6 is negative: say what that means.
+            if (pixels.width() >= 2) throw;
+            throw ProgressRangeError("the raster is too narrow to thin: thinning needs at least 2 columns, and it has " +
+                                     std::to_string(pixels.width()));
+        }
+    }
 
     thinningCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(thinningCount) + 1u);
 }

@@ -138,6 +138,22 @@ CarKon ReadCarKon(const std::string& carPath) {
     return result;
 }
 
+TEST_F(WithGui, RenderRefusesARasterWithoutRowsAndItsOwnInput) {
+    TempDir dir;
+    WriteAll(dir.path("flat.bis"), test::SelectionBytes({}).replace(4, 4, std::string("\x05\0\0\0", 4)));
+    WriteAll(dir.path("view.png"), "earlier picture");
+    CliResult r = Cli({"open", dir.path("flat.bis"), "render", dir.path("view.png")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("5 columns and 0 rows"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadAll(dir.path("view.png")), "earlier picture");
+
+    WriteAll(dir.path("scan.png"), ReadAll(kSamplePng));
+    r = Cli({"open", dir.path("scan.png"), "vectorize", "render", dir.path("scan.png")});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("would overwrite the input file"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadAll(dir.path("scan.png")), ReadAll(kSamplePng));
+}
+
 TEST_F(WithGui, BatchThroughThePipelineIntoEveryFormat) {
     TempDir dir;
     std::filesystem::create_directory(dir.path("in"));
