@@ -499,7 +499,7 @@ void MainWindowTest::failuresKeepTheProgramRunning() {
     QCOMPARE(ui.errors.size(), 2);
     QCOMPARE(form.session.thinningCount, 0);
     QCOMPARE(Enabling(form), QStringLiteral("open filters vectorize scroll"));
-    QVERIFY2(ui.errors[1].contains("negative"), qPrintable(ui.errors[1]));
+    QVERIFY2(ui.errors[1].contains("too narrow to thin"), qPrintable(ui.errors[1]));
 
     ui.answers.push_back(QString::fromStdString(good));
     form.Otevt1->trigger();
