@@ -3,7 +3,6 @@
 //   mezorin IN.bis [OUT.car]
 #include <QApplication>
 #include <QStringList>
-#include <csignal>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -11,10 +10,13 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "app/main_window.h"
 #include "app/user_interface.h"
-#include "cli/command_line.h"
+#include "imageio/image_support.h"
 #include "io/result_files.h"
+#include "session/console.h"
 
 namespace {
 
@@ -29,8 +31,8 @@ bool HasDisplay() {
 // Without a display: open, vectorize, join and save. The result goes to the
 // second argument, or to NAME.car (and NAME.kon) in the current folder.
 int RunWithoutDisplay(const std::vector<std::string>& files) {
-    // A closed standard output must not stop the work (see mezorin-cli).
-    std::signal(SIGPIPE, SIG_IGN);
+    // A closed standard output must not stop the work; it is reported once at the end.
+    mz::KeepRunningWhenOutputCloses();
     std::cout << "mezorin: no display (DISPLAY and WAYLAND_DISPLAY are not set); running the command-line pipeline instead"
               << std::endl;
     if (files.empty()) {
@@ -41,8 +43,18 @@ int RunWithoutDisplay(const std::vector<std::string>& files) {
     const std::string output = files.size() > 1
                                    ? files[1]
                                    : std::filesystem::path(input).filename().replace_extension(".car").string();
-    const int status = mz::RunCommandLine({"open", input, "vectorize", "join", "save", output}, std::cout, std::cerr);
+    if (input.empty() || output.empty()) {
+        std::cerr << "mezorin-cli: '" << (input.empty() ? "open" : "save") << "' needs a file name" << std::endl;
+        return 2;
+    }
+    const std::vector<mz::CommandStep> steps = {
+        {mz::Command::Open, input}, {mz::Command::Vectorize, {}}, {mz::Command::Join, {}}, {mz::Command::Save, output}};
+    mz::QtImageSupport images;  // images at Otsu's threshold
+    // Failures are reported as the command-line program reports them.
+    const int status = mz::RunOnConsole(steps, images, {}, ::isatty(STDERR_FILENO) == 1, "mezorin-cli", std::cout,
+                                        std::cerr);
     if (status == 0) std::cout << "wrote " << output << " and " << mz::ConnectionFileName(output) << std::endl;
+    mz::ReportLostOutput(std::cout, std::cerr, "mezorin-cli");
     return status;
 }
 

@@ -4,38 +4,18 @@
 #include <QGuiApplication>
 #include <cstdio>
 
-#include "app/view_renderer.h"
-#include "io/file_util.h"
 #include "imageio/image_import.h"
-#include "imageio/raster_png.h"
+#include "imageio/image_support.h"
 
 namespace mz::cli {
 
 bool HaveQt() { return true; }
 
-void OpenRaster(const std::string& path, std::optional<int> threshold, Session& session, Progress& progress) {
-    OpenRasterFile(path, threshold, session, progress);
+std::unique_ptr<ImageSupport> MakeImageSupport(std::optional<int> threshold, std::mutex* drawingLock) {
+    return std::make_unique<QtImageSupport>(threshold, drawingLock);
 }
 
 void PrepareForWorkers() { PrepareImageIo(); }
-
-std::string RasterPng(const PixelGrid& pixels) { return EncodePng(RasterImage(pixels)); }
-
-void RenderPng(const std::string& path, const Session& session, std::mutex* drawingLock) {
-    std::unique_lock<std::mutex> lock;
-    if (drawingLock != nullptr) lock = std::unique_lock<std::mutex>(*drawingLock);
-    const QImage image = RenderWholeMap(ViewContent{session.theMap, session.pixels, session.connections});
-    if (lock.owns_lock()) lock.unlock();
-    if (image.isNull()) {
-        // A PNG has at least one row and one column; nothing is written.
-        const PixelGrid& pixels = session.pixels;
-        throw MezorinError("cannot render " + Quoted(path) + ": the raster has " + std::to_string(pixels.width()) +
-                           (pixels.width() == 1 ? " column" : " columns") + " and " +
-                           std::to_string(pixels.height()) + (pixels.height() == 1 ? " row" : " rows") +
-                           ", and a picture needs at least one of each");
-    }
-    WritePngFile(path, image);
-}
 
 struct GuiScope::State {
     // QGuiApplication keeps references to argc and argv for its lifetime.

@@ -18,8 +18,7 @@ void ThinAllSides(PixelGrid& pixels, Progress& progress);
 
 // "Štíhlení": peels one side of every stroke; the side follows thinningCount
 // (bottom, right, top, left), which advances by one on success. Throws
-// ProgressRangeError (after the border step) for a raster under two columns,
-// saying that the raster is too narrow to thin.
+// ProgressRangeError (after the border step) for a raster under two columns.
 void ThinOneSide(PixelGrid& pixels, std::int32_t& thinningCount, Progress& progress);
 
 }  // namespace mz

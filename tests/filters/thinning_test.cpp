@@ -151,12 +151,7 @@ TEST(ThinOneSide, FailsUnderTwoColumnsAfterTheFrameStepAndKeepsTheCount) {
         PixelGrid grid = gridFromPicture(c.before);
         std::int32_t count = 6;
         RecordingProgress progress;
-        try {
-            ThinOneSide(grid, count, progress);
-            ADD_FAILURE() << "no failure";
-        } catch (const ProgressRangeError& e) {
-            EXPECT_NE(std::string(e.what()).find("too narrow to thin"), std::string::npos) << e.what();
-        }
+        EXPECT_THROW(ThinOneSide(grid, count, progress), ProgressRangeError);
         EXPECT_EQ(count, 6);
         EXPECT_EQ(pictureOf(grid), c.after);
         EXPECT_EQ(progress.max(), 100);

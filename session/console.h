@@ -1,0 +1,46 @@
+// Running commands on a terminal: messages as lines on a stream, a progress
+// bar on standard error, a failure as one line naming the command.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "document/progress.h"
+#include "session/commands.h"
+
+namespace mz {
+
+// Each message as one line of `out`.
+class StreamMessages : public MessageSink {
+public:
+    explicit StreamMessages(std::ostream& out) : out_(out) {}
+    void showMessage(const std::string& text) override;
+
+private:
+    std::ostream& out_;
+};
+
+// A reader that goes away (`| head -1`) must not end a run before it has
+// written its files: after this, writes to a closed pipe fail instead of
+// killing the process (SIGPIPE is ignored).
+void KeepRunningWhenOutputCloses();
+
+// When writing to `out` has failed (a closed standard output), says so on
+// `err` as "PROGRAM: standard output was closed; ...", once per stream
+// however often it is called. The work and the exit status are not affected.
+void ReportLostOutput(std::ostream& out, std::ostream& err, std::string_view program);
+
+// Runs `steps` in order on a new session. The messages go to `out`, a
+// progress bar to standard error when `showProgress`; the first failure stops
+// the run with the line "PROGRAM: COMMAND: what went wrong" on `err`. Files
+// written by earlier steps stay. A step that would write over a file opened
+// before it (WhyOverwritesInput) stops the run before anything runs. A closed
+// `out` does not stop the commands (KeepRunningWhenOutputCloses); it is
+// reported at the end (ReportLostOutput). Returns 0 when every step ran, 1
+// otherwise.
+int RunOnConsole(const std::vector<CommandStep>& steps, ImageSupport& images, const RunOptions& options,
+                 bool showProgress, std::string_view program, std::ostream& out, std::ostream& err);
+
+}  // namespace mz
