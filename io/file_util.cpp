@@ -14,6 +14,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -53,21 +54,17 @@ mode_t NewFileMode() {
     return 0644;
 }
 
+// The folder that holds `path` ("." for a bare name) and the name in it.
 std::string DirectoryOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    return parent.empty() ? std::string(".") : parent.string();
 }
 
-std::string BaseNameOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+std::string BaseNameOf(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
 // A file's neighbour of our own naming: DIR/.NAME<suffix>.
 std::string Sibling(const std::string& path, const std::string& suffix) {
-    return DirectoryOf(path) + "/." + BaseNameOf(path) + suffix;
+    return (std::filesystem::path(DirectoryOf(path)) / ("." + BaseNameOf(path) + suffix)).string();
 }
 
 bool IsTempName(const std::string& entry, const std::string& base) {
@@ -129,7 +126,8 @@ void Resolve(Target& t) {
         const ssize_t n = ::readlink(t.resolved.c_str(), buf.data(), buf.size());
         if (n < 0) Fail(t.shown(), ErrnoText(errno));
         const std::string link(buf.data(), static_cast<std::size_t>(n));
-        t.resolved = (!link.empty() && link[0] == '/') ? link : DirectoryOf(t.resolved) + "/" + link;
+        // A relative link is relative to the folder that holds it.
+        t.resolved = (std::filesystem::path(DirectoryOf(t.resolved)) / link).string();
     }
 }
 
@@ -211,7 +209,7 @@ void RemoveStrayTemporaries(const std::string& path) {
     while (const dirent* e = ::readdir(d.get())) {
         const std::string name = e->d_name;
         if (!IsTempName(name, base)) continue;
-        const std::string full = dir + "/" + name;
+        const std::string full = (std::filesystem::path(dir) / name).string();
         struct stat st {};
         if (::lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(full.c_str());
     }
