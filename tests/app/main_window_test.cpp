@@ -1,6 +1,10 @@
 // The main window under Qt's offscreen platform: controls, layout, enabling,
 // scrolling, the rendered view and failures. Dialogs and message boxes are
 // replaced by a fake that answers from a queue and records what was shown.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QAction>
 #include <QFileDialog>
 #include <QMenu>
@@ -10,6 +14,7 @@
 #include <QScrollBar>
 #include <QtTest>
 #include <deque>
+#include <filesystem>
 #include <string>
 
 #include "app/layout.h"
@@ -24,6 +29,30 @@
 using namespace mz;
 
 namespace {
+
+// Runs the desktop program without a display in `folder` on `input`, its
+// standard output a pipe whose reader is gone, its standard error into
+// `errFile`; returns the exit status (128 + signal when a signal ended it).
+int RunWithoutDisplayIntoClosedPipe(const std::string& folder, const std::string& input, const std::string& errFile) {
+    int fds[2];
+    if (::pipe(fds) != 0) return -1;
+    ::close(fds[0]);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) ::unsetenv(name);
+        const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (err < 0 || ::chdir(folder.c_str()) != 0) ::_exit(126);
+        ::dup2(fds[1], STDOUT_FILENO);
+        ::dup2(err, STDERR_FILENO);
+        const char* program = MEZORIN_BIN_DIR "/mezorin";
+        ::execl(program, program, input.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+}
 
 class FakeUserInterface : public UserInterface {
 public:
@@ -607,6 +636,28 @@ void MainWindowTest::withoutDisplayRunsThePipeline() {
              qPrintable(out));
     QVERIFY(!test::ReadAll(dir.path("hershey_cities.car")).empty());
     QVERIFY(std::filesystem::exists(dir.path("hershey_cities.kon")));
+
+    // An output that is the input itself is refused before anything runs.
+    const std::string raster = test::ReadAll(MEZORIN_SAMPLES "/hershey_cities.bis");
+    test::WriteAll(dir.path("in.bis"), raster);
+    std::filesystem::create_symlink("in.bis", dir.path("link.bis"));
+    program.start(QStringLiteral(MEZORIN_BIN_DIR "/mezorin"), {QStringLiteral("in.bis"), QStringLiteral("link.bis")});
+    QVERIFY(program.waitForFinished(300000));
+    const QString err = QString::fromUtf8(program.readAllStandardError());
+    QCOMPARE(program.exitCode(), 1);
+    QVERIFY2(err.contains(QStringLiteral("would overwrite the input file")), qPrintable(err));
+    QVERIFY(test::ReadAll(dir.path("in.bis")) == raster);
+
+    // A standard output that nobody reads any more does not stop the work.
+    std::filesystem::remove(dir.path("hershey_cities.car"));
+    QCOMPARE(RunWithoutDisplayIntoClosedPipe(dir.root().string(), MEZORIN_SAMPLES "/hershey_cities.bis",
+                                             dir.path("err")),
+             0);
+    const std::string lost = test::ReadAll(dir.path("err"));
+    QVERIFY2(lost.find("standard output was closed") != std::string::npos &&
+                 lost.find("standard output was closed") == lost.rfind("standard output was closed"),
+             lost.c_str());
+    QVERIFY(!test::ReadAll(dir.path("hershey_cities.car")).empty());
 }
 
 // "Otevřít" reads images as well, through the threshold question; "Exportovat…"
