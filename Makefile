@@ -50,6 +50,7 @@ bench: build
 	@for b in build/bin/bench_*; do echo "== $$b"; $$b; done
 	@echo "== bench/potrace_compare.sh"; bash bench/potrace_compare.sh build
 	@echo "== bench/batch.sh"; MEZORIN_CLI=build/bin/mezorin-cli bash bench/batch.sh
+	@echo "== bench/startup.sh"; bash bench/startup.sh build
 	@echo "== bench/scale.sh"; bash bench/scale.sh build
 
 fuzz: deps

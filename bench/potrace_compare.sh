@@ -3,8 +3,9 @@
 # the same raster, as whole processes, alternating in one run:
 #   mezorin-cli open FILE.bis vectorize join save OUT.car
 #   potrace -s -o OUT.svg FILE.pbm
-# Each runs RUNS times (default 3); the best wall time and the largest peak
-# resident memory of each are printed, with the ratios.
+# Each runs RUNS times (default 3); the best wall time, the best processor
+# time (user + system) and the largest peak resident memory of each are
+# printed, with the ratios.
 #
 #   bench/potrace_compare.sh [BUILD_DIR [FILE.bis]]
 #
@@ -35,7 +36,7 @@ python3 "$root/bench/bis_to_pbm.py" "$bis" "$tmp/raster.pbm"
 # measure NAME COMMAND...: appends "NAME seconds kilobytes" to the log
 measure() {
     name=$1; shift
-    /usr/bin/time -f "$name %e %M" -a -o "$tmp/log" "$@" >/dev/null
+    /usr/bin/time -f "$name %e %U %S %M" -a -o "$tmp/log" "$@" >/dev/null
 }
 i=0
 while [ $i -lt "$runs" ]; do
@@ -48,11 +49,11 @@ python3 - "$tmp/log" <<'PY'
 import sys
 best = {}
 for line in open(sys.argv[1]):
-    name, s, kb = line.split()
-    t, m = best.get(name, (1e9, 0))
-    best[name] = (min(t, float(s)), max(m, int(kb)))
-(mt, mm), (pt, pm) = best["mezorin"], best["potrace"]
-print(f"mezorin-cli open vectorize join save: {mt:.2f} s, peak {mm / 1024:.0f} MiB")
-print(f"potrace -s:                            {pt:.2f} s, peak {pm / 1024:.0f} MiB")
-print(f"mezorin / potrace: time {mt / pt:.3f}, memory {mm / pm:.3f}")
+    name, s, user, system, kb = line.split()
+    t, c, m = best.get(name, (1e9, 1e9, 0))
+    best[name] = (min(t, float(s)), min(c, float(user) + float(system)), max(m, int(kb)))
+(mt, mc, mm), (pt, pc, pm) = best["mezorin"], best["potrace"]
+print(f"mezorin-cli open vectorize join save: wall {mt:.2f} s, processor {mc:.2f} s, peak {mm / 1024:.0f} MiB")
+print(f"potrace -s:                            wall {pt:.2f} s, processor {pc:.2f} s, peak {pm / 1024:.0f} MiB")
+print(f"mezorin / potrace: wall {mt / pt:.3f}, processor {mc / pc:.3f}, memory {mm / pm:.3f}")
 PY

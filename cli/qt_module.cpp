@@ -1,0 +1,63 @@
+#include "cli/qt_module.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <cstdio>
+#include <memory>
+
+#include "app/view_renderer.h"
+#include "imageio/image_import.h"
+#include "imageio/raster_png.h"
+#include "io/file_util.h"
+
+namespace mz::cli {
+namespace {
+
+void OpenRasterWithQt(const std::string& path, std::optional<int> threshold, Session& session, Progress& progress) {
+    OpenRasterFile(path, threshold, session, progress);
+}
+
+std::string RasterPngWithQt(const PixelGrid& pixels) { return EncodePng(RasterImage(pixels)); }
+
+void RenderPngWithQt(const std::string& path, const Session& session, std::mutex* drawingLock) {
+    std::unique_lock<std::mutex> lock;
+    if (drawingLock != nullptr) lock = std::unique_lock<std::mutex>(*drawingLock);
+    const QImage image = RenderWholeMap(ViewContent{session.theMap, session.pixels, session.connections});
+    if (lock.owns_lock()) lock.unlock();
+    if (image.isNull()) throw MezorinError("cannot render " + Quoted(path) + ": the raster is empty");
+    WritePngFile(path, image);
+}
+
+struct Gui {
+    // QGuiApplication keeps references to argc and argv for its lifetime.
+    int argc = 3;
+    char program[12] = "mezorin-cli";
+    char option[10] = "-platform";
+    char platform[10] = "offscreen";
+    char* argv[4] = {program, option, platform, nullptr};
+    std::unique_ptr<QGuiApplication> app;
+};
+
+void* BeginGui() {
+    auto gui = std::make_unique<Gui>();
+    // The platform comes from the arguments, so a QT_QPA_PLATFORM meant for
+    // the desktop program does not matter here.
+    if (QCoreApplication::instance() != nullptr) return gui.release();
+    // Starting the offscreen platform warns about desktop settings (no
+    // XDG_RUNTIME_DIR and the like) that mean nothing for drawing into images.
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", qPrintable(text));
+    });
+    gui->app = std::make_unique<QGuiApplication>(gui->argc, gui->argv);
+    qInstallMessageHandler(previous);
+    return gui.release();
+}
+
+void EndGui(void* gui) { delete static_cast<Gui*>(gui); }
+
+constexpr QtModuleApi kApi{&OpenRasterWithQt, &PrepareImageIo, &RasterPngWithQt, &RenderPngWithQt, &BeginGui, &EndGui};
+
+}  // namespace
+}  // namespace mz::cli
+
+extern "C" const mz::cli::QtModuleApi* MezorinCliQtModule() { return &mz::cli::kApi; }
