@@ -1,6 +1,7 @@
 #!/bin/bash
 # The whole pipeline (open, vectorize, join, save) on the largest rasters, as
-# whole processes: wall time and peak resident memory (/usr/bin/time).
+# whole processes: wall time, processor time (user + system) and peak resident
+# memory (/usr/bin/time).
 #   1. a generated 20000 x 28000 contour sheet (an A0 sheet at 600 dpi);
 #   2. a raster of 46341 x 46340 = 2147441940 pixels, just under the format's
 #      limit of 2147483647, empty but for a 2000 x 2000 patch of contours;
@@ -22,10 +23,11 @@ trap 'rm -rf "$tmp"' EXIT
 run() {  # run LABEL PIXELS COMMAND...: one line with time, peak memory and bytes per pixel
     local label=$1 pixels=$2
     shift 2
-    /usr/bin/time -f "%e %M" -o "$tmp/time" "$@" >/dev/null
-    read -r seconds kb <"$tmp/time"
-    awk -v l="$label" -v s="$seconds" -v k="$kb" -v p="$pixels" \
-        'BEGIN { printf "%-44s %6.2f s  peak %6.0f MiB  %.3f bytes/pixel\n", l, s, k / 1024, k * 1024 / p }'
+    /usr/bin/time -f "%e %U %S %M" -o "$tmp/time" "$@" >/dev/null
+    read -r seconds user system kb <"$tmp/time"
+    awk -v l="$label" -v s="$seconds" -v c="$(awk -v u="$user" -v y="$system" 'BEGIN { print u + y }')" \
+        -v k="$kb" -v p="$pixels" \
+        'BEGIN { printf "%-44s wall %6.2f s  processor %6.2f s  peak %6.0f MiB  %.3f bytes/pixel\n", l, s, c, k / 1024, k * 1024 / p }'
 }
 
 "$bench" --write-sheet "$tmp/sheet.bis" 20000 28000

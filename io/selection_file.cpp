@@ -24,7 +24,9 @@ constexpr std::int64_t kHeaderSize = 8;
 constexpr std::int32_t kBandRows = 64;
 // The block is read and unpacked a piece at a time, never held whole: at most
 // this many bits per piece (a band of rows, or part of one very long row).
-constexpr std::int64_t kChunkBits = std::int64_t{1} << 20;
+// A piece of 2^23 bits (1 MiB) holds 64 rows of rasters up to 131072 pixels
+// wide, so that each column is written a cache line at a time.
+constexpr std::int64_t kChunkBits = std::int64_t{1} << 23;
 // Bytes readable past the last byte a piece needs: the unpacker loads 8 bytes
 // at a time.
 constexpr std::size_t kSlack = 16;
@@ -74,6 +76,13 @@ void UnpackRect(const std::uint8_t* bits, std::int64_t first, PixelGrid& grid, s
         return static_cast<std::uint8_t>((bits[k >> 3] >> (k & 7)) & 1u);
     };
     std::int32_t x = x0;
+    if (grid.height() == 1) {  // one row: the columns lie side by side
+        for (; x1 - x >= 8; x += 8) {
+            const std::int64_t k = x - first;
+            const std::uint64_t pixels = SpreadBits((LoadLE64(bits + (k >> 3)) >> (k & 7)) & 0xFFu);
+            std::memcpy(grid[x], &pixels, 8);
+        }
+    }
     for (; x1 - x >= 8; x += 8) {
         std::int32_t y = y0;
         for (; y1 - y >= 8; y += 8) {

@@ -176,12 +176,12 @@ TEST(SelectionFile, WriteSetsUnusedBitsToZeroAndReportsUnwritableFolders) {
 // The reader against the rule read literally (pixel (x, y) is bit y*W + x of
 // the block) on random blocks, the unused bits random too: narrow and wide
 // rasters, row starts at every bit offset, and rows too long to be read in
-// one piece (over a million pixels), through a file and from memory.
+// one piece (over eight million pixels), through a file and from memory.
 TEST(SelectionFile, RandomBlocksMatchTheBitRule) {
     TempDir dir;
     std::mt19937 rng(7);
     std::vector<std::pair<std::int32_t, std::int32_t>> sizes = {
-        {1, 1}, {8, 8}, {9, 17}, {64, 64}, {65, 129}, {3000, 70}, {20011, 53}, {200003, 11}, {1100007, 2}, {1, 70000}};
+        {1, 1}, {8, 8}, {9, 17}, {64, 64}, {65, 129}, {3000, 70}, {20011, 53}, {200003, 11}, {1100007, 2}, {9000011, 1}, {1, 70000}};
     for (int i = 0; i < 24; ++i)
         sizes.emplace_back(static_cast<std::int32_t>(rng() % 90 + 1), static_cast<std::int32_t>(rng() % 90 + 1));
     for (auto [w, h] : sizes) {
