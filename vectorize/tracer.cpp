@@ -550,18 +550,21 @@ void Vectorizer::Run(Progress& progress) {
     const std::int32_t H = H_;
 
     // Left border pass: seeds along the column, heading right into the raster.
+    // Columns right of W - 5 (W < 9) hold no window that fits.
     for (std::int32_t x = 0; x <= 4; ++x)
-        for (std::int32_t y = 0; y < H - 5; ++y)
+        for (std::int32_t y = 0; y < H - 5 && x <= W - 5; ++y)
             if (IsDenseWindow(x, y) && WindowScore(x, y) >= WindowScore(x, y + 1)) TraceLine(x, y, Right);
 
-    // Right border pass: five columns W-5 .. W-9, heading left.
+    // Right border pass: five columns W-5 .. W-9, heading left. Columns left
+    // of 0 (W < 9) hold no window that fits, so nothing happens in them.
     for (std::int32_t x = W - 5; x > W - 10; --x)
-        for (std::int32_t y = 0; y < H - 5; ++y)
+        for (std::int32_t y = 0; y < H - 5 && x >= 0; ++y)
             if (IsDenseWindow(x, y) && WindowScore(x, y) >= WindowScore(x, y + 1)) TraceLine(x, y, Left);
 
-    // Bottom border pass: five rows H-5 .. H-9, heading up.
+    // Bottom border pass: five rows H-5 .. H-9, heading up. Rows above 0
+    // (H < 9) hold no window that fits.
     for (std::int32_t y = H - 5; y > H - 10; --y)
-        for (std::int32_t x = 0; x < W - 5; ++x)
+        for (std::int32_t x = 0; x < W - 5 && y >= 0; ++x)
             if (IsDenseWindow(x, y) && WindowScore(x, y) >= WindowScore(x + 1, y)) TraceLine(x, y, Up);
 
     // Interior pass on even rows and columns, heading down. The corner pixel of
