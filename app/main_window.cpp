@@ -16,15 +16,8 @@
 #include <new>
 
 #include "app/layout.h"
-#include "app/view_renderer.h"
-#include "filters/filters.h"
 #include "imageio/image_import.h"
-#include "io/export.h"
-#include "io/raster_file_kind.h"
-#include "io/result_files.h"
-#include "io/selection_file.h"
-#include "join/join.h"
-#include "vectorize/vectorize.h"
+#include "imageio/view_renderer.h"
 
 namespace mz {
 
@@ -97,7 +90,35 @@ void BarProgress::flush() {
     sinceRepaint_.start();
 }
 
-TForm1::TForm1(UserInterface& ui, QWidget* parent) : QMainWindow(parent), ui_(ui), messages_(ui) {
+Progress& WindowCommandHost::progress() { return form_.progress_; }
+
+ImageSupport& WindowCommandHost::images() { return form_.images_; }
+
+void WindowCommandHost::showMessage(const std::string& text) {
+    // The bar shows where the command got to before the message box holds it up.
+    form_.progress_.flush();
+    form_.messages_.showMessage(text);
+}
+
+void WindowCommandHost::enablingChanged() { form_.ApplyEnabling(); }
+
+void WindowCommandHost::rasterOpened() {
+    const int width = form_.session.theMap.width;
+    const int height = form_.session.theMap.height;
+    form_.Image1->resize(std::min(kOpenViewSize, width), std::min(kOpenViewSize, height));
+    form_.SetScrollMaxima(width - form_.Image1->width(), height - form_.Image1->height());
+}
+
+void WindowCommandHost::viewChanged(Command command) {
+    // Open lays the window out for the new raster, which redraws; the others redraw.
+    if (command == Command::Open)
+        form_.FormResize();
+    else
+        form_.RedrawView();
+}
+
+TForm1::TForm1(UserInterface& ui, QWidget* parent)
+    : QMainWindow(parent), ui_(ui), messages_(ui), images_(ui), host_(*this), runner_(session, commands, host_) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Mezorin"));
     setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
@@ -190,14 +211,14 @@ TForm1::TForm1(UserInterface& ui, QWidget* parent) : QMainWindow(parent), ui_(ui
 void TForm1::Otevt1Click() { RunCommand([this] { OpenSelection(); }); }
 void TForm1::Uloit1Click() { RunCommand([this] { SaveResultFiles(); }); }
 void TForm1::Exportovat1Click() { RunCommand([this] { ExportFile(); }); }
-void TForm1::Button2Click() { RunCommand([this] { Repair(); }); }
-void TForm1::Oprava1Click() { RunCommand([this] { Repair(); }); }
-void TForm1::Button12Click() { RunCommand([this] { ThinAuto(); }); }
-void TForm1::thlen1Click() { RunCommand([this] { ThinAuto(); }); }
-void TForm1::Button13Click() { RunCommand([this] { Thin(); }); }
-void TForm1::theln11Click() { RunCommand([this] { Thin(); }); }
-void TForm1::Button10Click() { RunCommand([this] { Vectorize(); }); }
-void TForm1::Button18Click() { RunCommand([this] { Join(); }); }
+void TForm1::Button2Click() { RunCommand([this] { runner_.repair(); }); }
+void TForm1::Oprava1Click() { RunCommand([this] { runner_.repair(); }); }
+void TForm1::Button12Click() { RunCommand([this] { runner_.thinAuto(); }); }
+void TForm1::thlen1Click() { RunCommand([this] { runner_.thinAuto(); }); }
+void TForm1::Button13Click() { RunCommand([this] { runner_.thin(); }); }
+void TForm1::theln11Click() { RunCommand([this] { runner_.thin(); }); }
+void TForm1::Button10Click() { RunCommand([this] { runner_.vectorize(); }); }
+void TForm1::Button18Click() { RunCommand([this] { runner_.join(); }); }
 
 void TForm1::ScrollBar1Change() {
     if (!adjustingScrollRanges_) RunCommand([this] { RedrawView(); });
@@ -233,72 +254,20 @@ void TForm1::OpenSelection() {
 }
 
 void TForm1::OpenFile(const QString& path) {
-    // A file that cannot be read throws here and leaves the session as it was.
-    const std::string name = QFile::encodeName(path).toStdString();
-    if (RasterFileKindOf(name) == RasterFileKind::Selection) {
-        ReadSelectionFile(name, session, progress_);
-    } else {
-        const QImage image = DecodeImageFile(name);
-        const std::optional<int> threshold = ui_.askThreshold(image);
-        if (!threshold) return;  // cancelled: nothing changes
-        OpenDecodedImage(image, *threshold, session, progress_);
-    }
-
-    const int width = session.theMap.width;
-    const int height = session.theMap.height;
-    Image1->resize(std::min(kOpenViewSize, width), std::min(kOpenViewSize, height));
-    SetScrollMaxima(width - Image1->width(), height - Image1->height());
-
-    commands.afterOpen();
-    ApplyEnabling();
-    FormResize();
+    // A file that cannot be read throws and leaves the session as it was.
+    runner_.open(QFile::encodeName(path).toStdString());
 }
 
 void TForm1::SaveResultFiles() {
     const std::optional<QString> path = ui_.chooseFile(*SaveDialog1);
     if (!path) return;
-    SaveResult(QFile::encodeName(*path).toStdString(), session.theMap, session.connections);
+    runner_.save(QFile::encodeName(*path).toStdString());
 }
 
 void TForm1::ExportFile() {
     const std::optional<QString> path = ui_.chooseFile(*ExportDialog1);
     if (!path) return;
-    ExportResult(QFile::encodeName(*path).toStdString(), ExportContent{session.theMap, session.connections, {}});
-}
-
-void TForm1::Repair() {
-    RepairRaster(session.pixels, progress_);
-    RedrawView();
-}
-
-void TForm1::ThinAuto() {
-    ThinAllSides(session.pixels, progress_);
-    RedrawView();
-}
-
-void TForm1::Thin() {
-    ThinOneSide(session.pixels, session.thinningCount, progress_);
-    RedrawView();
-}
-
-void TForm1::Vectorize() {
-    commands.atVectorizeStart();
-    ApplyEnabling();
-    VectorizeRaster(session.theMap, session.pixels, progress_);
-    progress_.flush();
-    messages_.showMessage("Hotovo");
-    RedrawView();
-    commands.afterVectorize();
-    ApplyEnabling();
-}
-
-void TForm1::Join() {
-    commands.atJoinStart();
-    ApplyEnabling();
-    const std::int32_t freeEnds = JoinEnds(session.theMap, session.connections, progress_);
-    progress_.flush();
-    messages_.showMessage("Počet chyb " + std::to_string(freeEnds));
-    RedrawView();
+    runner_.exportTo(QFile::encodeName(*path).toStdString());
 }
 
 // ---- enabling, size and layout ----------------------------------------------

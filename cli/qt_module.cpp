@@ -5,27 +5,14 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/view_renderer.h"
 #include "imageio/image_import.h"
-#include "imageio/raster_png.h"
-#include "io/file_util.h"
+#include "imageio/image_support.h"
 
 namespace mz::cli {
 namespace {
 
-void OpenRasterWithQt(const std::string& path, std::optional<int> threshold, Session& session, Progress& progress) {
-    OpenRasterFile(path, threshold, session, progress);
-}
-
-std::string RasterPngWithQt(const PixelGrid& pixels) { return EncodePng(RasterImage(pixels)); }
-
-void RenderPngWithQt(const std::string& path, const Session& session, std::mutex* drawingLock) {
-    std::unique_lock<std::mutex> lock;
-    if (drawingLock != nullptr) lock = std::unique_lock<std::mutex>(*drawingLock);
-    const QImage image = RenderWholeMap(ViewContent{session.theMap, session.pixels, session.connections});
-    if (lock.owns_lock()) lock.unlock();
-    if (image.isNull()) throw MezorinError("cannot render " + Quoted(path) + ": the raster is empty");
-    WritePngFile(path, image);
+ImageSupport* MakeQtImageSupport(std::optional<int> threshold, std::mutex* drawingLock) {
+    return new QtImageSupport(threshold, drawingLock);
 }
 
 struct Gui {
@@ -55,7 +42,7 @@ void* BeginGui() {
 
 void EndGui(void* gui) { delete static_cast<Gui*>(gui); }
 
-constexpr QtModuleApi kApi{&OpenRasterWithQt, &PrepareImageIo, &RasterPngWithQt, &RenderPngWithQt, &BeginGui, &EndGui};
+constexpr QtModuleApi kApi{&MakeQtImageSupport, &PrepareImageIo, &BeginGui, &EndGui};
 
 }  // namespace
 }  // namespace mz::cli

@@ -1,4 +1,4 @@
-// The Qt parts linked in (the desktop program's fallback, the tests).
+// The Qt parts linked in (the tests).
 #include "cli/qt_support.h"
 
 #include "cli/qt_module.h"
@@ -7,17 +7,11 @@ namespace mz::cli {
 
 bool HaveQt() { return true; }
 
-void OpenRaster(const std::string& path, std::optional<int> threshold, Session& session, Progress& progress) {
-    MezorinCliQtModule()->openRaster(path, threshold, session, progress);
+std::unique_ptr<ImageSupport> MakeImageSupport(std::optional<int> threshold, std::mutex* drawingLock) {
+    return std::unique_ptr<ImageSupport>(MezorinCliQtModule()->makeImageSupport(threshold, drawingLock));
 }
 
 void PrepareForWorkers() { MezorinCliQtModule()->prepareForWorkers(); }
-
-std::string RasterPng(const PixelGrid& pixels) { return MezorinCliQtModule()->rasterPng(pixels); }
-
-void RenderPng(const std::string& path, const Session& session, std::mutex* drawingLock) {
-    MezorinCliQtModule()->renderPng(path, session, drawingLock);
-}
 
 struct GuiScope::State {
     void* gui = nullptr;

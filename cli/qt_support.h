@@ -1,33 +1,25 @@
 // The parts of the command-line program that need Qt (image files, PNG
-// pictures, rendering the view). Built from qt_support.cpp when Qt is there
-// (MEZORIN_GUI=ON), from qt_support_none.cpp otherwise.
+// pictures, rendering the view). With Qt (MEZORIN_GUI=ON) mezorin-cli takes
+// them from its module mezorin-cli-qt.so on first use (qt_support_loader.cpp)
+// and the tests link them in (qt_support.cpp); without Qt they come from
+// qt_support_none.cpp.
 #pragma once
 
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <string>
 
-#include "document/progress.h"
-#include "document/session.h"
+#include "session/commands.h"
 
 namespace mz::cli {
 
 // Whether images, --svg-raster and render are available in this build.
 bool HaveQt();
 
-// "open": an image or a selection file (see io/raster_file_kind.h); the
-// threshold applies to images (Otsu's when not given).
-void OpenRaster(const std::string& path, std::optional<int> threshold, Session& session, Progress& progress);
-
-// The raster as a PNG (for the SVG export).
-std::string RasterPng(const PixelGrid& pixels);
-
-// "render": the whole view as the window draws it, as a PNG file. Needs a
-// GuiScope alive. The drawing itself holds `drawingLock` when one is given:
-// batch workers draw one at a time, since the text shaping and font libraries
-// under Qt share caches between threads; encoding and writing run in parallel.
-void RenderPng(const std::string& path, const Session& session, std::mutex* drawingLock);
+// The image work of this build. `threshold` applies to images (Otsu's when
+// not given); see QtImageSupport for `drawingLock`. Without Qt every image
+// operation fails with a message saying that it needs Qt.
+std::unique_ptr<ImageSupport> MakeImageSupport(std::optional<int> threshold, std::mutex* drawingLock);
 
 // Readies Qt's image plugins; call on the main thread before a batch starts
 // its workers. Does nothing without Qt.

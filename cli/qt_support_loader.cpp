@@ -1,5 +1,6 @@
 // The Qt parts loaded on first use from mezorin-cli-qt.so beside the program:
-// opening selection files, vectorizing, joining and saving never load Qt.
+// opening selection files, vectorizing, joining, saving and exporting without
+// the raster never load Qt.
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -9,8 +10,6 @@
 #include "cli/qt_module.h"
 #include "cli/qt_support.h"
 #include "io/file_util.h"
-#include "io/raster_file_kind.h"
-#include "io/selection_file.h"
 
 namespace mz::cli {
 namespace {
@@ -24,8 +23,7 @@ std::string ModulePath() {
     return (std::filesystem::path(std::string(self, static_cast<std::size_t>(n))).parent_path() / kModuleName).string();
 }
 
-// Loads the module once (the first caller is the main thread: batches load it
-// in PrepareForWorkers before their workers start).
+// Loads the module once; a failure is thrown again to every caller.
 const QtModuleApi& Module() {
     static const QtModuleApi* api = [] {
         const std::string path = ModulePath();
@@ -41,6 +39,32 @@ const QtModuleApi& Module() {
     return *api;
 }
 
+// The command layer's image work, taken from the module when a command first
+// asks for it.
+class LazyImageSupport : public ImageSupport {
+public:
+    LazyImageSupport(std::optional<int> threshold, std::mutex* drawingLock)
+        : threshold_(threshold), drawingLock_(drawingLock) {}
+
+    std::optional<PixelGrid> readImage(const std::string& path, RasterFileKind kind, Progress& progress) override {
+        return loaded().readImage(path, kind, progress);
+    }
+    std::string rasterPng(const PixelGrid& pixels) override { return loaded().rasterPng(pixels); }
+    void renderView(const std::string& path, const Session& session) override {
+        loaded().renderView(path, session);
+    }
+
+private:
+    ImageSupport& loaded() {
+        if (!images_) images_.reset(Module().makeImageSupport(threshold_, drawingLock_));
+        return *images_;
+    }
+
+    std::optional<int> threshold_;
+    std::mutex* drawingLock_;
+    std::unique_ptr<ImageSupport> images_;
+};
+
 }  // namespace
 
 bool HaveQt() {
@@ -48,20 +72,11 @@ bool HaveQt() {
     return std::filesystem::exists(ModulePath(), ec);
 }
 
-void OpenRaster(const std::string& path, std::optional<int> threshold, Session& session, Progress& progress) {
-    if (RasterFileKindOf(path) == RasterFileKind::Selection)
-        ReadSelectionFile(path, session, progress);
-    else
-        Module().openRaster(path, threshold, session, progress);
+std::unique_ptr<ImageSupport> MakeImageSupport(std::optional<int> threshold, std::mutex* drawingLock) {
+    return std::make_unique<LazyImageSupport>(threshold, drawingLock);
 }
 
 void PrepareForWorkers() { Module().prepareForWorkers(); }
-
-std::string RasterPng(const PixelGrid& pixels) { return Module().rasterPng(pixels); }
-
-void RenderPng(const std::string& path, const Session& session, std::mutex* drawingLock) {
-    Module().renderPng(path, session, drawingLock);
-}
 
 struct GuiScope::State {
     void* gui = nullptr;

@@ -2,8 +2,6 @@
 #include "cli/qt_support.h"
 
 #include "io/file_util.h"
-#include "io/raster_file_kind.h"
-#include "io/selection_file.h"
 
 namespace mz::cli {
 
@@ -13,20 +11,24 @@ namespace {
     throw MezorinError(what + " needs Qt, and this mezorin-cli was built without it (MEZORIN_GUI=OFF)");
 }
 
+class NoImageSupport : public ImageSupport {
+public:
+    std::optional<PixelGrid> readImage(const std::string& path, RasterFileKind, Progress&) override {
+        ThrowNoQt("opening the image " + Quoted(path));
+    }
+    std::string rasterPng(const PixelGrid&) override { ThrowNoQt("--svg-raster"); }
+    void renderView(const std::string&, const Session&) override { ThrowNoQt("render"); }
+};
+
 }  // namespace
 
 bool HaveQt() { return false; }
 
-void OpenRaster(const std::string& path, std::optional<int>, Session& session, Progress& progress) {
-    if (RasterFileKindOf(path) != RasterFileKind::Selection) ThrowNoQt("opening the image " + Quoted(path));
-    ReadSelectionFile(path, session, progress);
+std::unique_ptr<ImageSupport> MakeImageSupport(std::optional<int>, std::mutex*) {
+    return std::make_unique<NoImageSupport>();
 }
 
 void PrepareForWorkers() {}
-
-std::string RasterPng(const PixelGrid&) { ThrowNoQt("--svg-raster"); }
-
-void RenderPng(const std::string&, const Session&, std::mutex*) { ThrowNoQt("render"); }
 
 struct GuiScope::State {};
 GuiScope::GuiScope() = default;

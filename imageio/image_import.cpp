@@ -16,7 +16,6 @@
 
 #include "io/file_util.h"
 #include "io/raster_file_kind.h"
-#include "io/selection_file.h"
 
 namespace mz {
 
@@ -239,9 +238,13 @@ QImage DecodeImageFile(const std::string& path) {
         std::fclose(probe);
         if (failed) throw MezorinError("cannot read " + Quoted(path) + ": " + ErrnoText(err));
         kind = RasterFileKindOfBytes(head, got);
-        if (kind == RasterFileKind::Selection)
-            throw MezorinError("cannot open " + Quoted(path) + ": not a PNG, TIFF, BMP, PBM/PGM/PPM or JPEG image");
     }
+    return DecodeImageFile(path, kind);
+}
+
+QImage DecodeImageFile(const std::string& path, RasterFileKind kind) {
+    if (kind == RasterFileKind::Selection)
+        throw MezorinError("cannot open " + Quoted(path) + ": not a PNG, TIFF, BMP, PBM/PGM/PPM or JPEG image");
     const QByteArray format = QtFormatName(kind);
     if (format.isEmpty() || !QImageReader::supportedImageFormats().contains(format))
         throw MezorinError("cannot open " + Quoted(path) + ": reading " + format.toUpper().toStdString() +
@@ -344,22 +347,10 @@ PixelGrid BinarizeImage(const QImage& image, int threshold, Progress& progress) 
     return grid;
 }
 
-void OpenDecodedImage(const QImage& image, int threshold, Session& session, Progress& progress) {
-    PixelGrid grid = BinarizeImage(image, threshold, progress);
-    InstallRaster(std::move(grid), session);
-}
-
 void ReadImageFile(const std::string& path, std::optional<int> threshold, Session& session, Progress& progress) {
     const QImage image = DecodeImageFile(path);
     const int t = threshold ? *threshold : OtsuThreshold(HistogramOf(image));
-    OpenDecodedImage(image, t, session, progress);
-}
-
-void OpenRasterFile(const std::string& path, std::optional<int> threshold, Session& session, Progress& progress) {
-    if (RasterFileKindOf(path) == RasterFileKind::Selection)
-        ReadSelectionFile(path, session, progress);
-    else
-        ReadImageFile(path, threshold, session, progress);
+    InstallRaster(BinarizeImage(image, t, progress), session);
 }
 
 void PrepareImageIo() {

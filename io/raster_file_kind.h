@@ -25,8 +25,4 @@ RasterFileKind RasterFileKindOfBytes(const std::uint8_t* data, std::size_t size)
 // counts as a selection file, so that the selection reader reports the problem.
 RasterFileKind RasterFileKindOf(const std::string& path);
 
-// The image type's short name as image readers know it ("png", "jpeg", "tiff",
-// "bmp", "pbm"/"pgm"/"ppm" are all "pnm" here), or "bis".
-std::string_view RasterFileKindName(RasterFileKind kind);
-
 }  // namespace mz
