@@ -11,7 +11,7 @@ SAMPLE ?= samples/hershey_cities.bis
 PACKAGES := build-essential cmake pkg-config \
             qt6-base-dev qt6-image-formats-plugins libgl-dev fonts-dejavu-core \
             libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev \
-            clang libclang-rt-14-dev python3 python3-ezdxf potrace xvfb xauth
+            clang libclang-rt-14-dev python3 python3-ezdxf potrace xvfb xauth parallel time
 
 .PHONY: deps run build test bench fuzz clean
 
@@ -50,6 +50,8 @@ bench: build
 	@for b in build/bin/bench_*; do echo "== $$b"; $$b; done
 	@echo "== bench/potrace_compare.sh"; bash bench/potrace_compare.sh build
 	@echo "== bench/batch.sh"; MEZORIN_CLI=build/bin/mezorin-cli bash bench/batch.sh
+	@echo "== bench/startup.sh"; bash bench/startup.sh build
+	@echo "== bench/scale.sh"; bash bench/scale.sh build
 
 # Every libFuzzer target runs for FUZZ_SECONDS (default 60), one after the
 # other, starting from its stored corpus; what it finds stays in

@@ -4,12 +4,18 @@
 //   bench_vectorize                      Google Benchmark runs (MP/s, line count)
 //   bench_vectorize --write-bis FILE     writes the generated raster as a selection file
 //   bench_vectorize --once [FILE.bis]    reads FILE (or generates the raster), vectorizes
-//                                        once and prints the times; used by potrace_compare.sh
+//                                        once and prints the times
+//   bench_vectorize --write-sheet FILE W H    writes a W x H contour sheet (bench/scale.sh)
+//   bench_vectorize --write-sparse FILE W H   writes a W x H raster that is empty but for a
+//                                        2000 x 2000 patch of contours in its middle, row by
+//                                        row, without holding the raster (bench/scale.sh)
 #include "vectorize/vectorize.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -24,6 +30,7 @@
 #include "document/geometry.h"
 #include "document/pixel_grid.h"
 #include "document/progress.h"
+#include "io/selection_file.h"
 
 namespace {
 
@@ -171,6 +178,49 @@ void BM_ScanEmptyRaster(benchmark::State& state) {
 }
 BENCHMARK(BM_ScanEmptyRaster)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Empty ground with a patch of contours in the middle, streamed to the file
+// row by row: a set bit is background.
+void WriteSparse(const std::string& path, std::int32_t width, std::int32_t height) {
+    const mz::PixelGrid patch = ContourRaster(std::min(width, 2000), std::min(height, 2000));
+    const std::int32_t px0 = (width - patch.width()) / 2, py0 = (height - patch.height()) / 2;
+    const std::uint64_t pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+    if (pixels > 2147483647u) throw std::runtime_error("more than 2147483647 pixels");
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(&height), 4);
+    out.write(reinterpret_cast<const char*>(&width), 4);
+    // Bits are written in whole bytes as they fill; rows need not start on a byte.
+    std::vector<std::uint8_t> buffer;
+    std::uint8_t byte = 0;
+    int used = 0;
+    auto put = [&](bool background) {
+        if (background) byte = static_cast<std::uint8_t>(byte | (1u << used));
+        if (++used == 8) {
+            buffer.push_back(byte);
+            byte = 0;
+            used = 0;
+        }
+    };
+    for (std::int32_t y = 0; y < height; ++y) {
+        const bool patchRow = y >= py0 && y < py0 + patch.height();
+        for (std::int32_t x = 0; x < width; ++x) {
+            if (used == 0 && width - x >= 8 && (!patchRow || x + 8 <= px0 || x >= px0 + patch.width())) {  // a whole byte of background
+                buffer.push_back(0xFF);
+                x += 7;
+                continue;
+            }
+            const bool inPatch = patchRow && x >= px0 && x < px0 + patch.width();
+            put(!inPatch || patch[x - px0][y - py0] == mz::kBackground);
+        }
+        if (buffer.size() >= (1u << 20)) {
+            out.write(reinterpret_cast<const char*>(buffer.data()), static_cast<std::streamsize>(buffer.size()));
+            buffer.clear();
+        }
+    }
+    buffer.push_back(byte);  // the last byte: partly or wholly without pixels
+    out.write(reinterpret_cast<const char*>(buffer.data()), static_cast<std::streamsize>(buffer.size()));
+    if (!out) throw std::runtime_error("cannot write " + path);
+}
+
 int RunOnce(const char* path) {
     using Clock = std::chrono::steady_clock;
     const auto t0 = Clock::now();
@@ -196,6 +246,15 @@ int RunOnce(const char* path) {
 int main(int argc, char** argv) {
     try {
         if (argc >= 2 && std::strcmp(argv[1], "--once") == 0) return RunOnce(argc >= 3 ? argv[2] : nullptr);
+        if (argc >= 5 && std::strcmp(argv[1], "--write-sheet") == 0) {
+            const mz::PixelGrid sheet = ContourRaster(std::atoi(argv[3]), std::atoi(argv[4]));
+            mz::WriteSelectionFile(argv[2], sheet);
+            return 0;
+        }
+        if (argc >= 5 && std::strcmp(argv[1], "--write-sparse") == 0) {
+            WriteSparse(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+            return 0;
+        }
         if (argc >= 3 && std::strcmp(argv[1], "--write-bis") == 0) {
             WriteBis(argv[2], Contours());
             return 0;

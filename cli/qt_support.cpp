@@ -1,45 +1,24 @@
+// The Qt parts linked in (the tests).
 #include "cli/qt_support.h"
 
-#include <QCoreApplication>
-#include <QGuiApplication>
-#include <cstdio>
-
-#include "imageio/image_import.h"
-#include "imageio/image_support.h"
+#include "cli/qt_module.h"
 
 namespace mz::cli {
 
 bool HaveQt() { return true; }
 
 std::unique_ptr<ImageSupport> MakeImageSupport(std::optional<int> threshold, std::mutex* drawingLock) {
-    return std::make_unique<QtImageSupport>(threshold, drawingLock);
+    return std::unique_ptr<ImageSupport>(MezorinCliQtModule()->makeImageSupport(threshold, drawingLock));
 }
 
-void PrepareForWorkers() { PrepareImageIo(); }
+void PrepareForWorkers() { MezorinCliQtModule()->prepareForWorkers(); }
 
 struct GuiScope::State {
-    // QGuiApplication keeps references to argc and argv for its lifetime.
-    int argc = 3;
-    char program[12] = "mezorin-cli";
-    char option[10] = "-platform";
-    char platform[10] = "offscreen";
-    char* argv[4] = {program, option, platform, nullptr};
-    std::unique_ptr<QGuiApplication> app;
+    void* gui = nullptr;
 };
 
-GuiScope::GuiScope() : state_(std::make_unique<State>()) {
-    // The platform comes from the arguments, so a QT_QPA_PLATFORM meant for
-    // the desktop program does not matter here.
-    if (QCoreApplication::instance() != nullptr) return;
-    // Starting the offscreen platform warns about desktop settings (no
-    // XDG_RUNTIME_DIR and the like) that mean nothing for drawing into images.
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
-        if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", qPrintable(text));
-    });
-    state_->app = std::make_unique<QGuiApplication>(state_->argc, state_->argv);
-    qInstallMessageHandler(previous);
-}
+GuiScope::GuiScope() : state_(std::make_unique<State>()) { state_->gui = MezorinCliQtModule()->beginGui(); }
 
-GuiScope::~GuiScope() = default;
+GuiScope::~GuiScope() { MezorinCliQtModule()->endGui(state_->gui); }
 
 }  // namespace mz::cli

@@ -1,6 +1,8 @@
 // The parts of the command-line program that need Qt (image files, PNG
-// pictures, rendering the view). Built from qt_support.cpp when Qt is there
-// (MEZORIN_GUI=ON), from qt_support_none.cpp otherwise.
+// pictures, rendering the view). With Qt (MEZORIN_GUI=ON) mezorin-cli takes
+// them from its module mezorin-cli-qt.so on first use (qt_support_loader.cpp)
+// and the tests link them in (qt_support.cpp); without Qt they come from
+// qt_support_none.cpp.
 #pragma once
 
 #include <memory>

@@ -10,8 +10,22 @@ namespace mz {
 inline constexpr std::uint8_t kStroke = 0;      // ink, shown black
 inline constexpr std::uint8_t kBackground = 1;  // shown white
 
+namespace detail {
+// Frees a grid's pixels: unmaps a mapped grid, deletes a heap one.
+struct GridRelease {
+    std::size_t mappedBytes = 0;  // 0: allocated with new[]
+    void operator()(std::uint8_t* p) const noexcept;
+};
+}  // namespace detail
+
 // Column-major grid in one contiguous allocation: column x occupies bytes
 // [x*height, (x+1)*height). Move-only; copies are made explicitly.
+//
+// Filling it: grid[x] is the column array, so any band of rows (or block of
+// columns) is written as grid[x][y] for the pixels it covers. A new grid is
+// uninitialized: whoever makes one writes every pixel once, with no zero-fill
+// before. Large grids are mapped in huge pages where the system allows, so
+// that the first writes fault them in a few at a time.
 class PixelGrid {
 public:
     PixelGrid() = default;
@@ -39,7 +53,8 @@ public:
     void copyFrom(const PixelGrid& other);
 
 private:
-    std::unique_ptr<std::uint8_t[]> data_;
+    static std::unique_ptr<std::uint8_t[], detail::GridRelease> Allocate(std::size_t n);
+    std::unique_ptr<std::uint8_t[], detail::GridRelease> data_;
     std::int32_t width_ = 0;
     std::int32_t height_ = 0;
 };

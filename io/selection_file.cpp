@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
@@ -20,6 +22,14 @@ constexpr std::int64_t kHeaderSize = 8;
 // Rows unpacked together: the block is read row-major and the grid written
 // column-major, so a band of rows keeps both sides in cache.
 constexpr std::int32_t kBandRows = 64;
+// The block is read and unpacked a piece at a time, never held whole: at most
+// this many bits per piece (a band of rows, or part of one very long row).
+// A piece of 2^23 bits (1 MiB) holds 64 rows of rasters up to 131072 pixels
+// wide, so that each column is written a cache line at a time.
+constexpr std::int64_t kChunkBits = std::int64_t{1} << 23;
+// Bytes readable past the last byte a piece needs: the unpacker loads 8 bytes
+// at a time.
+constexpr std::size_t kSlack = 16;
 
 std::int32_t ReadInt32LE(const std::uint8_t* p) {
     const std::uint32_t v = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
@@ -30,6 +40,66 @@ std::int32_t ReadInt32LE(const std::uint8_t* p) {
 void WriteInt32LE(std::string& out, std::int32_t value) {
     const auto v = static_cast<std::uint32_t>(value);
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+std::uint64_t LoadLE64(const std::uint8_t* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+    return v;
+}
+
+// Transposes the 8 x 8 bit matrix whose byte r is row r (bit c of it column c):
+// afterwards byte c holds column c, bit r of it row r.
+std::uint64_t Transpose8x8(std::uint64_t m) {
+    m = (m & 0xAA55AA55AA55AA55ull) | ((m & 0x00AA00AA00AA00AAull) << 7) | ((m >> 7) & 0x00AA00AA00AA00AAull);
+    m = (m & 0xCCCC3333CCCC3333ull) | ((m & 0x0000CCCC0000CCCCull) << 14) | ((m >> 14) & 0x0000CCCC0000CCCCull);
+    m = (m & 0xF0F0F0F00F0F0F0Full) | ((m & 0x00000000F0F0F0F0ull) << 28) | ((m >> 28) & 0x00000000F0F0F0F0ull);
+    return m;
+}
+
+// The eight bits of `byte` as eight bytes of 0 or 1, bit r in byte r.
+std::uint64_t SpreadBits(std::uint64_t byte) {
+    const std::uint64_t lanes = (byte * 0x0101010101010101ull) & 0x8040201008040201ull;
+    return ((lanes + 0x7F7F7F7F7F7F7F7Full) & 0x8080808080808080ull) >> 7;
+}
+
+// Unpacks the pixels of rows y0 .. y1 - 1 and columns x0 .. x1 - 1 into the
+// grid. `bits` holds the block from bit index `first` (a multiple of 8) on,
+// with kSlack readable bytes past the last one needed. Blocks of 8 x 8 pixels
+// go through one bit-matrix transpose; the ragged edges go pixel by pixel.
+void UnpackRect(const std::uint8_t* bits, std::int64_t first, PixelGrid& grid, std::int32_t y0, std::int32_t y1,
+                std::int32_t x0, std::int32_t x1) {
+    const std::int64_t width = grid.width();
+    auto bit = [&](std::int32_t x, std::int32_t y) {
+        const std::int64_t k = static_cast<std::int64_t>(y) * width + x - first;
+        return static_cast<std::uint8_t>((bits[k >> 3] >> (k & 7)) & 1u);
+    };
+    std::int32_t x = x0;
+    if (grid.height() == 1) {  // one row: the columns lie side by side
+        for (; x1 - x >= 8; x += 8) {
+            const std::int64_t k = x - first;
+            const std::uint64_t pixels = SpreadBits((LoadLE64(bits + (k >> 3)) >> (k & 7)) & 0xFFu);
+            std::memcpy(grid[x], &pixels, 8);
+        }
+    }
+    for (; x1 - x >= 8; x += 8) {
+        std::int32_t y = y0;
+        for (; y1 - y >= 8; y += 8) {
+            std::int64_t k = static_cast<std::int64_t>(y) * width + x - first;
+            std::uint64_t m = 0;
+            for (int r = 0; r < 8; ++r, k += width) m |= ((LoadLE64(bits + (k >> 3)) >> (k & 7)) & 0xFFu) << (8 * r);
+            m = Transpose8x8(m);
+            for (int c = 0; c < 8; ++c) {
+                const std::uint64_t column = SpreadBits((m >> (8 * c)) & 0xFFu);
+                std::memcpy(grid[x + c] + y, &column, 8);
+            }
+        }
+        for (; y < y1; ++y)
+            for (int c = 0; c < 8; ++c) grid[x + c][y] = bit(x + c, y);
+    }
+    for (; x < x1; ++x)
+        for (std::int32_t y = y0; y < y1; ++y) grid[x][y] = bit(x, y);
 }
 
 struct Header {
@@ -58,29 +128,111 @@ Header CheckHeader(const std::uint8_t* bytes, const std::string& name) {
                        " bytes, the file has " + std::to_string(have));
 }
 
-// Fills `grid` from the bit block, one progress step per row.
-void Unpack(const std::uint8_t* block, PixelGrid& grid, Progress& progress) {
-    const std::int32_t width = grid.width();
-    const std::int32_t height = grid.height();
+// Where the bit block comes from: read(dst, n) delivers up to n further bytes
+// of it (fewer only at its end) and throws MezorinError on a read error.
+class BlockSource {
+public:
+    virtual ~BlockSource() = default;
+    virtual std::size_t read(std::uint8_t* dst, std::size_t n) = 0;
+};
+
+// Fills `grid` from the bit block a piece at a time, one progress step per
+// row, and consumes the whole block (the bits and bytes that hold no pixel
+// included). A block shorter than the header says is refused.
+void UnpackBlock(BlockSource& source, const Header& h, const std::string& name, PixelGrid& grid, Progress& progress) {
+    const std::int32_t width = h.width;
+    const std::int32_t height = h.height;
     progress.setPosition(0);
     progress.setMax(height);
-    if (width == 0) {
-        progress.setPosition(height);
-        return;
-    }
-    for (std::int32_t y0 = 0; y0 < height; y0 += kBandRows) {
-        const std::int32_t y1 = std::min(height, y0 + kBandRows);
-        // One step per row; the maximum is the height, so the steps never wrap
-        // and the band's rows can be counted at once.
-        progress.setPosition(y1);
-        for (std::int32_t x = 0; x < width; ++x) {
-            std::uint8_t* column = grid[x];
-            std::size_t k = static_cast<std::size_t>(y0) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
-            for (std::int32_t y = y0; y < y1; ++y, k += static_cast<std::size_t>(width))
-                column[y] = static_cast<std::uint8_t>((block[k >> 3] >> (k & 7)) & 1u);
+
+    std::int64_t consumed = 0;  // bytes of the block taken from the source
+    if (width > 0 && height > 0) {
+        std::int64_t bandRows = kChunkBits / width;
+        if (bandRows >= kBandRows)
+            bandRows = kBandRows;
+        else if (bandRows >= 8)
+            bandRows &= ~std::int64_t{7};
+        else if (bandRows < 1)
+            bandRows = 1;
+        const std::int64_t segment = bandRows == 1 ? std::min<std::int64_t>(width, kChunkBits) : width;
+
+        const std::size_t capacity = static_cast<std::size_t>(kChunkBits / 8) + 1 + kSlack;
+        std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[capacity]());
+        if (!buffer) throw MezorinError("not enough memory to read " + Quoted(name));
+        std::int64_t bufferFirst = 0;  // block byte held in buffer[0]
+        // Makes the block bytes covering bits [from, to) available in the buffer.
+        auto load = [&](std::int64_t from, std::int64_t to) {
+            const std::int64_t firstByte = from >> 3;
+            const std::int64_t endByte = (to + 7) >> 3;
+            const std::int64_t keep = consumed - firstByte;  // 0, or the byte shared with the previous piece
+            if (keep > 0) std::memmove(buffer.get(), buffer.get() + (firstByte - bufferFirst), static_cast<std::size_t>(keep));
+            bufferFirst = firstByte;
+            const auto want = static_cast<std::size_t>(endByte - consumed);
+            const std::size_t got = source.read(buffer.get() + keep, want);
+            consumed += static_cast<std::int64_t>(got);
+            if (got < want) ThrowTruncated(name, h, kHeaderSize + consumed);
+        };
+
+        for (std::int32_t y0 = 0; y0 < height; y0 += static_cast<std::int32_t>(bandRows)) {
+            const auto y1 = static_cast<std::int32_t>(std::min<std::int64_t>(height, y0 + bandRows));
+            for (std::int64_t xa = 0; xa < width; xa += segment) {
+                const std::int64_t xb = std::min<std::int64_t>(width, xa + segment);
+                const std::int64_t row0 = static_cast<std::int64_t>(y0) * width;
+                const std::int64_t row1 = static_cast<std::int64_t>(y1 - 1) * width;
+                load(row0 + xa, row1 + xb);
+                UnpackRect(buffer.get(), bufferFirst * 8, grid, y0, y1, static_cast<std::int32_t>(xa),
+                           static_cast<std::int32_t>(xb));
+            }
+            // One step per row; the maximum is the height, so the steps never
+            // wrap and the band's rows can be counted at once.
+            progress.setPosition(y1);
         }
+    } else {
+        progress.setPosition(height);
+    }
+
+    // The rest of the block holds no pixel; it must be there all the same.
+    std::uint8_t scrap[256];
+    while (consumed < h.blockSize) {
+        const auto want = static_cast<std::size_t>(std::min<std::int64_t>(h.blockSize - consumed, sizeof scrap));
+        const std::size_t got = source.read(scrap, want);
+        consumed += static_cast<std::int64_t>(got);
+        if (got < want) ThrowTruncated(name, h, kHeaderSize + consumed);
     }
 }
+
+class MemorySource : public BlockSource {
+public:
+    MemorySource(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    std::size_t read(std::uint8_t* dst, std::size_t n) override {
+        const std::size_t got = std::min(n, size_ - pos_);
+        if (got > 0) std::memcpy(dst, data_ + pos_, got);
+        pos_ += got;
+        return got;
+    }
+
+private:
+    const std::uint8_t* data_;
+    std::size_t size_;
+    std::size_t pos_ = 0;
+};
+
+class FileSource : public BlockSource {
+public:
+    FileSource(std::FILE* file, const std::string& path) : file_(file), path_(path) {}
+    std::size_t read(std::uint8_t* dst, std::size_t n) override {
+        const std::size_t got = std::fread(dst, 1, n, file_);
+        if (got < n && std::ferror(file_)) {
+            const int err = errno;
+            throw MezorinError("cannot read " + Quoted(path_) + ": " + ErrnoText(err));
+        }
+        return got;
+    }
+
+private:
+    std::FILE* file_;
+    const std::string& path_;
+};
 
 }  // namespace
 
@@ -100,7 +252,8 @@ void ReadSelectionBytes(const std::uint8_t* data, std::size_t size, const std::s
     const auto have = static_cast<std::int64_t>(size) - kHeaderSize;
     if (have < h.blockSize) ThrowTruncated(name, h, static_cast<std::int64_t>(size));
     PixelGrid grid(h.width, h.height);
-    Unpack(data + kHeaderSize, grid, progress);
+    MemorySource source(data + kHeaderSize, static_cast<std::size_t>(have));
+    UnpackBlock(source, h, name, grid, progress);
     InstallRaster(std::move(grid), session);
 }
 
@@ -132,24 +285,12 @@ void ReadSelectionFile(const std::string& path, Session& session, Progress& prog
     if (S_ISREG(st.st_mode) && st.st_size < kHeaderSize + h.blockSize)
         ThrowTruncated(path, h, static_cast<std::int64_t>(st.st_size));
 
-    // Everything is allocated and read before the session is touched.
-    const auto blockSize = static_cast<std::size_t>(h.blockSize);
-    std::unique_ptr<std::uint8_t[]> block(new (std::nothrow) std::uint8_t[blockSize]);
-    if (!block)
-        throw MezorinError("not enough memory to read " + Quoted(path) + " (" + std::to_string(h.width) + " x " +
-                           std::to_string(h.height) + " pixels)");
+    // The grid is filled as the block is read; the session is touched only
+    // once the whole block has been read.
     PixelGrid grid(h.width, h.height);
-    const std::size_t read = std::fread(block.get(), 1, blockSize, file.get());
-    if (read < blockSize) {
-        if (std::ferror(file.get())) {
-            const int err = errno;
-            throw MezorinError("cannot read " + Quoted(path) + ": " + ErrnoText(err));
-        }
-        ThrowTruncated(path, h, kHeaderSize + static_cast<std::int64_t>(read));
-    }
+    FileSource source(file.get(), path);
+    UnpackBlock(source, h, path, grid, progress);
     file.reset();
-
-    Unpack(block.get(), grid, progress);
     InstallRaster(std::move(grid), session);
 }
 

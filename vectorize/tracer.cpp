@@ -1,10 +1,13 @@
 #include "vectorize/tracer.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <numbers>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace mz {
 
@@ -22,6 +25,95 @@ constexpr std::int32_t kVertexMoves = 15;
 // An end is free when the point this many pixels beyond it is still well
 // inside the raster, and an edge end otherwise.
 constexpr std::int32_t kLookAhead = 50;
+
+// Where the interior pass can have work: which columns hold ink in which
+// groups of 8 rows. A bit set for column x and group g means that rows
+// 8g .. 8g + 7 of column x held a pixel other than background when the bit was
+// taken; a clear bit means they held none. The pass only ever turns pixels
+// into background, so a clear bit stays true for the rest of the pass, and the
+// windows whose five columns are all clear in the rows they cover are windows
+// the pass would find not dense and leave as they are. The groups are taken
+// 64 rows at a time, as the pass reaches them, so the strokes traced above
+// them are already gone.
+class InkBands {
+public:
+    InkBands(const std::uint8_t* data, std::int32_t width, std::int32_t height)
+        : data_(data),
+          width_(width),
+          height_(height),
+          words_(static_cast<std::size_t>(width) / 64 + 2),
+          groups_(2 * 8 * words_, 0),
+          near_(words_, 0) {}
+
+    // Bit x (x even, x < W - 5) set for every window of row y that may be
+    // dense or may have a stroke pixel at its corner; words past the raster
+    // are 0. y must not decrease from call to call.
+    const std::vector<std::uint64_t>& candidates(std::int32_t y) {
+        const std::int32_t g0 = y >> 3;
+        const std::int32_t g1 = (y + 4) >> 3;
+        const std::uint64_t* a = group(g0);
+        const std::uint64_t* b = group(g1);
+        // ink: columns with ink in rows y .. y + 4 (as far as the groups tell);
+        // a window at x needs ink in one of the columns x .. x + 4.
+        const std::size_t n = words_;
+        const std::int32_t limit = width_ - 5;  // windows at x < W - 5
+        for (std::size_t w = 0; w < n; ++w) {
+            const std::uint64_t ink = a[w] | b[w];
+            const std::uint64_t next = w + 1 < n ? (a[w + 1] | b[w + 1]) : 0;
+            std::uint64_t near = ink;
+            for (int d = 1; d <= 4; ++d) near |= (ink >> d) | (next << (64 - d));
+            near &= 0x5555555555555555ull;  // even columns
+            const std::int64_t base = static_cast<std::int64_t>(w) * 64;
+            if (base + 64 > limit) near &= base >= limit ? 0 : (~std::uint64_t{0} >> (64 - (limit - base)));
+            near_[w] = near;
+        }
+        return near_;
+    }
+
+private:
+    // The bits of group g (8 words_ per block of 64 rows, two blocks kept).
+    const std::uint64_t* group(std::int32_t g) {
+        const std::int32_t block = g >> 3;
+        while (loaded_ < block) take(++loaded_);
+        return groups_.data() + (static_cast<std::size_t>(block & 1) * 8 + static_cast<std::size_t>(g & 7)) * words_;
+    }
+
+    void take(std::int32_t block) {
+        std::uint64_t* out = groups_.data() + static_cast<std::size_t>(block & 1) * 8 * words_;
+        std::fill(out, out + 8 * words_, std::uint64_t{0});
+        const std::int32_t y0 = block * 64;
+        const std::int32_t rows = std::min(64, height_ - y0);
+        if (rows <= 0) return;
+        constexpr std::uint64_t kAllBackground = 0x0101010101010101ull;
+        for (std::int32_t x = 0; x < width_; ++x) {
+            const std::uint8_t* p =
+                data_ + static_cast<std::size_t>(x) * static_cast<std::size_t>(height_) + static_cast<std::size_t>(y0);
+            const std::uint64_t bit = std::uint64_t{1} << (x & 63);
+            const std::size_t word = static_cast<std::size_t>(x) >> 6;
+            for (std::int32_t g = 0; g * 8 < rows; ++g) {
+                const std::int32_t len = std::min(8, rows - g * 8);
+                bool ink;
+                if (len == 8) {
+                    std::uint64_t v;
+                    std::memcpy(&v, p + g * 8, 8);
+                    ink = v != kAllBackground;
+                } else {
+                    ink = false;
+                    for (std::int32_t i = 0; i < len; ++i) ink |= p[g * 8 + i] != kBackground;
+                }
+                if (ink) out[static_cast<std::size_t>(g) * words_ + word] |= bit;
+            }
+        }
+    }
+
+    const std::uint8_t* data_;
+    std::int32_t width_;
+    std::int32_t height_;
+    std::size_t words_;
+    std::vector<std::uint64_t> groups_;
+    std::vector<std::uint64_t> near_;
+    std::int32_t loaded_ = -1;
+};
 
 }  // namespace
 
@@ -78,17 +170,34 @@ std::int32_t ChooseMove(SideScores scores, std::int32_t heading, std::int32_t mo
     return best;
 }
 
+namespace {
+
+// Undirected orientation of the walk (dx, dy): pi/2 when dy is 0, else the arc
+// tangent of (dx, dy), plus pi when negative.
+double Orientation(std::int32_t dx, std::int32_t dy) {
+    if (dy == 0) return kPi / 2;
+    double angle = std::atan2(static_cast<double>(dx), static_cast<double>(dy));
+    if (angle < 0) angle += kPi;
+    return angle;
+}
+
+// The change of position made by moves[k - 5 .. k - 1].
+void LastFiveMoves(const std::int32_t* moves, std::int32_t k, std::int32_t& dx, std::int32_t& dy) {
+    std::int32_t x5 = 0;
+    std::int32_t y5 = 0;
+    for (std::int32_t i = k - 5; i < k; ++i) ApplyMove(x5, y5, moves[i]);
+    dx = -x5;
+    dy = -y5;
+}
+
+}  // namespace
+
 double HeadingAngle(const std::int32_t* moves, std::int32_t k, std::int32_t x, std::int32_t y) {
     if (k <= 5) return kNoHeading;
     std::int32_t x5 = x;
     std::int32_t y5 = y;
     for (std::int32_t i = k - 5; i < k; ++i) ApplyMove(x5, y5, moves[i]);
-    const std::int32_t dx = x - x5;
-    const std::int32_t dy = y - y5;
-    if (dy == 0) return kPi / 2;
-    double angle = std::atan2(static_cast<double>(dx), static_cast<double>(dy));
-    if (angle < 0) angle += kPi;
-    return angle;
+    return Orientation(x - x5, y - y5);
 }
 
 bool InkTestPasses(std::int32_t P, std::int32_t s, std::int32_t k) {
@@ -111,6 +220,9 @@ bool ProbeVerdict(std::int32_t a, std::int32_t b, std::int32_t k) {
 
 Vectorizer::Vectorizer(Hmapa& theMap, PixelGrid& pixels)
     : map_(theMap), data_(pixels.data()), W_(theMap.width), H_(theMap.height) {
+    // Five moves change the position by at most 5 in each coordinate.
+    for (std::int32_t dx = -5; dx <= 5; ++dx)
+        for (std::int32_t dy = -5; dy <= 5; ++dy) headingAngles_[dx + 5][dy + 5] = Orientation(dx, dy);
     if (pixels.width() != W_ || pixels.height() != H_)
         throw MezorinError("the raster (" + std::to_string(pixels.width()) + " x " + std::to_string(pixels.height()) +
                            ") does not match the document size (" + std::to_string(W_) + " x " + std::to_string(H_) +
@@ -301,7 +413,13 @@ void Vectorizer::TraceLine(std::int32_t x, std::int32_t y, std::int32_t heading)
         ++k;
         if (k >= 2) moveBeforeLast = moveHistory[static_cast<std::size_t>(k - 2)];
         if (k >= kMaxMoves) break;  // the 1991st move ends the trace without a continuation test
-        const double angle = HeadingAngle(moveHistory.data(), k, x, y);
+        double angle = kNoHeading;  // as HeadingAngle gives it, from the table of its values
+        if (k > 5) {
+            std::int32_t dx = 0;
+            std::int32_t dy = 0;
+            LastFiveMoves(moveHistory.data(), k, dx, dy);
+            angle = headingAngles_[dx + 5][dy + 5];
+        }
         if (!ContinueTrace(x, y, angle, k)) break;
     }
     BuildLine(moveHistory.data(), x0, y0, k);
@@ -342,8 +460,15 @@ ProbeCounts Vectorizer::CountProbes(std::int32_t x, std::int32_t y, std::int32_t
     const std::int32_t h = s / 2;
     const double cx = x + h;
     const double cy = y + h;
-    const double co = std::cos(angle);
-    const double si = std::sin(angle);
+    // A trace keeps its orientation for many steps: the sine and cosine of
+    // the last angle are kept.
+    if (!(angle == probeAngle_)) {
+        probeAngle_ = angle;
+        probeCos_ = std::cos(angle);
+        probeSin_ = std::sin(angle);
+    }
+    const double co = probeCos_;
+    const double si = probeSin_;
     // Each coordinate is evaluated left to right in double and truncated toward zero.
     auto stroke = [&](double px_, double py_) -> std::int32_t {
         return px(static_cast<std::int32_t>(px_), static_cast<std::int32_t>(py_)) == kStroke ? 1 : 0;
@@ -434,32 +559,46 @@ void Vectorizer::Run(Progress& progress) {
     const std::int32_t H = H_;
 
     // Left border pass: seeds along the column, heading right into the raster.
+    // Columns right of W - 5 (W < 9) hold no window that fits.
     for (std::int32_t x = 0; x <= 4; ++x)
-        for (std::int32_t y = 0; y < H - 5; ++y)
+        for (std::int32_t y = 0; y < H - 5 && x <= W - 5; ++y)
             if (IsDenseWindow(x, y) && WindowScore(x, y) >= WindowScore(x, y + 1)) TraceLine(x, y, Right);
 
-    // Right border pass: five columns W-5 .. W-9, heading left.
+    // Right border pass: five columns W-5 .. W-9, heading left. Columns left
+    // of 0 (W < 9) hold no window that fits, so nothing happens in them.
     for (std::int32_t x = W - 5; x > W - 10; --x)
-        for (std::int32_t y = 0; y < H - 5; ++y)
+        for (std::int32_t y = 0; y < H - 5 && x >= 0; ++y)
             if (IsDenseWindow(x, y) && WindowScore(x, y) >= WindowScore(x, y + 1)) TraceLine(x, y, Left);
 
-    // Bottom border pass: five rows H-5 .. H-9, heading up.
+    // Bottom border pass: five rows H-5 .. H-9, heading up. Rows above 0
+    // (H < 9) hold no window that fits.
     for (std::int32_t y = H - 5; y > H - 10; --y)
-        for (std::int32_t x = 0; x < W - 5; ++x)
+        for (std::int32_t x = 0; x < W - 5 && y >= 0; ++x)
             if (IsDenseWindow(x, y) && WindowScore(x, y) >= WindowScore(x + 1, y)) TraceLine(x, y, Up);
 
     // Interior pass on even rows and columns, heading down. The corner pixel of
     // every window examined is set to background unless the window was passed
     // over for the denser one two columns to the right.
+    // Windows over empty ground are skipped: they are not dense and their
+    // corner is background already, so examining them would change nothing.
     progress.setMax(H / 2);
     progress.setPosition(0);
+    if (H - 5 <= 0 || W - 5 <= 0) {
+        for (std::int32_t y = 0; y < H - 5; y += 2) progress.advance();
+        return;
+    }
+    InkBands ink(data_, W, H);
     for (std::int32_t y = 0; y < H - 5; y += 2) {
         progress.advance();
-        for (std::int32_t x = 0; x < W - 5; x += 2) {
-            const bool dense = IsDenseWindow(x, y);
-            if (dense && WindowScore(x, y) < WindowScore(x + 2, y)) continue;
-            if (dense) TraceLine(x, y, Down);
-            setBackground(x, y);
+        const std::vector<std::uint64_t>& candidates = ink.candidates(y);
+        for (std::size_t word = 0; word < candidates.size(); ++word) {
+            for (std::uint64_t bits = candidates[word]; bits != 0; bits &= bits - 1) {
+                const auto x = static_cast<std::int32_t>(word * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
+                const bool dense = IsDenseWindow(x, y);
+                if (dense && WindowScore(x, y) < WindowScore(x + 2, y)) continue;
+                if (dense) TraceLine(x, y, Down);
+                setBackground(x, y);
+            }
         }
     }
 }

@@ -166,6 +166,12 @@ private:
 
     Hmapa& map_;
     std::uint8_t* data_;
+    // HeadingAngle of every walk (dx, dy) that five moves can make, [dx + 5][dy + 5].
+    double headingAngles_[11][11];
+    // The angle of the last CountProbes and its cosine and sine.
+    mutable double probeAngle_ = -1.0;
+    mutable double probeCos_ = 0.0;
+    mutable double probeSin_ = 0.0;
     std::int32_t W_;
     std::int32_t H_;
 };

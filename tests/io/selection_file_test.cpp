@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <random>
+#include <thread>
+
 #include "document/session.h"
 #include "io/selection_file.h"
 #include "support/test_files.h"
@@ -168,6 +171,65 @@ TEST(SelectionFile, WriteSetsUnusedBitsToZeroAndReportsUnwritableFolders) {
     WriteSelectionFile(dir.path("out.bis"), s.pixels);
     EXPECT_EQ(ReadAll(dir.path("out.bis")), Header(1, 3) + std::string("\x07", 1));
     EXPECT_THROW(WriteSelectionFile(dir.path("no/such/folder/out.bis"), s.pixels), MezorinError);
+}
+
+// The reader against the rule read literally (pixel (x, y) is bit y*W + x of
+// the block) on random blocks, the unused bits random too: narrow and wide
+// rasters, row starts at every bit offset, and rows too long to be read in
+// one piece (over eight million pixels), through a file and from memory.
+TEST(SelectionFile, RandomBlocksMatchTheBitRule) {
+    TempDir dir;
+    std::mt19937 rng(7);
+    std::vector<std::pair<std::int32_t, std::int32_t>> sizes = {
+        {1, 1}, {8, 8}, {9, 17}, {64, 64}, {65, 129}, {3000, 70}, {20011, 53}, {200003, 11}, {1100007, 2}, {9000011, 1}, {1, 70000}};
+    for (int i = 0; i < 24; ++i)
+        sizes.emplace_back(static_cast<std::int32_t>(rng() % 90 + 1), static_cast<std::int32_t>(rng() % 90 + 1));
+    for (auto [w, h] : sizes) {
+        std::string bytes = Header(h, w);
+        const std::size_t block = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) / 8 + 1;
+        for (std::size_t i = 0; i < block; ++i) bytes.push_back(static_cast<char>(rng()));
+        const auto* bits = reinterpret_cast<const std::uint8_t*>(bytes.data()) + 8;
+        WriteAll(dir.path("r.bis"), bytes);
+        Session fromFile;
+        Progress p;
+        ReadSelectionFile(dir.path("r.bis"), fromFile, p);
+        EXPECT_EQ(p.position(), h);
+        const Session fromMemory = Load(bytes);
+        std::size_t wrong = 0;
+        for (const Session* s : {static_cast<const Session*>(&fromFile), &fromMemory}) {
+            ASSERT_EQ(s->pixels.width(), w);
+            ASSERT_EQ(s->pixels.height(), h);
+            for (std::int32_t y = 0; y < h; ++y)
+                for (std::int32_t x = 0; x < w; ++x) {
+                    const std::size_t k = static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x);
+                    wrong += s->pixels[x][y] != ((bits[k >> 3] >> (k & 7)) & 1);
+                }
+        }
+        EXPECT_EQ(wrong, 0u) << w << " x " << h;
+    }
+}
+
+// A block that ends early is only found out while reading when the file's
+// size is not known in advance (a pipe): the session must stay as it was.
+TEST(SelectionFile, PipeEndingEarlyLeavesTheSessionUnchanged) {
+    TempDir dir;
+    const std::string fifo = dir.path("pipe.bis");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string full = test::RandomSelectionBytes(300, 200, 0.5, 3);
+    for (std::size_t cut : {full.size() - 1, std::size_t{8} + 3000, std::size_t{9}}) {
+        std::thread writer([&] { WriteAll(fifo, full.substr(0, cut)); });
+        Session s = Load(SelectionBytes({"#.", ".#"}));
+        Progress p;
+        try {
+            ReadSelectionFile(fifo, s, p);
+            ADD_FAILURE() << "accepted a block cut at " << cut;
+        } catch (const MezorinError& e) {
+            EXPECT_NE(std::string(e.what()).find("truncated"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(fifo), std::string::npos) << e.what();
+        }
+        writer.join();
+        EXPECT_EQ(Rows(s.pixels), (std::vector<std::string>{"#.", ".#"}));
+    }
 }
 
 TEST(SelectionFile, BlockSize) {

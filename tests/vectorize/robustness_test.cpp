@@ -3,6 +3,7 @@
 // and the result equals that of the literal reference vectorizer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "rasters.h"
@@ -113,6 +114,34 @@ TEST(VectorizeRobustness, StrokesAlongBordersAndCorners) {
             rasters::DrawStroke(corners, 0, 0, w - 1, h - 1, width);
             rasters::DrawStroke(corners, w - 1, 0, 0, h - 1, width);
             ExpectSameAsReference(corners, "diagonals");
+        }
+    }
+}
+
+// Mostly empty ground, where the scan skips ahead: single pixels at even and
+// odd coordinates, small dots and short strokes, many of them straddling the
+// rows and columns where the scan's bookkeeping changes (every 8th and 64th
+// row, every 64th column), on rasters of several widths and heights.
+TEST(VectorizeRobustness, SparseInkOnEmptyGround) {
+    std::mt19937 rng(4242);
+    for (auto [w, h] : {std::pair{130, 140}, {257, 200}, {64, 129}, {69, 75}, {500, 330}, {200, 520}}) {
+        for (int variant = 0; variant < 3; ++variant) {
+            PixelGrid grid = MakeGrid(w, h);
+            std::uniform_int_distribution<int> anyX(0, w - 1), anyY(0, h - 1), near(-5, 5);
+            auto boundaryX = [&] { return std::clamp(64 * static_cast<int>(rng() % (w / 64 + 1)) + near(rng), 0, w - 1); };
+            auto boundaryY = [&] {
+                const int step = rng() % 2 ? 64 : 8;
+                return std::clamp(step * static_cast<int>(rng() % (h / step + 1)) + near(rng), 0, h - 1);
+            };
+            for (int i = 0; i < 40; ++i) {
+                const int x = i % 2 ? boundaryX() : anyX(rng);
+                const int y = i % 3 ? boundaryY() : anyY(rng);
+                if (variant == 0) rasters::SetStroke(grid, x, y);
+                if (variant == 1) rasters::FillRect(grid, x, y, x + static_cast<int>(rng() % 5), y + static_cast<int>(rng() % 5));
+                if (variant == 2 && i % 4 == 0)
+                    rasters::DrawStroke(grid, x, y, x + near(rng) * 8, y + near(rng) * 8, 3 + rng() % 5);
+            }
+            ExpectSameAsReference(grid, "sparse " + std::to_string(variant));
         }
     }
 }

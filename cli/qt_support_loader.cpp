@@ -1,0 +1,89 @@
+// The Qt parts loaded on first use from mezorin-cli-qt.so beside the program:
+// opening selection files, vectorizing, joining, saving and exporting without
+// the raster never load Qt.
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <climits>
+#include <filesystem>
+
+#include "cli/qt_module.h"
+#include "cli/qt_support.h"
+#include "io/file_util.h"
+
+namespace mz::cli {
+namespace {
+
+constexpr const char* kModuleName = "mezorin-cli-qt.so";
+
+std::string ModulePath() {
+    char self[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return kModuleName;
+    return (std::filesystem::path(std::string(self, static_cast<std::size_t>(n))).parent_path() / kModuleName).string();
+}
+
+// Loads the module once; a failure is thrown again to every caller.
+const QtModuleApi& Module() {
+    static const QtModuleApi* api = [] {
+        const std::string path = ModulePath();
+        void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr) {
+            const char* why = ::dlerror();
+            throw MezorinError("cannot load the image support " + Quoted(path) + ": " + (why ? why : "unknown error"));
+        }
+        auto* entry = reinterpret_cast<const QtModuleApi* (*)()>(::dlsym(handle, "MezorinCliQtModule"));
+        if (entry == nullptr) throw MezorinError(Quoted(path) + " is not mezorin-cli's image support");
+        return entry();
+    }();
+    return *api;
+}
+
+// The command layer's image work, taken from the module when a command first
+// asks for it.
+class LazyImageSupport : public ImageSupport {
+public:
+    LazyImageSupport(std::optional<int> threshold, std::mutex* drawingLock)
+        : threshold_(threshold), drawingLock_(drawingLock) {}
+
+    std::optional<PixelGrid> readImage(const std::string& path, RasterFileKind kind, Progress& progress) override {
+        return loaded().readImage(path, kind, progress);
+    }
+    std::string rasterPng(const PixelGrid& pixels) override { return loaded().rasterPng(pixels); }
+    void renderView(const std::string& path, const Session& session) override {
+        loaded().renderView(path, session);
+    }
+
+private:
+    ImageSupport& loaded() {
+        if (!images_) images_.reset(Module().makeImageSupport(threshold_, drawingLock_));
+        return *images_;
+    }
+
+    std::optional<int> threshold_;
+    std::mutex* drawingLock_;
+    std::unique_ptr<ImageSupport> images_;
+};
+
+}  // namespace
+
+bool HaveQt() {
+    std::error_code ec;
+    return std::filesystem::exists(ModulePath(), ec);
+}
+
+std::unique_ptr<ImageSupport> MakeImageSupport(std::optional<int> threshold, std::mutex* drawingLock) {
+    return std::make_unique<LazyImageSupport>(threshold, drawingLock);
+}
+
+void PrepareForWorkers() { Module().prepareForWorkers(); }
+
+struct GuiScope::State {
+    void* gui = nullptr;
+};
+
+GuiScope::GuiScope() : state_(std::make_unique<State>()) { state_->gui = Module().beginGui(); }
+
+GuiScope::~GuiScope() { Module().endGui(state_->gui); }
+
+}  // namespace mz::cli
