@@ -15,9 +15,12 @@
 
 namespace mz {
 
-enum class RasterFileKind { Selection, Png, Jpeg, Tiff, Bmp, Pnm };
+enum class RasterFileKind { Selection, Png, Jpeg, Tiff, Bmp, Pnm, Gif, WebP, Jpeg2000, Vrt };
 
-// The kind told by the first bytes of a file (at most 8 are looked at);
+// The most first bytes of a file that RasterFileKindOfBytes looks at.
+inline constexpr std::size_t kRasterSignatureBytes = 16;
+
+// The kind told by the first bytes of a file (at most kRasterSignatureBytes);
 // Selection when no image signature matches.
 RasterFileKind RasterFileKindOfBytes(const std::uint8_t* data, std::size_t size);
 
@@ -26,7 +29,8 @@ RasterFileKind RasterFileKindOfBytes(const std::uint8_t* data, std::size_t size)
 RasterFileKind RasterFileKindOf(const std::string& path);
 
 // The image type's short name as image readers know it ("png", "jpeg", "tiff",
-// "bmp", "pbm"/"pgm"/"ppm" are all "pnm" here), or "bis".
+// "bmp", "pbm"/"pgm"/"ppm" are all "pnm" here, "gif", "webp", "jp2", "vrt"),
+// or "bis".
 std::string_view RasterFileKindName(RasterFileKind kind);
 
 }  // namespace mz

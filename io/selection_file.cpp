@@ -91,6 +91,7 @@ void InstallRaster(PixelGrid grid, Session& session) noexcept {
     session.theMap = std::move(fresh);
     session.pixels = std::move(grid);
     session.connections.connectionCount = 0;
+    session.georef = {};
 }
 
 std::int64_t SelectionBlockSize(std::int32_t width, std::int32_t height) {

@@ -30,7 +30,8 @@ void ReadSelectionBytes(const std::uint8_t* data, std::size_t size, const std::s
 
 // The end of every open, whatever the file type: a new empty document of the
 // grid's size replaces theMap, the grid replaces pixels, connectionCount
-// becomes 0. thinningCount is not touched.
+// becomes 0 and the georeference is cleared (the reader that knows one sets it
+// afterwards). thinningCount is not touched.
 void InstallRaster(PixelGrid grid, Session& session) noexcept;
 
 // Writes the current raster as a selection file; bits that hold no pixel are 0.
