@@ -6,6 +6,7 @@
 #include <atomic>
 #include <algorithm>
 #include <chrono>
+#include <cctype>
 #include <cstring>
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include <set>
 #include <thread>
 
+#include "cli/open_raster.h"
 #include "cli/qt_support.h"
 #include "cli/terminal_progress.h"
 #include "document/session.h"
@@ -37,8 +39,9 @@ constexpr char kNamePlaceholder[] = "{name}";
 
 constexpr char kHelpFooter[] = R"(Commands (run in the order given, on one session, as in one window session):
   open IN            "Otevřít": load a selection file (.bis) or an image (PNG,
-                     TIFF, BMP, PBM/PGM/PPM, JPEG); drops all earlier lines and
-                     connections (the thinning side cycle goes on)
+                     TIFF/GeoTIFF, BMP, PBM/PGM/PPM, JPEG, GIF, WebP, JPEG 2000,
+                     VRT); IN "-" reads standard input; drops all earlier lines
+                     and connections (the thinning side cycle goes on)
   repair             "Oprava": fill background specks and notches in strokes
   thin               "Štíhlení": strip one side of every stroke (the side
                      cycles bottom, right, top, left from run to run)
@@ -64,9 +67,18 @@ anything runs.
 
 Images: a pixel is stroke when its luminance (299 R + 587 G + 114 B + 500) / 1000
 is below the threshold: --threshold N, or by default Otsu's threshold of the
-image. Transparent pixels are laid over white. A file named *.bis is always a
+image; with --invert (light strokes on a dark ground) when it is at or above it.
+Transparent pixels are laid over white. A file named *.bis is always a
 selection file; any other file is an image when it begins with the signature of
-one of the image types, and a selection file otherwise.
+one of the image types, and a selection file otherwise. Pipes and standard
+input are copied to a temporary file first (images are read twice).
+
+Georeferencing: an opened raster keeps where it lies on the map when the file
+says so: GeoTIFF tags, a world file beside it (.tfw, .pgw, .jgw, .wld; for a
+selection file also .wld), an .aux.xml, a .prj with its coordinate system.
+--world FILE and --srs DEF (EPSG:3857, WKT or a PROJ string) set or replace
+them for every raster opened, selection files included. Opening a file without
+georeferencing drops the last one.
 
 Batch: --batch OUTDIR runs the command list over every FILE after "--", each
 FILE opened first (leave 'open' out), in parallel (--jobs N, default all cores).
@@ -103,6 +115,8 @@ stops; files written by earlier commands stay; in a batch: any FILE failed);
 Examples:
   mezorin-cli open map.bis repair thin-auto vectorize join save map.car
   mezorin-cli --threshold 140 open scan.png vectorize join export scan.svg
+  mezorin-cli --invert --world scan.tfw --srs EPSG:5514 open scan.tif vectorize save scan.car
+  curl -s https://example.org/scan.png | mezorin-cli open - vectorize save scan.car
   mezorin-cli open a.bis vectorize save a.car open b.bis vectorize save b.car
   mezorin-cli --batch out --jobs 4 vectorize join save {name}.car export {name}.geojson -- scans/*.png)";
 
@@ -112,7 +126,7 @@ struct Step {
 };
 
 struct Options {
-    std::optional<int> threshold;
+    cli::OpenOptions open;  // threshold, invert, --world, --srs, the image library's warnings
     bool svgRaster = false;
     // Whether vectorize keeps a picture of the raster it traces (--svg-raster
     // with an SVG export in the list).
@@ -194,6 +208,35 @@ private:
     std::ostream& out_;
 };
 
+// Warnings of the image library with --verbose, on the error stream.
+class StderrDiagnostics : public MessageSink {
+public:
+    explicit StderrDiagnostics(std::ostream& err) : err_(err) {}
+    void showMessage(const std::string& text) override {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        err_ << kProgram << ": " << text << std::endl;
+    }
+
+private:
+    std::mutex mutex_;
+    std::ostream& err_;
+};
+
+// --threshold: a whole number 0..255.
+int ParseThreshold(const std::string& text) {
+    std::size_t used = 0;
+    long value = -1;
+    try {
+        value = std::stol(text, &used);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (text.empty() || used != text.size() || std::isspace(static_cast<unsigned char>(text[0])) != 0)
+        throw UsageError{"--threshold: '" + text + "' is not a number (give a whole number 0..255)"};
+    if (value < 0 || value > 255) throw UsageError{"--threshold: " + text + " is outside 0..255"};
+    return static_cast<int>(value);
+}
+
 class CollectedMessages : public MessageSink {
 public:
     void showMessage(const std::string& text) override { texts.push_back(text); }
@@ -213,7 +256,7 @@ void RunStep(const Step& step, const Options& options, Session& session, RunStat
              MessageSink& messages) {
     switch (step.command) {
         case Command::Open:
-            cli::OpenRaster(step.path, options.threshold, session, progress);
+            cli::OpenRaster(step.path, options.open, session, progress);
             state.tracedRaster.reset();
             break;
         case Command::Repair: RepairRaster(session.pixels, progress); break;
@@ -429,10 +472,27 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     std::string batchDir;
     unsigned jobCount = 0;
     app.add_flag("--no-progress", noProgress, "Never draw a progress bar");
-    app.add_option("--threshold", options.threshold,
-                   "Luminance below which an image pixel is stroke (default: Otsu's threshold of the image)")
-        ->check(CLI::Range(0, 255).description(""))
-        ->type_name("0..255");
+    std::string thresholdText;
+    CLI::Option* thresholdOption =
+        app.add_option("--threshold", thresholdText,
+                       "Luminance below which an image pixel is stroke (default: Otsu's threshold of the image)")
+            ->type_name("0..255");
+    app.add_flag("--invert", options.open.invert,
+                 "Light strokes on a dark ground: an image pixel is stroke when its luminance is at or above the "
+                 "threshold");
+    std::string worldFile, srsDefinition;
+    CLI::Option* worldOption =
+        app.add_option("--world", worldFile,
+                       "Georeference every opened raster by this world file (.tfw, .pgw, .jgw, .wld), in place of "
+                       "its own")
+            ->type_name("FILE");
+    CLI::Option* srsOption =
+        app.add_option("--srs", srsDefinition,
+                       "The coordinate system of every opened raster, in place of its own: an EPSG code such as "
+                       "EPSG:3857, WKT or a PROJ string")
+            ->type_name("DEF");
+    bool verbose = false;
+    app.add_flag("-v,--verbose", verbose, "Also print the image library's warnings (on standard error)");
     app.add_flag("--svg-raster", options.svgRaster,
                  "Put the raster that vectorize traced under the lines of an SVG export");
     CLI::Option* batchOption =
@@ -469,6 +529,21 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     }
     const bool batch = batchOption->count() > 0;
     if (!batch) words.insert(words.end(), tail.begin(), tail.end());
+
+    try {
+        if (thresholdOption->count() > 0) options.open.threshold = ParseThreshold(thresholdText);
+        if (worldOption->count() > 0) options.open.world = cli::LoadWorldFile(worldFile);
+        if (srsOption->count() > 0) options.open.srsWkt = cli::LoadCoordinateSystem(srsDefinition);
+    } catch (const UsageError& e) {
+        err << kProgram << ": " << e.text << "\n";
+        return 2;
+    } catch (const MezorinError& e) {
+        err << kProgram << ": " << e.what() << "\n";
+        return 2;
+    }
+    // GDAL's warnings, one whole line at a time (batch workers share it).
+    StderrDiagnostics diagnostics(err);
+    if (verbose) options.open.diagnostics = &diagnostics;
 
     std::vector<Step> steps;
     std::vector<BatchJob> jobs;

@@ -13,8 +13,9 @@ namespace mz::cli {
 
 bool HaveQt() { return true; }
 
-void OpenRaster(const std::string& path, std::optional<int> threshold, Session& session, Progress& progress) {
-    OpenRasterFile(path, threshold, session, progress);
+void OpenImageWithQt(const std::string& path, std::optional<int> threshold, bool invert, Session& session,
+                     Progress& progress) {
+    ReadImageFile(path, threshold, session, progress, invert);
 }
 
 void PrepareForWorkers() { PrepareImageIo(); }

@@ -16,9 +16,10 @@ namespace mz::cli {
 // Whether images, --svg-raster and render are available in this build.
 bool HaveQt();
 
-// "open": an image or a selection file (see io/raster_file_kind.h); the
-// threshold applies to images (Otsu's when not given).
-void OpenRaster(const std::string& path, std::optional<int> threshold, Session& session, Progress& progress);
+// Opens the image file `path` through Qt's readers: threshold (Otsu's when
+// not given), stroke below it or with `invert` at or above it.
+void OpenImageWithQt(const std::string& path, std::optional<int> threshold, bool invert, Session& session,
+                     Progress& progress);
 
 // The raster as a PNG (for the SVG export).
 std::string RasterPng(const PixelGrid& pixels);

@@ -2,8 +2,6 @@
 #include "cli/qt_support.h"
 
 #include "io/file_util.h"
-#include "io/raster_file_kind.h"
-#include "io/selection_file.h"
 
 namespace mz::cli {
 
@@ -17,9 +15,8 @@ namespace {
 
 bool HaveQt() { return false; }
 
-void OpenRaster(const std::string& path, std::optional<int>, Session& session, Progress& progress) {
-    if (RasterFileKindOf(path) != RasterFileKind::Selection) ThrowNoQt("opening the image " + Quoted(path));
-    ReadSelectionFile(path, session, progress);
+void OpenImageWithQt(const std::string& path, std::optional<int>, bool, Session&, Progress&) {
+    ThrowNoQt("opening the image " + Quoted(path));
 }
 
 void PrepareForWorkers() {}

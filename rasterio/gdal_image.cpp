@@ -4,6 +4,7 @@
 #include <cpl_error.h>
 #include <cpl_string.h>
 #include <gdal.h>
+#include <ogr_spatialref.h>
 #include <ogr_srs_api.h>
 
 #include <algorithm>
@@ -101,15 +102,15 @@ std::string WktOf(OGRSpatialReferenceH srs) {
     return out;
 }
 
-std::optional<std::string> WktFromDefinition(const std::string& definition) {
-    OGRSpatialReferenceH srs = OSRNewSpatialReference(nullptr);
-    std::optional<std::string> out;
-    if (OSRSetFromUserInput(srs, definition.c_str()) == OGRERR_NONE) {
-        std::string wkt = WktOf(srs);
-        if (!wkt.empty()) out = std::move(wkt);
-    }
-    OSRDestroySpatialReference(srs);
-    return out;
+// `definition` as WKT. Never over the network; files only when `allowFiles`
+// (the user's --srs may name a .prj file, a .prj's content may not).
+std::optional<std::string> WktFromDefinition(const std::string& definition, bool allowFiles) {
+    OGRSpatialReference srs;
+    const char* const limits[] = {"ALLOW_NETWORK_ACCESS=NO", allowFiles ? nullptr : "ALLOW_FILE_ACCESS=NO", nullptr};
+    if (definition.empty() || srs.SetFromUserInput(definition.c_str(), limits) != OGRERR_NONE) return std::nullopt;
+    std::string wkt = WktOf(OGRSpatialReference::ToHandle(&srs));
+    if (wkt.empty()) return std::nullopt;
+    return wkt;
 }
 
 // A .prj beside `path`: the same name with the extension ".prj".
@@ -120,7 +121,7 @@ std::string PrjBeside(const std::string& path, MessageSink* diagnostics) {
     for (const char* ext : {".prj", ".PRJ"}) {
         const std::string text = ReadSmallFile(base + ext);
         if (text.empty()) continue;
-        if (auto wkt = WktFromDefinition(text)) return *wkt;
+        if (auto wkt = WktFromDefinition(text, false)) return *wkt;
         if (diagnostics != nullptr)
             diagnostics->showMessage("the coordinate system in " + Quoted(base + ext) + " is not understood; ignored");
     }
@@ -521,7 +522,7 @@ std::array<double, 6> ReadWorldFile(const std::string& path) {
 std::string CoordinateSystemWkt(const std::string& definition) {
     ReadyGdal();
     ErrorScope errors(nullptr);
-    if (auto wkt = WktFromDefinition(definition)) return *wkt;
+    if (auto wkt = WktFromDefinition(definition, true)) return *wkt;
     throw MezorinError("'" + definition + "' is not a coordinate system (give e.g. EPSG:3857, WKT or a PROJ string)");
 }
 
