@@ -16,6 +16,7 @@
 #include <new>
 
 #include "app/layout.h"
+#include "app/threshold_dialog.h"
 #include "app/view_renderer.h"
 #include "filters/filters.h"
 #include "imageio/image_import.h"
@@ -24,6 +25,9 @@
 #include "io/result_files.h"
 #include "io/selection_file.h"
 #include "join/join.h"
+#if MEZORIN_HAVE_GDAL
+#include "rasterio/raster_open.h"
+#endif
 #include "vectorize/vectorize.h"
 
 namespace mz {
@@ -146,7 +150,7 @@ TForm1::TForm1(UserInterface& ui, QWidget* parent) : QMainWindow(parent), ui_(ui
     SaveDialog1 = MakeFileDialog(this, "SaveDialog1", QFileDialog::AcceptSave, QStringLiteral("cary (*.car)"),
                                  QStringLiteral("car"));
     // Selection files first, then the image types Qt reads.
-    OpenDialog1->setNameFilters(OpenDialogNameFilters());
+    OpenDialog1->setNameFilters(OpenDialogNameFilters(MEZORIN_HAVE_GDAL != 0));
     ExportDialog1 = MakeFileDialog(this, "ExportDialog1", QFileDialog::AcceptSave, QStringLiteral("SVG (*.svg)"),
                                    QStringLiteral("svg"));
     ExportDialog1->setNameFilters({QStringLiteral("SVG (*.svg)"), QStringLiteral("DXF (*.dxf)"),
@@ -235,14 +239,35 @@ void TForm1::OpenSelection() {
 void TForm1::OpenFile(const QString& path) {
     // A file that cannot be read throws here and leaves the session as it was.
     const std::string name = QFile::encodeName(path).toStdString();
+    // Images GDAL does not read, or all images in a build without GDAL: Qt's
+    // readers, with the same threshold question.
+    auto openWithQt = [this](const std::string& file, Session& s, Progress& progress) {
+        const QImage image = DecodeImageFile(file);
+        const std::optional<ThresholdChoice> choice = ui_.askThreshold(HistogramOf(image), PreviewLuminance(image));
+        if (!choice) return false;  // cancelled: nothing changes
+        OpenDecodedImage(image, choice->threshold, s, progress, choice->invert);
+        return true;
+    };
+#if MEZORIN_HAVE_GDAL
+    OpenRequest request;
+    request.previewWidth = ThresholdDialog::kPreviewWidth;
+    request.previewHeight = ThresholdDialog::kPreviewHeight;
+    request.chooseThreshold = [this](const LuminanceHistogram& histogram, const LuminancePreview& preview) {
+        QImage picture(preview.width, preview.height, QImage::Format_Grayscale8);
+        for (int y = 0; y < preview.height; ++y)
+            std::copy_n(preview.luminance.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(preview.width),
+                        preview.width, picture.scanLine(y));
+        return ui_.askThreshold(histogram, picture);
+    };
+    request.otherImage = openWithQt;
+    if (!OpenRaster(name, request, session, progress_)) return;
+#else
     if (RasterFileKindOf(name) == RasterFileKind::Selection) {
         ReadSelectionFile(name, session, progress_);
-    } else {
-        const QImage image = DecodeImageFile(name);
-        const std::optional<int> threshold = ui_.askThreshold(image);
-        if (!threshold) return;  // cancelled: nothing changes
-        OpenDecodedImage(image, *threshold, session, progress_);
+    } else if (!openWithQt(name, session, progress_)) {
+        return;
     }
+#endif
 
     const int width = session.theMap.width;
     const int height = session.theMap.height;

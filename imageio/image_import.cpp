@@ -346,9 +346,11 @@ void PrepareImageIo() {
     (void)QImageWriter::supportedImageFormats();
 }
 
-QStringList OpenDialogNameFilters() {
+QStringList OpenDialogNameFilters(bool gdalTypes) {
     return {QStringLiteral("Selekce (*.bis)"),
-            QStringLiteral("Obrázky (*.png *.tif *.tiff *.bmp *.pbm *.pgm *.ppm *.pnm *.jpg *.jpeg)"),
+            gdalTypes ? QStringLiteral("Obrázky (*.png *.tif *.tiff *.bmp *.pbm *.pgm *.ppm *.pnm *.jpg *.jpeg *.gif "
+                                       "*.webp *.jp2 *.j2k *.vrt)")
+                      : QStringLiteral("Obrázky (*.png *.tif *.tiff *.bmp *.pbm *.pgm *.ppm *.pnm *.jpg *.jpeg)"),
             QStringLiteral("Všechny soubory (*)")};
 }
 

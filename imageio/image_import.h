@@ -64,7 +64,8 @@ void OpenRasterFile(const std::string& path, std::optional<int> threshold, Sessi
 // threads (and a batch without a QCoreApplication is exactly that case).
 void PrepareImageIo();
 
-// Name filters for the open dialog: "Selekce (*.bis)" first, then the images.
-QStringList OpenDialogNameFilters();
+// Name filters for the open dialog: "Selekce (*.bis)" first, then the images
+// (with `gdalTypes` also GIF, WebP, JPEG 2000 and VRT).
+QStringList OpenDialogNameFilters(bool gdalTypes = false);
 
 }  // namespace mz

@@ -43,6 +43,13 @@ constexpr int Reduce16(int v) { return (v * 255 + 32767) / 65535; }
 // result is kSingleLevelThreshold.
 int OtsuThreshold(const LuminanceHistogram& histogram);
 
+// The threshold rule of an image: stroke below `threshold`, or with `invert`
+// (light strokes on a dark ground) at or above it.
+struct ThresholdChoice {
+    int threshold = kSingleLevelThreshold;
+    bool invert = false;
+};
+
 // Whether a pixel of luminance `level` is stroke: below the threshold, or with
 // `invert` (light strokes on a dark ground) at or above it, the exact
 // complement. The table has the stroke/background value of every level.

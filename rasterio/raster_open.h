@@ -14,13 +14,6 @@
 
 namespace mz {
 
-// The threshold rule of an image: stroke below `threshold` (Otsu's threshold
-// of the image when none is given), or with `invert` at or above it.
-struct ThresholdChoice {
-    int threshold = kSingleLevelThreshold;
-    bool invert = false;
-};
-
 struct OpenRequest {
     std::optional<int> threshold;  // images: Otsu's threshold when not given
     bool invert = false;
