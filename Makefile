@@ -9,9 +9,9 @@ SAMPLE ?= samples/hershey_cities.bis
 
 # Debian packages the build, the tests and the benchmarks need.
 PACKAGES := build-essential cmake pkg-config \
-            qt6-base-dev qt6-image-formats-plugins libgl-dev fonts-dejavu-core \
+            qt6-base-dev qt6-image-formats-plugins libgl-dev fonts-dejavu-core libgdal-dev \
             libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev \
-            clang libclang-rt-14-dev python3 python3-ezdxf potrace xvfb xauth
+            clang libclang-rt-14-dev python3 python3-ezdxf potrace xvfb xauth time
 
 .PHONY: deps run build test bench fuzz clean
 
@@ -50,6 +50,7 @@ bench: build
 	@for b in build/bin/bench_*; do echo "== $$b"; $$b; done
 	@echo "== bench/potrace_compare.sh"; bash bench/potrace_compare.sh build
 	@echo "== bench/batch.sh"; MEZORIN_CLI=build/bin/mezorin-cli bash bench/batch.sh
+	@echo "== bench/image_open_memory.sh"; bash bench/image_open_memory.sh build
 
 fuzz: deps
 	cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \

@@ -71,7 +71,7 @@ image; with --invert (light strokes on a dark ground) when it is at or above it.
 Transparent pixels are laid over white. A file named *.bis is always a
 selection file; any other file is an image when it begins with the signature of
 one of the image types, and a selection file otherwise. Pipes and standard
-input are copied to a temporary file first (images are read twice).
+input are copied to a temporary file first.
 
 Georeferencing: an opened raster keeps where it lies on the map when the file
 says so: GeoTIFF tags, a world file beside it (.tfw, .pgw, .jgw, .wld; for a

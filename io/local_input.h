@@ -1,11 +1,11 @@
 // A file given to "Otevřít" as a regular file that can be read more than once.
-// Image files are read twice (the luminance histogram first, then the raster),
-// and the file type is told from the first bytes before the reader opens the
-// file again; a pipe, a FIFO, a terminal or standard input ("-") can be read
-// only once. Such input is copied to a temporary file first, which is removed
-// when the object goes. The copy goes to disk rather than to memory, so that
-// reading a large uncompressed image from a pipe takes no more memory than
-// reading it from a file.
+// The file type is told from the first bytes before the reader opens the file
+// again, and some image types (TIFF, JPEG 2000) are read out of order; a pipe,
+// a FIFO, a terminal or standard input ("-") can be read only once, in order.
+// Such input is copied to a temporary file first, which is removed when the
+// object goes. The copy goes to disk rather than to memory, so that reading a
+// large uncompressed image from a pipe takes no more memory than reading it
+// from a file.
 #pragma once
 
 #include <string>

@@ -49,4 +49,10 @@ std::array<std::uint8_t, 256> StrokeTable(int threshold, bool invert) {
     return value;
 }
 
+void ThresholdInPlace(PixelGrid& grid, const ThresholdChoice& choice) {
+    const std::array<std::uint8_t, 256> value = StrokeTable(choice.threshold, choice.invert);
+    std::uint8_t* p = grid.data();
+    for (std::size_t i = 0, n = grid.size(); i < n; ++i) p[i] = value[p[i]];
+}
+
 }  // namespace mz

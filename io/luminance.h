@@ -11,6 +11,8 @@
 #include <array>
 #include <cstdint>
 
+#include "document/pixel_grid.h"
+
 namespace mz {
 
 using LuminanceHistogram = std::array<std::uint64_t, 256>;
@@ -54,5 +56,9 @@ struct ThresholdChoice {
 // `invert` (light strokes on a dark ground) at or above it, the exact
 // complement. The table has the stroke/background value of every level.
 std::array<std::uint8_t, 256> StrokeTable(int threshold, bool invert);
+
+// Turns a grid of luminance levels (one byte per pixel) into the raster, in
+// place, by StrokeTable(choice.threshold, choice.invert).
+void ThresholdInPlace(PixelGrid& grid, const ThresholdChoice& choice);
 
 }  // namespace mz

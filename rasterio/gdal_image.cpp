@@ -243,7 +243,7 @@ struct GdalImage::State {
         }
     }
 
-    // Where the stored pixel (x, y) is shown.
+    // Where the stored pixel (x, y) is shown (EXIF / TIFF orientation).
     std::pair<int, int> shown(int x, int y) const {
         const int w = sourceWidth, h = sourceHeight;
         switch (orientation) {
@@ -254,20 +254,6 @@ struct GdalImage::State {
             case 6: return {h - 1 - y, x};
             case 7: return {h - 1 - y, w - 1 - x};
             case 8: return {y, w - 1 - x};
-            default: return {x, y};
-        }
-    }
-    // The stored pixel shown at (x, y).
-    std::pair<int, int> stored(int x, int y) const {
-        const int w = sourceWidth, h = sourceHeight;
-        switch (orientation) {
-            case 2: return {w - 1 - x, y};
-            case 3: return {w - 1 - x, h - 1 - y};
-            case 4: return {x, h - 1 - y};
-            case 5: return {y, x};
-            case 6: return {y, h - 1 - x};
-            case 7: return {w - 1 - y, h - 1 - x};
-            case 8: return {w - 1 - y, x};
             default: return {x, y};
         }
     }
@@ -384,83 +370,30 @@ GdalImage::~GdalImage() {
 int GdalImage::width() const { return state_->turned() ? state_->sourceHeight : state_->sourceWidth; }
 int GdalImage::height() const { return state_->turned() ? state_->sourceWidth : state_->sourceHeight; }
 
-LuminanceHistogram GdalImage::scan(LuminancePreview* preview, int maxWidth, int maxHeight) {
-    const State& s = *state_;
-    ErrorScope errors(s.diagnostics);
-    // The preview's pixels by the stored row they come from.
-    struct Sample {
-        int row, column;
-        std::size_t at;
-    };
-    std::vector<Sample> samples;
-    if (preview != nullptr) {
-        *preview = {};
-        const std::int64_t w = width(), h = height();
-        if (w > 0 && h > 0 && maxWidth > 0 && maxHeight > 0) {
-            // Scaled to fit, the aspect ratio kept, at least one pixel each way.
-            std::int64_t pw = maxHeight * w / h, ph = maxHeight;
-            if (pw > maxWidth) {
-                pw = maxWidth;
-                ph = maxWidth * h / w;
-            }
-            preview->width = static_cast<int>(std::max<std::int64_t>(1, pw));
-            preview->height = static_cast<int>(std::max<std::int64_t>(1, ph));
-            preview->luminance.assign(static_cast<std::size_t>(preview->width) * static_cast<std::size_t>(preview->height), 255);
-            samples.reserve(preview->luminance.size());
-            for (int py = 0; py < preview->height; ++py)
-                for (int px = 0; px < preview->width; ++px) {
-                    const int x = static_cast<int>((2 * px + 1) * w / (2 * preview->width));
-                    const int y = static_cast<int>((2 * py + 1) * h / (2 * preview->height));
-                    const auto [sx, sy] = s.stored(x, y);
-                    samples.push_back({sy, sx, static_cast<std::size_t>(py) * static_cast<std::size_t>(preview->width) +
-                                                   static_cast<std::size_t>(px)});
-                }
-            std::sort(samples.begin(), samples.end(), [](const Sample& a, const Sample& b) { return a.row < b.row; });
-        }
-    }
-
-    std::array<std::array<std::uint64_t, 256>, 4> partial{};
-    std::vector<std::uint8_t> raw, luminance;
-    std::size_t next = 0;
-    const auto w = static_cast<std::size_t>(s.sourceWidth);
-    for (int y0 = 0; y0 < s.sourceHeight; y0 += s.stripRows) {
-        const int rows = std::min(s.stripRows, s.sourceHeight - y0);
-        s.readLuminance(y0, rows, raw, luminance, errors);
-        const std::size_t n = luminance.size();
-        std::size_t i = 0;
-        for (; i + 4 <= n; i += 4) {
-            ++partial[0][luminance[i]];
-            ++partial[1][luminance[i + 1]];
-            ++partial[2][luminance[i + 2]];
-            ++partial[3][luminance[i + 3]];
-        }
-        for (; i < n; ++i) ++partial[0][luminance[i]];
-        for (; next < samples.size() && samples[next].row < y0 + rows; ++next)
-            preview->luminance[samples[next].at] =
-                luminance[static_cast<std::size_t>(samples[next].row - y0) * w + static_cast<std::size_t>(samples[next].column)];
-    }
-    LuminanceHistogram histogram{};
-    for (const auto& counts : partial)
-        for (std::size_t level = 0; level < 256; ++level) histogram[level] += counts[level];
-    return histogram;
-}
-
-PixelGrid GdalImage::binarize(int threshold, bool invert, Progress& progress) {
+PixelGrid GdalImage::luminance(LuminanceHistogram& histogram, Progress& progress) {
     const State& s = *state_;
     ErrorScope errors(s.diagnostics);
     PixelGrid grid(width(), height());
     progress.setPosition(0);
     progress.setMax(s.sourceHeight);
-    if (s.sourceWidth == 0 || s.sourceHeight == 0) {
-        progress.setPosition(s.sourceHeight);
-        return grid;
-    }
-    const std::array<std::uint8_t, 256> value = StrokeTable(threshold, invert);
+    histogram.fill(0);
+    // Four partial counts, so that runs of one level (paper) do not wait on
+    // the same counter.
+    std::array<std::array<std::uint64_t, 256>, 4> partial{};
     const auto w = static_cast<std::size_t>(s.sourceWidth);
-    std::vector<std::uint8_t> raw, luminance;
+    std::vector<std::uint8_t> raw, strip;
     for (int y0 = 0; y0 < s.sourceHeight; y0 += s.stripRows) {
         const int rows = std::min(s.stripRows, s.sourceHeight - y0);
-        s.readLuminance(y0, rows, raw, luminance, errors);
+        s.readLuminance(y0, rows, raw, strip, errors);
+        const std::size_t n = strip.size();
+        std::size_t i = 0;
+        for (; i + 4 <= n; i += 4) {
+            ++partial[0][strip[i]];
+            ++partial[1][strip[i + 1]];
+            ++partial[2][strip[i + 2]];
+            ++partial[3][strip[i + 3]];
+        }
+        for (; i < n; ++i) ++partial[0][strip[i]];
         if (s.orientation == 1) {
             // Spread into the columns a band of rows at a time, so that both
             // the strip and the grid are walked in cache-sized runs.
@@ -468,23 +401,47 @@ PixelGrid GdalImage::binarize(int threshold, bool invert, Progress& progress) {
                 const int b1 = std::min(rows, b0 + kBandRows);
                 for (int x = 0; x < s.sourceWidth; ++x) {
                     std::uint8_t* column = grid[x] + y0;
-                    const std::uint8_t* in = luminance.data() + static_cast<std::size_t>(x);
-                    for (int r = b0; r < b1; ++r) column[r] = value[in[static_cast<std::size_t>(r) * w]];
+                    const std::uint8_t* in = strip.data() + static_cast<std::size_t>(x);
+                    for (int r = b0; r < b1; ++r) column[r] = in[static_cast<std::size_t>(r) * w];
                 }
                 progress.setPosition(y0 + b1);
             }
         } else {
             for (int r = 0; r < rows; ++r) {
-                const std::uint8_t* in = luminance.data() + static_cast<std::size_t>(r) * w;
+                const std::uint8_t* in = strip.data() + static_cast<std::size_t>(r) * w;
                 for (int x = 0; x < s.sourceWidth; ++x) {
                     const auto [gx, gy] = s.shown(x, y0 + r);
-                    grid[gx][gy] = value[in[x]];
+                    grid[gx][gy] = in[x];
                 }
             }
             progress.setPosition(y0 + rows);
         }
     }
+    for (const auto& counts : partial)
+        for (std::size_t level = 0; level < 256; ++level) histogram[level] += counts[level];
     return grid;
+}
+
+LuminancePreview PreviewOf(const PixelGrid& luminance, int maxWidth, int maxHeight) {
+    LuminancePreview preview;
+    const std::int64_t w = luminance.width(), h = luminance.height();
+    if (w <= 0 || h <= 0 || maxWidth <= 0 || maxHeight <= 0) return preview;
+    // Scaled to fit, the aspect ratio kept, at least one pixel each way.
+    std::int64_t pw = maxHeight * w / h, ph = maxHeight;
+    if (pw > maxWidth) {
+        pw = maxWidth;
+        ph = maxWidth * h / w;
+    }
+    preview.width = static_cast<int>(std::max<std::int64_t>(1, pw));
+    preview.height = static_cast<int>(std::max<std::int64_t>(1, ph));
+    preview.luminance.resize(static_cast<std::size_t>(preview.width) * static_cast<std::size_t>(preview.height));
+    for (int px = 0; px < preview.width; ++px) {
+        const std::uint8_t* column = luminance[static_cast<std::int32_t>((2 * px + 1) * w / (2 * preview.width))];
+        for (int py = 0; py < preview.height; ++py)
+            preview.luminance[static_cast<std::size_t>(py) * static_cast<std::size_t>(preview.width) + static_cast<std::size_t>(px)] =
+                column[(2 * py + 1) * h / (2 * preview.height)];
+    }
+    return preview;
 }
 
 Georeference GdalImage::georeference() const {

@@ -8,8 +8,8 @@
 //  - RGB uses the first three bands, an alpha band lays the pixel over white;
 //  - a PNG transparency colour (tRNS) is transparent, so it is white paper;
 //  - an EXIF or TIFF orientation tag is applied, as image viewers show it.
-// The file is read in strips of rows, straight into the histogram or the
-// grid: there is never a decoded copy of the whole image.
+// The file is read once, in strips of rows, straight into the grid: there is
+// never a decoded copy of the whole image.
 #pragma once
 
 #include <array>
@@ -48,14 +48,12 @@ public:
     int width() const;
     int height() const;
 
-    // One pass over the pixels: the luminance histogram and, when `preview`
-    // is given, a nearest-pixel picture of the image scaled to fit
-    // maxWidth x maxHeight with its aspect ratio kept.
-    LuminanceHistogram scan(LuminancePreview* preview = nullptr, int maxWidth = 0, int maxHeight = 0);
-
-    // The raster: stroke where StrokeTable(threshold, invert) says so.
+    // Reads the image once: the luminance of every pixel as shown, one byte
+    // per pixel in a grid of the raster's size, and its histogram. The
+    // raster is then ThresholdInPlace of this grid, so that an open reads
+    // the file once and takes no memory beyond the grid and a strip of rows.
     // Progress: maximum the number of rows read, one step per row.
-    PixelGrid binarize(int threshold, bool invert, Progress& progress);
+    PixelGrid luminance(LuminanceHistogram& histogram, Progress& progress);
 
     // The geotransform and coordinate system GDAL found (GeoTIFF tags, a world
     // file beside the image, .aux.xml), and else a .prj beside the image.
@@ -65,6 +63,10 @@ private:
     struct State;
     std::unique_ptr<State> state_;
 };
+
+// A nearest-pixel picture of a luminance grid, scaled to fit
+// maxWidth x maxHeight with its aspect ratio kept (at least 1 x 1).
+LuminancePreview PreviewOf(const PixelGrid& luminance, int maxWidth, int maxHeight);
 
 // The georeference of a file that has no reader of its own for it (selection
 // files): a world file beside it (GDAL's names for its extension, or .wld)

@@ -85,18 +85,17 @@ bool OpenRaster(const std::string& path, const OpenRequest& request, Session& se
     }
 
     GdalImage image(input.path(), input.name(), request.diagnostics);
-    ThresholdChoice choice{request.threshold.value_or(kSingleLevelThreshold), request.invert};
+    LuminanceHistogram histogram;
+    PixelGrid grid = image.luminance(histogram, progress);
+    ThresholdChoice choice{request.threshold ? *request.threshold : OtsuThreshold(histogram), request.invert};
     if (request.chooseThreshold) {
-        LuminancePreview preview;
-        const LuminanceHistogram histogram = image.scan(&preview, request.previewWidth, request.previewHeight);
-        const std::optional<ThresholdChoice> chosen = request.chooseThreshold(histogram, preview);
+        const std::optional<ThresholdChoice> chosen =
+            request.chooseThreshold(histogram, PreviewOf(grid, request.previewWidth, request.previewHeight));
         if (!chosen) return false;
         choice = *chosen;
-    } else if (!request.threshold) {
-        choice.threshold = OtsuThreshold(image.scan());
     }
     Georeference georef = image.georeference();
-    PixelGrid grid = image.binarize(choice.threshold, choice.invert, progress);
+    ThresholdInPlace(grid, choice);
     InstallRaster(std::move(grid), session);
     session.georef = std::move(georef);
     return true;

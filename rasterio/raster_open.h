@@ -1,6 +1,6 @@
 // "Otevřít" for any file: a selection file, or an image read through GDAL,
-// with its georeference. Standard input ("-"), pipes and FIFOs are read once
-// (see io/local_input.h).
+// with its georeference. Standard input ("-"), pipes and FIFOs are copied to
+// a temporary file first (see io/local_input.h).
 #pragma once
 
 #include <functional>
@@ -17,9 +17,9 @@ namespace mz {
 struct OpenRequest {
     std::optional<int> threshold;  // images: Otsu's threshold when not given
     bool invert = false;
-    // When set, asked for the threshold of an image after its histogram pass,
-    // with the histogram and a preview of the image (see previewWidth); no
-    // choice cancels the open, leaving the session as it was.
+    // When set, asked for the threshold rule of an image once it is read, with
+    // its luminance histogram and a preview (see previewWidth); no choice
+    // cancels the open, leaving the session as it was.
     std::function<std::optional<ThresholdChoice>(const LuminanceHistogram&, const LuminancePreview&)> chooseThreshold;
     int previewWidth = 560;
     int previewHeight = 420;

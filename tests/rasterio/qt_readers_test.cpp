@@ -77,7 +77,15 @@ TEST(GdalAndQtReaders, SameHistogramAndRasterOnQtsFiles) {
         GdalImage image(path, path, nullptr);
         EXPECT_EQ(image.width(), decoded.width());
         EXPECT_EQ(image.height(), decoded.height());
-        EXPECT_EQ(image.scan(), qtHistogram);
+        LuminanceHistogram histogram;
+        Progress progress;
+        const PixelGrid luminance = image.luminance(histogram, progress);
+        EXPECT_EQ(histogram, qtHistogram);
+        const QImage qtLuminance = LuminanceImage(decoded);
+        bool same = true;
+        for (int y = 0; y < qtLuminance.height(); ++y)
+            for (int x = 0; x < qtLuminance.width(); ++x) same = same && luminance[x][y] == qtLuminance.constScanLine(y)[x];
+        EXPECT_TRUE(same);
 
         for (const bool invert : {false, true}) {
             Session viaQt, viaGdal;

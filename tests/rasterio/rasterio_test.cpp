@@ -246,6 +246,32 @@ TEST(GdalOpen, InvertTakesTheExactComplement) {
             ASSERT_EQ(s.pixels[x][y], (y * dark.width + x) % 5 == 0 ? kStroke : kBackground);
 }
 
+TEST(GdalOpen, PreviewFitsAndSamplesTheNearestPixel) {
+    struct Case {
+        int width, height, maxWidth, maxHeight, previewWidth, previewHeight;
+    };
+    for (const Case& c : std::vector<Case>{{256, 64, 560, 420, 560, 140},
+                                           {40, 30, 560, 420, 560, 420},
+                                           {3000, 10, 560, 420, 560, 1},
+                                           {10, 5000, 560, 420, 1, 420},
+                                           {1, 1, 560, 420, 420, 420}}) {
+        PixelGrid grid(c.width, c.height);
+        for (int x = 0; x < c.width; ++x)
+            for (int y = 0; y < c.height; ++y) grid[x][y] = static_cast<std::uint8_t>((x * 7 + y * 3) % 256);
+        const LuminancePreview p = PreviewOf(grid, c.maxWidth, c.maxHeight);
+        ASSERT_EQ(p.width, c.previewWidth) << c.width << " x " << c.height;
+        ASSERT_EQ(p.height, c.previewHeight) << c.width << " x " << c.height;
+        ASSERT_EQ(p.luminance.size(), static_cast<std::size_t>(p.width * p.height));
+        for (int py = 0; py < p.height; ++py)
+            for (int px = 0; px < p.width; ++px) {
+                // The pixel under the preview pixel's centre.
+                const int x = static_cast<int>((px + 0.5) * c.width / p.width);
+                const int y = static_cast<int>((py + 0.5) * c.height / p.height);
+                ASSERT_EQ(p.luminance[static_cast<std::size_t>(py * p.width + px)], grid[x][y]) << px << " " << py;
+            }
+    }
+}
+
 TEST(GdalOpen, OrientationTagIsApplied) {
     // 16 x 24 stored, in flat 8 x 8 blocks that JPEG keeps exactly.
     ImageSpec spec{"JPEG"};
