@@ -178,6 +178,7 @@ struct GdalImage::State {
     std::array<std::uint8_t, 256> greyLevel{};  // 8-bit grey sample or palette index -> luminance
     std::optional<std::array<int, 3>> colourKey;  // PNG tRNS: this colour is transparent
     int stripRows = 1;
+    bool plainGrey = false;  // one 8-bit band whose samples are the luminance
 
     bool turned() const { return orientation >= 5; }
 
@@ -191,6 +192,15 @@ struct GdalImage::State {
         const int nb = static_cast<int>(bands.size());
         const int bytes = type == GDT_UInt16 ? 2 : 1;
         const auto count = static_cast<std::size_t>(sourceWidth) * static_cast<std::size_t>(rows);
+        if (plainGrey) {
+            // 8-bit grey samples are the luminance: read straight into place.
+            out.resize(count);
+            const CPLErr result = GDALDatasetRasterIOEx(dataset, GF_Read, 0, y0, sourceWidth, rows, out.data(),
+                                                        sourceWidth, rows, GDT_Byte, 1, const_cast<int*>(bands.data()),
+                                                        1, sourceWidth, 1, nullptr);
+            if (result != CE_None) fail(errors, "damaged or truncated");
+            return;
+        }
         samples.resize(count * static_cast<std::size_t>(nb * bytes));
         out.resize(count);
         const GSpacing pixelSpace = nb * bytes;
@@ -208,10 +218,12 @@ struct GdalImage::State {
 
     template <class Sample, class Reduce>
     void convert(const Sample* s, std::size_t count, std::uint8_t* out, Reduce reduce) const {
-        auto keyed = [this](const Sample* p, int n) {
-            if (!colourKey) return false;
+        const bool haveKey = colourKey.has_value();
+        const std::array<int, 3> key = colourKey.value_or(std::array<int, 3>{});
+        auto keyed = [haveKey, &key](const Sample* p, int n) {
+            if (!haveKey) return false;
             for (int k = 0; k < n; ++k)
-                if (static_cast<int>(p[k]) != (*colourKey)[static_cast<std::size_t>(k)]) return false;
+                if (static_cast<int>(p[k]) != key[static_cast<std::size_t>(k)]) return false;
             return true;
         };
         switch (layout) {
@@ -348,6 +360,10 @@ GdalImage::GdalImage(const std::string& path, const std::string& name, MessageSi
             if (o >= 1 && o <= 8) s.orientation = o;
         }
     }
+
+    bool identity = true;
+    for (int v = 0; v < 256; ++v) identity = identity && s.greyLevel[static_cast<std::size_t>(v)] == v;
+    s.plainGrey = s.layout == Layout::Grey && s.type == GDT_Byte && identity && !s.colourKey;
 
     int blockWidth = 0, blockHeight = 0;
     GDALGetBlockSize(first, &blockWidth, &blockHeight);
