@@ -10,10 +10,16 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "app/main_window.h"
 #include "app/user_interface.h"
-#include "cli/command_line.h"
+#include "imageio/image_support.h"
+#if MEZORIN_HAVE_GDAL
+#include "rasterio/gdal_image_support.h"
+#endif
 #include "io/result_files.h"
+#include "session/console.h"
 
 namespace {
 
@@ -38,7 +44,22 @@ int RunWithoutDisplay(const std::vector<std::string>& files) {
     const std::string output = files.size() > 1
                                    ? files[1]
                                    : std::filesystem::path(input).filename().replace_extension(".car").string();
-    const int status = mz::RunCommandLine({"open", input, "vectorize", "join", "save", output}, std::cout, std::cerr);
+    if (input.empty() || output.empty()) {
+        std::cerr << "mezorin-cli: '" << (input.empty() ? "open" : "save") << "' needs a file name" << std::endl;
+        return 2;
+    }
+    const std::vector<mz::CommandStep> steps = {
+        {mz::Command::Open, input}, {mz::Command::Vectorize, {}}, {mz::Command::Join, {}}, {mz::Command::Save, output}};
+    mz::QtImageSupport qtImages;  // images at Otsu's threshold
+#if MEZORIN_HAVE_GDAL
+    mz::GdalImageSupport gdalImages(&qtImages, mz::GdalImageSupport::FixedChoice(std::nullopt, false), nullptr);
+    mz::ImageSupport& images = gdalImages;
+#else
+    mz::ImageSupport& images = qtImages;
+#endif
+    // Failures are reported as the command-line program reports them.
+    const int status = mz::RunOnConsole(steps, images, {}, ::isatty(STDERR_FILENO) == 1, "mezorin-cli", std::cout,
+                                        std::cerr);
     if (status == 0) std::cout << "wrote " << output << " and " << mz::ConnectionFileName(output) << std::endl;
     return status;
 }

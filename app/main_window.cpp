@@ -17,18 +17,11 @@
 
 #include "app/layout.h"
 #include "app/threshold_dialog.h"
-#include "app/view_renderer.h"
-#include "filters/filters.h"
 #include "imageio/image_import.h"
-#include "io/export.h"
-#include "io/raster_file_kind.h"
-#include "io/result_files.h"
-#include "io/selection_file.h"
-#include "join/join.h"
+#include "imageio/view_renderer.h"
 #if MEZORIN_HAVE_GDAL
-#include "rasterio/raster_open.h"
+#include "rasterio/gdal_image_support.h"
 #endif
-#include "vectorize/vectorize.h"
 
 namespace mz {
 
@@ -101,7 +94,57 @@ void BarProgress::flush() {
     sinceRepaint_.start();
 }
 
-TForm1::TForm1(UserInterface& ui, QWidget* parent) : QMainWindow(parent), ui_(ui), messages_(ui) {
+Progress& WindowCommandHost::progress() { return form_.progress_; }
+
+ImageSupport& WindowCommandHost::images() {
+    if (form_.gdalImages_) return *form_.gdalImages_;
+    return form_.images_;
+}
+
+std::optional<ThresholdChoice> WindowImageSupport::chooseThreshold(const QImage& image) {
+    return ui_.askThreshold(HistogramOf(image), PreviewLuminance(image));
+}
+
+void WindowCommandHost::showMessage(const std::string& text) {
+    // The bar shows where the command got to before the message box holds it up.
+    form_.progress_.flush();
+    form_.messages_.showMessage(text);
+}
+
+void WindowCommandHost::enablingChanged() { form_.ApplyEnabling(); }
+
+void WindowCommandHost::rasterOpened() {
+    const int width = form_.session.theMap.width;
+    const int height = form_.session.theMap.height;
+    form_.Image1->resize(std::min(kOpenViewSize, width), std::min(kOpenViewSize, height));
+    form_.SetScrollMaxima(width - form_.Image1->width(), height - form_.Image1->height());
+}
+
+void WindowCommandHost::viewChanged(Command command) {
+    // Open lays the window out for the new raster, which redraws; the others redraw.
+    if (command == Command::Open)
+        form_.FormResize();
+    else
+        form_.RedrawView();
+}
+
+TForm1::TForm1(UserInterface& ui, QWidget* parent)
+    : QMainWindow(parent), ui_(ui), messages_(ui), images_(ui), host_(*this), runner_(session, commands, host_) {
+#if MEZORIN_HAVE_GDAL
+    auto gdal = std::make_unique<GdalImageSupport>(
+        &images_,
+        [this](const LuminanceHistogram& histogram, const LuminancePreview& preview) {
+            QImage picture(preview.width, preview.height, QImage::Format_Grayscale8);
+            for (int y = 0; y < preview.height; ++y)
+                std::copy_n(preview.luminance.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(preview.width),
+                            preview.width, picture.scanLine(y));
+            return ui_.askThreshold(histogram, picture);
+        },
+        nullptr);
+    gdal->previewWidth = ThresholdDialog::kPreviewWidth;
+    gdal->previewHeight = ThresholdDialog::kPreviewHeight;
+    gdalImages_ = std::move(gdal);
+#endif
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Mezorin"));
     setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
@@ -194,14 +237,14 @@ TForm1::TForm1(UserInterface& ui, QWidget* parent) : QMainWindow(parent), ui_(ui
 void TForm1::Otevt1Click() { RunCommand([this] { OpenSelection(); }); }
 void TForm1::Uloit1Click() { RunCommand([this] { SaveResultFiles(); }); }
 void TForm1::Exportovat1Click() { RunCommand([this] { ExportFile(); }); }
-void TForm1::Button2Click() { RunCommand([this] { Repair(); }); }
-void TForm1::Oprava1Click() { RunCommand([this] { Repair(); }); }
-void TForm1::Button12Click() { RunCommand([this] { ThinAuto(); }); }
-void TForm1::thlen1Click() { RunCommand([this] { ThinAuto(); }); }
-void TForm1::Button13Click() { RunCommand([this] { Thin(); }); }
-void TForm1::theln11Click() { RunCommand([this] { Thin(); }); }
-void TForm1::Button10Click() { RunCommand([this] { Vectorize(); }); }
-void TForm1::Button18Click() { RunCommand([this] { Join(); }); }
+void TForm1::Button2Click() { RunCommand([this] { runner_.repair(); }); }
+void TForm1::Oprava1Click() { RunCommand([this] { runner_.repair(); }); }
+void TForm1::Button12Click() { RunCommand([this] { runner_.thinAuto(); }); }
+void TForm1::thlen1Click() { RunCommand([this] { runner_.thinAuto(); }); }
+void TForm1::Button13Click() { RunCommand([this] { runner_.thin(); }); }
+void TForm1::theln11Click() { RunCommand([this] { runner_.thin(); }); }
+void TForm1::Button10Click() { RunCommand([this] { runner_.vectorize(); }); }
+void TForm1::Button18Click() { RunCommand([this] { runner_.join(); }); }
 
 void TForm1::ScrollBar1Change() {
     if (!adjustingScrollRanges_) RunCommand([this] { RedrawView(); });
@@ -237,93 +280,20 @@ void TForm1::OpenSelection() {
 }
 
 void TForm1::OpenFile(const QString& path) {
-    // A file that cannot be read throws here and leaves the session as it was.
-    const std::string name = QFile::encodeName(path).toStdString();
-    // Images GDAL does not read, or all images in a build without GDAL: Qt's
-    // readers, with the same threshold question.
-    auto openWithQt = [this](const std::string& file, Session& s, Progress& progress) {
-        const QImage image = DecodeImageFile(file);
-        const std::optional<ThresholdChoice> choice = ui_.askThreshold(HistogramOf(image), PreviewLuminance(image));
-        if (!choice) return false;  // cancelled: nothing changes
-        OpenDecodedImage(image, choice->threshold, s, progress, choice->invert);
-        return true;
-    };
-#if MEZORIN_HAVE_GDAL
-    OpenRequest request;
-    request.previewWidth = ThresholdDialog::kPreviewWidth;
-    request.previewHeight = ThresholdDialog::kPreviewHeight;
-    request.chooseThreshold = [this](const LuminanceHistogram& histogram, const LuminancePreview& preview) {
-        QImage picture(preview.width, preview.height, QImage::Format_Grayscale8);
-        for (int y = 0; y < preview.height; ++y)
-            std::copy_n(preview.luminance.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(preview.width),
-                        preview.width, picture.scanLine(y));
-        return ui_.askThreshold(histogram, picture);
-    };
-    request.otherImage = openWithQt;
-    if (!OpenRaster(name, request, session, progress_)) return;
-#else
-    if (RasterFileKindOf(name) == RasterFileKind::Selection) {
-        ReadSelectionFile(name, session, progress_);
-    } else if (!openWithQt(name, session, progress_)) {
-        return;
-    }
-#endif
-
-    const int width = session.theMap.width;
-    const int height = session.theMap.height;
-    Image1->resize(std::min(kOpenViewSize, width), std::min(kOpenViewSize, height));
-    SetScrollMaxima(width - Image1->width(), height - Image1->height());
-
-    commands.afterOpen();
-    ApplyEnabling();
-    FormResize();
+    // A file that cannot be read throws and leaves the session as it was.
+    runner_.open(QFile::encodeName(path).toStdString());
 }
 
 void TForm1::SaveResultFiles() {
     const std::optional<QString> path = ui_.chooseFile(*SaveDialog1);
     if (!path) return;
-    SaveResult(QFile::encodeName(*path).toStdString(), session.theMap, session.connections);
+    runner_.save(QFile::encodeName(*path).toStdString());
 }
 
 void TForm1::ExportFile() {
     const std::optional<QString> path = ui_.chooseFile(*ExportDialog1);
     if (!path) return;
-    ExportResult(QFile::encodeName(*path).toStdString(), ExportContent{session.theMap, session.connections, {}});
-}
-
-void TForm1::Repair() {
-    RepairRaster(session.pixels, progress_);
-    RedrawView();
-}
-
-void TForm1::ThinAuto() {
-    ThinAllSides(session.pixels, progress_);
-    RedrawView();
-}
-
-void TForm1::Thin() {
-    ThinOneSide(session.pixels, session.thinningCount, progress_);
-    RedrawView();
-}
-
-void TForm1::Vectorize() {
-    commands.atVectorizeStart();
-    ApplyEnabling();
-    VectorizeRaster(session.theMap, session.pixels, progress_);
-    progress_.flush();
-    messages_.showMessage("Hotovo");
-    RedrawView();
-    commands.afterVectorize();
-    ApplyEnabling();
-}
-
-void TForm1::Join() {
-    commands.atJoinStart();
-    ApplyEnabling();
-    const std::int32_t freeEnds = JoinEnds(session.theMap, session.connections, progress_);
-    progress_.flush();
-    messages_.showMessage("Počet chyb " + std::to_string(freeEnds));
-    RedrawView();
+    runner_.exportTo(QFile::encodeName(*path).toStdString());
 }
 
 // ---- enabling, size and layout ----------------------------------------------

@@ -5,12 +5,15 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QMainWindow>
+#include <memory>
 #include <QString>
 #include <functional>
 
 #include "app/user_interface.h"
 #include "document/progress.h"
 #include "document/session.h"
+#include "imageio/image_support.h"
+#include "session/commands.h"
 
 class QAction;
 class QFileDialog;
@@ -60,6 +63,36 @@ public:
 
 private:
     UserInterface& ui_;
+};
+
+// Images are opened at the threshold the user picks in the threshold dialog.
+class WindowImageSupport : public QtImageSupport {
+public:
+    explicit WindowImageSupport(UserInterface& ui) : ui_(ui) {}
+
+protected:
+    std::optional<ThresholdChoice> chooseThreshold(const QImage& image) override;
+
+private:
+    UserInterface& ui_;
+};
+
+class TForm1;
+
+// The window as the command layer sees it: the progress bar, the message
+// boxes, the enabling of the controls and the redraws of the view.
+class WindowCommandHost : public CommandHost {
+public:
+    explicit WindowCommandHost(TForm1& form) : form_(form) {}
+    Progress& progress() override;
+    ImageSupport& images() override;
+    void showMessage(const std::string& text) override;
+    void enablingChanged() override;
+    void rasterOpened() override;
+    void viewChanged(Command command) override;
+
+private:
+    TForm1& form_;
 };
 
 class TForm1 : public QMainWindow {
@@ -125,16 +158,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // The commands' operations.
+    // The commands' operations that need a dialog first.
     void OpenSelection();
     void OpenFile(const QString& path);
     void SaveResultFiles();
     void ExportFile();
-    void Repair();
-    void ThinAuto();
-    void Thin();
-    void Vectorize();
-    void Join();
 
     void LayOutView();
     void RedrawView();
@@ -148,9 +176,17 @@ private:
     // Changes a scroll range; the clamped position redraws once, at the end.
     void SetScrollMaxima(int max1, int max2);
 
+    friend class WindowCommandHost;
+
     UserInterface& ui_;
     WindowMessages messages_;
     BarProgress progress_;
+    WindowImageSupport images_;
+    // Images through GDAL with the same threshold question, Qt's readers for
+    // the rest; null in a build without GDAL.
+    std::unique_ptr<ImageSupport> gdalImages_;
+    WindowCommandHost host_;
+    CommandRunner runner_;
     bool inFormResize_ = false;
     bool adjustingScrollRanges_ = false;
 };

@@ -20,7 +20,7 @@
 #if MEZORIN_HAVE_GDAL
 #include <gdal.h>
 
-#include "rasterio/raster_open.h"
+#include "rasterio/gdal_image_support.h"
 #endif
 
 namespace {
@@ -113,7 +113,8 @@ void BM_OpenImageGdal(benchmark::State& state) {
     for (auto _ : state) {
         mz::Session session;
         mz::Progress progress;
-        mz::OpenRaster(path, {}, session, progress);
+        mz::GdalImageSupport images(nullptr, mz::GdalImageSupport::FixedChoice(std::nullopt, false), nullptr);
+        mz::OpenRaster(path, session, images, progress);
         benchmark::DoNotOptimize(session.pixels.data());
     }
 }

@@ -4,32 +4,18 @@
 #include <QGuiApplication>
 #include <cstdio>
 
-#include "app/view_renderer.h"
-#include "io/file_util.h"
 #include "imageio/image_import.h"
-#include "imageio/raster_png.h"
+#include "imageio/image_support.h"
 
 namespace mz::cli {
 
 bool HaveQt() { return true; }
 
-void OpenImageWithQt(const std::string& path, std::optional<int> threshold, bool invert, Session& session,
-                     Progress& progress) {
-    ReadImageFile(path, threshold, session, progress, invert);
+std::unique_ptr<ImageSupport> MakeQtImageSupport(std::optional<int> threshold, bool invert, std::mutex* drawingLock) {
+    return std::make_unique<QtImageSupport>(threshold, drawingLock, invert);
 }
 
 void PrepareForWorkers() { PrepareImageIo(); }
-
-std::string RasterPng(const PixelGrid& pixels) { return EncodePng(RasterImage(pixels)); }
-
-void RenderPng(const std::string& path, const Session& session, std::mutex* drawingLock) {
-    std::unique_lock<std::mutex> lock;
-    if (drawingLock != nullptr) lock = std::unique_lock<std::mutex>(*drawingLock);
-    const QImage image = RenderWholeMap(ViewContent{session.theMap, session.pixels, session.connections});
-    if (lock.owns_lock()) lock.unlock();
-    if (image.isNull()) throw MezorinError("cannot render " + Quoted(path) + ": the raster is empty");
-    WritePngFile(path, image);
-}
 
 struct GuiScope::State {
     // QGuiApplication keeps references to argc and argv for its lifetime.

@@ -6,29 +6,18 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <string>
 
-#include "document/progress.h"
-#include "document/session.h"
+#include "session/commands.h"
 
 namespace mz::cli {
 
 // Whether images, --svg-raster and render are available in this build.
 bool HaveQt();
 
-// Opens the image file `path` through Qt's readers: threshold (Otsu's when
-// not given), stroke below it or with `invert` at or above it.
-void OpenImageWithQt(const std::string& path, std::optional<int> threshold, bool invert, Session& session,
-                     Progress& progress);
-
-// The raster as a PNG (for the SVG export).
-std::string RasterPng(const PixelGrid& pixels);
-
-// "render": the whole view as the window draws it, as a PNG file. Needs a
-// GuiScope alive. The drawing itself holds `drawingLock` when one is given:
-// batch workers draw one at a time, since the text shaping and font libraries
-// under Qt share caches between threads; encoding and writing run in parallel.
-void RenderPng(const std::string& path, const Session& session, std::mutex* drawingLock);
+// Qt's image work. `threshold` applies to images (Otsu's when not given),
+// `invert` takes light strokes; see QtImageSupport for `drawingLock`. Without
+// Qt every image operation fails with a message saying that it needs Qt.
+std::unique_ptr<ImageSupport> MakeQtImageSupport(std::optional<int> threshold, bool invert, std::mutex* drawingLock);
 
 // Readies Qt's image plugins; call on the main thread before a batch starts
 // its workers. Does nothing without Qt.

@@ -11,19 +11,24 @@ namespace {
     throw MezorinError(what + " needs Qt, and this mezorin-cli was built without it (MEZORIN_GUI=OFF)");
 }
 
+class NoImageSupport : public ImageSupport {
+public:
+    std::optional<PixelGrid> readImage(const std::string& path, RasterFileKind, Progress&) override {
+        ThrowNoQt("opening the image " + Quoted(path));
+    }
+    std::string rasterPng(const PixelGrid&) override { ThrowNoQt("--svg-raster"); }
+    void renderView(const std::string&, const Session&) override { ThrowNoQt("render"); }
+};
+
 }  // namespace
 
 bool HaveQt() { return false; }
 
-void OpenImageWithQt(const std::string& path, std::optional<int>, bool, Session&, Progress&) {
-    ThrowNoQt("opening the image " + Quoted(path));
+std::unique_ptr<ImageSupport> MakeQtImageSupport(std::optional<int>, bool, std::mutex*) {
+    return std::make_unique<NoImageSupport>();
 }
 
 void PrepareForWorkers() {}
-
-std::string RasterPng(const PixelGrid&) { ThrowNoQt("--svg-raster"); }
-
-void RenderPng(const std::string&, const Session&, std::mutex*) { ThrowNoQt("render"); }
 
 struct GuiScope::State {};
 GuiScope::GuiScope() = default;

@@ -2,17 +2,11 @@
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 
-namespace mz {
+#include "document/error.h"
 
-// Base of every error a user can cause (bad file, unwritable folder, a raster
-// a command cannot handle). what() is a complete sentence for the user.
-class MezorinError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+namespace mz {
 
 // Raised when a command sets a negative progress maximum.
 class ProgressRangeError : public MezorinError {

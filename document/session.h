@@ -1,11 +1,7 @@
-// The state one window or one command-line run works on, and the rules that
-// say which command is available when.
+// The state one window or one command-line run works on.
 #pragma once
 
 #include <cstdint>
-#include <optional>
-#include <string>
-#include <string_view>
 
 #include "document/connections.h"
 #include "document/geometry.h"
@@ -22,28 +18,10 @@ struct Session {
     Georeference georef;             // of the open raster; empty when it has none
 };
 
-// Export (SVG, DXF, GeoJSON) is enabled exactly when Save is; Render (the view
-// as an image) and SaveRaster whenever a raster is open.
-enum class Command { Open, Save, Repair, ThinAuto, Thin, Vectorize, Join, SaveRaster, Export, Render };
-
-// Which commands are enabled. Only Open, Vectorize and Join change it.
-struct CommandState {
-    bool loaded = false;       // a raster has been opened (scroll bars enabled)
-    bool filters = false;      // menu "Filtr" and the three filter buttons
-    bool vectorize = false;    // "Vektorizace"
-    bool save = false;         // "Uložit"
-    bool join = false;         // "Pospojovat"
-
-    bool enabled(Command c) const;
-    // Why `c` is not available now, or nothing when it is.
-    std::optional<std::string> whyDisabled(Command c) const;
-
-    void afterOpen();
-    void atVectorizeStart();
-    void afterVectorize();
-    void atJoinStart();
-};
-
-std::string_view commandName(Command c);  // the command-line word
+// The end of every open, whatever the file type: a new empty document of the
+// grid's size replaces theMap, the grid replaces pixels, connectionCount
+// becomes 0 and the georeference is cleared (the reader that knows one sets it
+// afterwards). thinningCount is not touched.
+void InstallRaster(PixelGrid grid, Session& session) noexcept;
 
 }  // namespace mz

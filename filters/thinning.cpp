@@ -1,23 +1,6 @@
-// The two thinnings.
-//
-// Both are defined as a series of whole-raster sweeps that pass the raster
-// back and forth between `pixels` and a working copy, each sweep reading one
-// grid and writing the other; which grid a sweep reads is what makes the
-// result. Every sweep reads at most the columns next to the one it writes, so
-// instead of a second raster-sized grid the sweeps run as a pipeline along
-// the columns: each intermediate grid lives only as the few columns that the
-// next sweep still needs (a ring of column buffers), and `pixels` is read and
-// written once. The working memory is a handful of columns, allocated once
-// per run.
-//
-// The pipeline needs an interior (at least 3 x 3); smaller rasters, and the
-// failing one-sided run on a raster under two columns, take the sweep-by-sweep
-// route through a whole copy, which is tiny for them.
-//
-// All that a sweep asks of a pixel is whether it is 0, and every sweep writes
-// 0 or 1. The pipelines therefore carry 0/1 flags between the sweeps; only
-// cells that no sweep rewrites (the frame of the one-sided run, two corners of
-// the automatic one) keep the byte they hold.
+// The two thinnings, run as a pipeline along the columns instead of whole
+// sweeps through a working copy; docs/design.md says why the result is the
+// same.
 
 #include <cstdint>
 #include <cstring>

@@ -16,7 +16,6 @@
 
 #include "io/file_util.h"
 #include "io/raster_file_kind.h"
-#include "io/selection_file.h"
 
 namespace mz {
 
@@ -202,9 +201,13 @@ QImage DecodeImageFile(const std::string& path) {
         std::fclose(probe);
         if (failed) throw MezorinError("cannot read " + Quoted(path) + ": " + ErrnoText(err));
         kind = RasterFileKindOfBytes(head, got);
-        if (kind == RasterFileKind::Selection)
-            throw MezorinError("cannot open " + Quoted(path) + ": not a PNG, TIFF, BMP, PBM/PGM/PPM or JPEG image");
     }
+    return DecodeImageFile(path, kind);
+}
+
+QImage DecodeImageFile(const std::string& path, RasterFileKind kind) {
+    if (kind == RasterFileKind::Selection)
+        throw MezorinError("cannot open " + Quoted(path) + ": not a PNG, TIFF, BMP, PBM/PGM/PPM or JPEG image");
     const QByteArray format = QtFormatName(kind);
     if (format.isEmpty())
         throw MezorinError("cannot open " + Quoted(path) + ": reading " + std::string(RasterFileKindName(kind)) +
@@ -308,24 +311,11 @@ PixelGrid BinarizeImage(const QImage& image, int threshold, Progress& progress, 
     return grid;
 }
 
-void OpenDecodedImage(const QImage& image, int threshold, Session& session, Progress& progress, bool invert) {
-    PixelGrid grid = BinarizeImage(image, threshold, progress, invert);
-    InstallRaster(std::move(grid), session);
-}
-
 void ReadImageFile(const std::string& path, std::optional<int> threshold, Session& session, Progress& progress,
                    bool invert) {
     const QImage image = DecodeImageFile(path);
     const int t = threshold ? *threshold : OtsuThreshold(HistogramOf(image));
-    OpenDecodedImage(image, t, session, progress, invert);
-}
-
-void OpenRasterFile(const std::string& path, std::optional<int> threshold, Session& session, Progress& progress,
-                    bool invert) {
-    if (RasterFileKindOf(path) == RasterFileKind::Selection)
-        ReadSelectionFile(path, session, progress);
-    else
-        ReadImageFile(path, threshold, session, progress, invert);
+    InstallRaster(BinarizeImage(image, t, progress, invert), session);
 }
 
 void PrepareImageIo() {

@@ -22,6 +22,7 @@
 #include "document/progress.h"
 #include "document/session.h"
 #include "io/luminance.h"
+#include "io/raster_file_kind.h"
 
 namespace mz {
 
@@ -33,6 +34,8 @@ int LuminanceOf(QRgb argb);
 // the file and the problem: cannot be read, not a supported image, damaged,
 // more than 2147483647 pixels, not enough memory.
 QImage DecodeImageFile(const std::string& path);
+// The same for a file whose kind its first bytes have already told.
+QImage DecodeImageFile(const std::string& path, RasterFileKind kind);
 
 LuminanceHistogram HistogramOf(const QImage& image);
 // The luminance of every pixel, as a Grayscale8 image of the same size.
@@ -43,20 +46,11 @@ QImage LuminanceImage(const QImage& image);
 // the height, one step per row.
 PixelGrid BinarizeImage(const QImage& image, int threshold, Progress& progress, bool invert = false);
 
-// The end of opening a decoded image: binarises it and installs the raster in
-// the session exactly as opening a selection file of that raster does
-// (InstallRaster). The session is untouched when this throws.
-void OpenDecodedImage(const QImage& image, int threshold, Session& session, Progress& progress,
-                      bool invert = false);
-
-// "Otevřít" for an image file: decode, threshold (Otsu's unless given), install.
+// Reads an image file into the session: decode, threshold (Otsu's unless
+// given), binarise, install (InstallRaster). The session is untouched when
+// this throws.
 void ReadImageFile(const std::string& path, std::optional<int> threshold, Session& session, Progress& progress,
                    bool invert = false);
-
-// "Otevřít" for any file: an image or a selection file as RasterFileKindOf
-// (io/raster_file_kind.h) decides; `threshold` applies to images only.
-void OpenRasterFile(const std::string& path, std::optional<int> threshold, Session& session, Progress& progress,
-                    bool invert = false);
 
 // Loads Qt's image format plugins and raises the reader's allocation limit.
 // Call it on the main thread before images are read or written on several

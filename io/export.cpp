@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
 #include "document/progress.h"
 #include "io/export_detail.h"
@@ -31,10 +32,10 @@ std::string EndStateText(std::int32_t state) {
 }  // namespace detail
 
 std::optional<ExportFormat> ExportFormatOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    const auto dot = path.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::nullopt;
-    std::string ext = path.substr(dot + 1);
+    const std::string name = std::filesystem::path(path).filename().string();
+    const auto dot = name.find_last_of('.');
+    if (dot == std::string::npos) return std::nullopt;
+    std::string ext = name.substr(dot + 1);
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (ext == "svg") return ExportFormat::Svg;
     if (ext == "dxf") return ExportFormat::Dxf;

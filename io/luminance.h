@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "document/pixel_grid.h"
 
@@ -50,6 +51,14 @@ int OtsuThreshold(const LuminanceHistogram& histogram);
 struct ThresholdChoice {
     int threshold = kSingleLevelThreshold;
     bool invert = false;
+};
+
+// A small picture of an image's luminance, rows top-down, for choosing the
+// threshold.
+struct LuminancePreview {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> luminance;
 };
 
 // Whether a pixel of luminance `level` is stroke: below the threshold, or with

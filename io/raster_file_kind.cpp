@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 namespace mz {
@@ -11,10 +12,9 @@ namespace mz {
 namespace {
 
 bool EndsWithBis(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    const std::string_view name = slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
+    const std::string name = std::filesystem::path(path).filename().string();
     if (name.size() < 4) return false;
-    const std::string_view ext = name.substr(name.size() - 4);
+    const std::string_view ext = std::string_view(name).substr(name.size() - 4);
     return std::equal(ext.begin(), ext.end(), ".bis", [](char a, char b) {
         return std::tolower(static_cast<unsigned char>(a)) == b;
     });

@@ -1,5 +1,6 @@
 #include "io/result_files.h"
 
+#include <filesystem>
 #include <locale>
 #include <sstream>
 
@@ -9,17 +10,10 @@
 namespace mz {
 
 std::string ConnectionFileName(const std::string& lineFilePath) {
-    const auto slash = lineFilePath.find_last_of('/');
-    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    const auto dot = lineFilePath.find_last_of('.');
-    if (dot == std::string::npos || dot < nameStart) return lineFilePath + ".kon";
-    return lineFilePath.substr(0, dot + 1) + "kon";
-}
-
-double RadiansToGon(double angle) {
-    const long double pi = 3.141592653589793238462643383279502884L;
-    const long double scaled = static_cast<long double>(angle) * 200.0L;
-    return static_cast<double>(scaled * (1.0L / pi));
+    const std::string name = std::filesystem::path(lineFilePath).filename().string();
+    const auto dot = name.find_last_of('.');
+    if (dot == std::string::npos) return lineFilePath + ".kon";
+    return lineFilePath.substr(0, lineFilePath.size() - name.size() + dot + 1) + "kon";
 }
 
 std::string LineFileText(const Hmapa& map) {

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "document/angles.h"
 #include "document/connections.h"
 #include "document/geometry.h"
 
@@ -11,10 +12,6 @@ namespace mz {
 // The connection file's name for a line file name: the extension of the file
 // name part replaced by "kon", or ".kon" appended when it has none.
 std::string ConnectionFileName(const std::string& lineFilePath);
-
-// An angle in radians as gon: × 200, then × 1/π in extended precision,
-// rounded to double.
-double RadiansToGon(double angle);
 
 // The whole text of the connection file (CR LF line ends, "C" number format).
 std::string ConnectionFileText(const ConnectionTable& table);

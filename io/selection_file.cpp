@@ -84,16 +84,6 @@ void Unpack(const std::uint8_t* block, PixelGrid& grid, Progress& progress) {
 
 }  // namespace
 
-void InstallRaster(PixelGrid grid, Session& session) noexcept {
-    Hmapa fresh;
-    fresh.height = grid.height();
-    fresh.width = grid.width();
-    session.theMap = std::move(fresh);
-    session.pixels = std::move(grid);
-    session.connections.connectionCount = 0;
-    session.georef = {};
-}
-
 std::int64_t SelectionBlockSize(std::int32_t width, std::int32_t height) {
     if (width < 0 || height < 0) return -1;
     const std::int64_t bits = static_cast<std::int64_t>(width) * static_cast<std::int64_t>(height);

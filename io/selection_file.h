@@ -28,12 +28,6 @@ void ReadSelectionFile(const std::string& path, Session& session, Progress& prog
 void ReadSelectionBytes(const std::uint8_t* data, std::size_t size, const std::string& name, Session& session,
                         Progress& progress);
 
-// The end of every open, whatever the file type: a new empty document of the
-// grid's size replaces theMap, the grid replaces pixels, connectionCount
-// becomes 0 and the georeference is cleared (the reader that knows one sets it
-// afterwards). thinningCount is not touched.
-void InstallRaster(PixelGrid grid, Session& session) noexcept;
-
 // Writes the current raster as a selection file; bits that hold no pixel are 0.
 // The file is written beside its target and renamed into place.
 void WriteSelectionFile(const std::string& path, const PixelGrid& pixels);

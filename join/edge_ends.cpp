@@ -28,6 +28,9 @@ namespace mz {
 
 namespace {
 
+// How far ahead of a free end the sight segment reaches, in pixels.
+constexpr float kSightLength = 400.0f;
+
 SegmentGrid LinkAndLineSegments(const ConnectionTable& table, const Hmapa& theMap) {
     std::vector<SegmentGrid::Segment> segments;
     for (std::int32_t a = 0; a < table.connectionCount; ++a) {
@@ -51,7 +54,7 @@ void MarkEdgeEnds(ConnectionTable& table, const Hmapa& theMap, Progress& progres
     for (std::int32_t q = 0; q < table.connectionCount; ++q) {
         progress.stepIt();
         if (table[q].partner != FreeEnd) continue;
-        const Hbod2D t = PointAhead(table[q], 400.0f);
+        const Hbod2D t = PointAhead(table[q], kSightLength);
         if (0 <= t.x && t.x <= w && 0 <= t.y && t.y <= h) continue;  // both bounds inclusive
 
         if (!obstacles) obstacles.emplace(LinkAndLineSegments(table, theMap));

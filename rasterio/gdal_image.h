@@ -25,13 +25,6 @@
 
 namespace mz {
 
-// A small picture of an image's luminance, rows top-down.
-struct LuminancePreview {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> luminance;
-};
-
 class GdalImage {
 public:
     // Opens `path` (a regular file); `name` is how messages name it (quoted,

@@ -13,6 +13,15 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 constexpr std::int32_t kTracerLimit = 20;    // squares of the side scores grow up to side 19
 constexpr std::int32_t kContinueLimit = 13;  // squares of the continuation test up to side 12
+// A walk of more than this many moves becomes a line.
+constexpr std::int32_t kMinLineMoves = 20;
+// Each end's direction runs from the point this many moves inside the line.
+constexpr std::int32_t kEndDirectionMoves = 20;
+// A vertex every this many moves.
+constexpr std::int32_t kVertexMoves = 15;
+// An end is free when the point this many pixels beyond it is still well
+// inside the raster, and an edge end otherwise.
+constexpr std::int32_t kLookAhead = 50;
 
 }  // namespace
 
@@ -355,16 +364,16 @@ ProbeCounts Vectorizer::CountProbes(std::int32_t x, std::int32_t y, std::int32_t
 
 std::int32_t Vectorizer::ClassifyEnd(Hbod2D p, double a) const {
     if (!(p.x > 6 && p.y > 6 && p.x < W_ - 12 && p.y < H_ - 12)) return EdgeEnd;
-    // The point 50 pixels beyond the end, truncated toward zero. Kept in double:
+    // The point kLookAhead pixels beyond the end, truncated toward zero. Kept in double:
     // the comparisons with the integer bounds are the same and nothing can overflow.
-    const double qx = std::trunc(p.x + 50 * std::sin(a));
-    const double qy = std::trunc(p.y + 50 * std::cos(a));
+    const double qx = std::trunc(p.x + kLookAhead * std::sin(a));
+    const double qy = std::trunc(p.y + kLookAhead * std::cos(a));
     if (qx > 6 && qy > 6 && qx < static_cast<double>(W_) - 12 && qy < static_cast<double>(H_) - 12) return FreeEnd;
     return EdgeEnd;
 }
 
 void Vectorizer::BuildLine(const std::int32_t* moves, std::int32_t x0, std::int32_t y0, std::int32_t n) {
-    if (n <= 20) return;
+    if (n <= kMinLineMoves) return;
 
     // The direction from `from` to `to` in [0, 2pi). Returns false when the two
     // points coincide (a short trace that closed a loop): no direction then.
@@ -386,7 +395,7 @@ void Vectorizer::BuildLine(const std::int32_t* moves, std::int32_t x0, std::int3
     Hbod2D lastSampled = S;
 
     for (std::int32_t i = 5; i < n - 5; ++i) {
-        if (i == 20 || (n - 6 < 20 && i == n - 6)) {
+        if (i == kEndDirectionMoves || (n - 6 < kEndDirectionMoves && i == n - 6)) {
             double a = 0;
             if (direction({x, y}, S, a)) {
                 line.startAngle = static_cast<float>(a);
@@ -396,11 +405,11 @@ void Vectorizer::BuildLine(const std::int32_t* moves, std::int32_t x0, std::int3
                 line.startState = EdgeEnd;
             }
         }
-        if ((i - 5) % 15 == 0) {
+        if ((i - 5) % kVertexMoves == 0) {
             line.addPoint(x, y);
             lastSampled = {x, y};
         }
-        if (i == n - 20) B = {x, y};
+        if (i == n - kEndDirectionMoves) B = {x, y};
         ApplyMove(x, y, moves[i]);
     }
 

@@ -1,9 +1,7 @@
 // The command line with GDAL: the threshold and georeference options, and
-// "open" of GeoTIFFs, pipes and files with a georeference the user replaces.
+// the image library's notes with --verbose.
 #include <gtest/gtest.h>
-#include <ogr_srs_api.h>
 
-#include "cli/open_raster.h"
 #include "io/selection_file.h"
 #include "support/cli_run.h"
 #include "support/test_files.h"
@@ -49,40 +47,6 @@ TEST(CommandLineOptions, BadValuesAreUsageErrorsSayingWhy) {
     const std::string all = test::ReadAll(dir.path("all.bis"));
     EXPECT_EQ(all.substr(0, 8), std::string("\xb0\x04\0\0\xdc\x05\0\0", 8));  // 1200 rows, 1500 columns
     EXPECT_EQ(all.find_first_not_of('\0', 8), std::string::npos);         // every pixel is stroke
-}
-
-bool SameSrs(const std::string& wkt, const char* definition) {
-    OGRSpatialReferenceH a = OSRNewSpatialReference(nullptr);
-    OGRSpatialReferenceH b = OSRNewSpatialReference(nullptr);
-    const bool same = OSRSetFromUserInput(a, wkt.c_str()) == OGRERR_NONE &&
-                      OSRSetFromUserInput(b, definition) == OGRERR_NONE && OSRIsSame(a, b);
-    OSRDestroySpatialReference(a);
-    OSRDestroySpatialReference(b);
-    return same;
-}
-
-TEST(CommandLineOptions, WorldAndSrsReplaceWhatAnyFileSays) {
-    TempDir dir;
-    test::WriteAll(dir.path("scan.tfw"), "0.5\n0\n0\n-0.5\n1000.25\n2000.75\n");
-    cli::OpenOptions options;
-    options.world = cli::LoadWorldFile(dir.path("scan.tfw"));
-    options.srsWkt = cli::LoadCoordinateSystem("EPSG:5514");
-    test::WriteAll(dir.path("in.bis"), test::RandomSelectionBytes(9, 7, 0.3, 1));
-    for (const std::string& file : {kGeoTiff, dir.path("in.bis")}) {
-        Session s;
-        Progress progress;
-        cli::OpenRaster(file, options, s, progress);
-        EXPECT_EQ(s.georef.geoTransform, (std::array<double, 6>{1000, 0.5, 0, 2001, 0, -0.5})) << file;
-        EXPECT_TRUE(SameSrs(s.georef.srsWkt, "EPSG:5514")) << file;
-    }
-    // Only the coordinate system: the GeoTIFF keeps its own transform.
-    options.world.reset();
-    Session s;
-    Progress progress;
-    cli::OpenRaster(kGeoTiff, options, s, progress);
-    ASSERT_TRUE(s.georef.geoTransform);
-    EXPECT_NEAR((*s.georef.geoTransform)[1], 519.49, 0.01);
-    EXPECT_TRUE(SameSrs(s.georef.srsWkt, "EPSG:5514"));
 }
 
 TEST(CommandLineOptions, VerboseShowsTheImageLibrarysNotes) {

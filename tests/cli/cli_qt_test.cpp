@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "app/view_renderer.h"
+#include "imageio/view_renderer.h"
 #include "cli/command_line.h"
 #include "cli/qt_support.h"
 #include "io/selection_file.h"

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "imageio/image_import.h"
+#include "imageio/image_support.h"
 #include "imageio/raster_png.h"
 #include "io/raster_file_kind.h"
 #include "io/selection_file.h"
@@ -15,6 +16,12 @@ namespace mz {
 namespace {
 
 using test::TempDir;
+
+// "open" as the command-line program runs it: images at Otsu's threshold.
+void OpenFile(const std::string& path, Session& session, Progress& progress) {
+    QtImageSupport images;
+    OpenRaster(path, session, images, progress);
+}
 
 // Straightforward Otsu: the textbook class weights and means in double, the
 // first threshold with the largest between-class variance, then the middle of
@@ -181,7 +188,7 @@ TEST(ImageOpen, EveryFileTypeGivesTheSelectionFilesSession) {
         FillWithEarlierWork(fromImage);
         FillWithEarlierWork(fromSelection);
         Progress progress;
-        OpenRasterFile(path, std::nullopt, fromImage, progress);
+        OpenFile(path, fromImage, progress);
         EXPECT_EQ(progress.max(), 23 + (c.block == 8 ? 17 : 0));
         EXPECT_EQ(progress.position(), progress.max());
         const std::string bytes = test::SelectionBytes(rows);
@@ -279,7 +286,7 @@ TEST(ImageOpen, FailuresNameTheFileAndLeaveTheSessionAlone) {
         FillWithEarlierWork(before);
         Progress progress;
         try {
-            OpenRasterFile(dir.path(c.file), std::nullopt, s, progress);
+            OpenFile(dir.path(c.file), s, progress);
             ADD_FAILURE() << c.file << " opened";
         } catch (const MezorinError& e) {
             const std::string what = e.what();
@@ -304,7 +311,7 @@ TEST(RasterPng, OneBitPictureOpensAsTheSameRaster) {
     EXPECT_EQ(picture.format(), QImage::Format_Mono);
     WritePngFile(dir.path("raster.png"), picture);
     Session reopened;
-    OpenRasterFile(dir.path("raster.png"), std::nullopt, reopened, progress);
+    OpenFile(dir.path("raster.png"), reopened, progress);
     ExpectSameSession(reopened, original);
 
     EXPECT_THROW(EncodePng(RasterImage(PixelGrid())), MezorinError);

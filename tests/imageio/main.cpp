@@ -1,8 +1,8 @@
-// GoogleTest with a QApplication on the offscreen platform (the dialog needs
-// widgets; the readers need nothing).
+// GoogleTest with a QGuiApplication on the offscreen platform, as the programs
+// that read and write images have.
 #include <gtest/gtest.h>
 
-#include <QApplication>
+#include <QGuiApplication>
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
@@ -11,6 +11,6 @@ int main(int argc, char** argv) {
     char option[] = "-platform";
     char platform[] = "offscreen";
     char* qtArgv[] = {program, option, platform, nullptr};
-    QApplication app(qtArgc, qtArgv);
+    QGuiApplication app(qtArgc, qtArgv);
     return RUN_ALL_TESTS();
 }

@@ -8,7 +8,8 @@
 #include <random>
 
 #include "imageio/image_import.h"
-#include "rasterio/raster_open.h"
+#include "imageio/image_support.h"
+#include "rasterio/gdal_image_support.h"
 #include "support/test_files.h"
 
 namespace mz {
@@ -91,12 +92,36 @@ TEST(GdalAndQtReaders, SameHistogramAndRasterOnQtsFiles) {
             Session viaQt, viaGdal;
             Progress progress;
             ReadImageFile(path, std::nullopt, viaQt, progress, invert);
-            OpenRequest request;
-            request.invert = invert;
-            ASSERT_TRUE(OpenRaster(path, request, viaGdal, progress));
+            GdalImageSupport images(nullptr, GdalImageSupport::FixedChoice(std::nullopt, invert), nullptr);
+            ASSERT_TRUE(OpenRaster(path, viaGdal, images, progress));
             ASSERT_EQ(viaGdal.pixels.width(), viaQt.pixels.width());
             ASSERT_EQ(viaGdal.pixels.height(), viaQt.pixels.height());
             EXPECT_TRUE(std::equal(viaGdal.pixels.data(), viaGdal.pixels.data() + viaGdal.pixels.size(), viaQt.pixels.data()));
+        }
+    }
+}
+
+TEST(GdalAndQtReaders, WhatGdalDoesNotReadGoesToQt) {
+    TempDir dir;
+    const std::string pbm = dir.path("a.pbm");
+    const std::string plain = dir.path("a.pgm");
+    test::WriteAll(pbm, std::string("P4\n8 2\n\xf0\x0f", 9));
+    test::WriteAll(plain, "P2\n2 2\n255\n0 10 200 255\n");
+    QtImageSupport qt(100, nullptr, true);
+    GdalImageSupport images(&qt, GdalImageSupport::FixedChoice(100, true), nullptr);
+    GdalImageSupport alone(nullptr, GdalImageSupport::FixedChoice(100, true), nullptr);
+    for (const std::string& file : {pbm, plain}) {
+        Session viaQt, through, without;
+        Progress progress;
+        ReadImageFile(file, 100, viaQt, progress, true);
+        ASSERT_TRUE(OpenRaster(file, through, images, progress));
+        EXPECT_TRUE(std::equal(through.pixels.data(), through.pixels.data() + through.pixels.size(), viaQt.pixels.data()));
+        EXPECT_EQ(through.pixels.width(), viaQt.pixels.width());
+        try {
+            OpenRaster(file, without, alone, progress);
+            ADD_FAILURE() << file;
+        } catch (const MezorinError& e) {
+            EXPECT_NE(std::string(e.what()).find("needs a build of this program with Qt"), std::string::npos) << e.what();
         }
     }
 }

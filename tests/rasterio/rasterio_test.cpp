@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "io/selection_file.h"
-#include "rasterio/raster_open.h"
+#include "rasterio/gdal_image_support.h"
 #include "gdal_files.h"
 #include "support/test_files.h"
 
@@ -22,6 +22,18 @@ namespace {
 
 using test::ImageSpec;
 using test::TempDir;
+
+// The threshold rule given to an open.
+struct OpenRequest {
+    std::optional<int> threshold;
+    bool invert = false;
+};
+
+// "open" through the command layer with GDAL's image work (and no other).
+bool OpenRaster(const std::string& path, const OpenRequest& request, Session& session, Progress& progress) {
+    GdalImageSupport images(nullptr, GdalImageSupport::FixedChoice(request.threshold, request.invert), nullptr);
+    return mz::OpenRaster(path, session, images, progress);
+}
 
 // The luminance the rules give a pixel of `spec`, written out from the
 // definitions: BT.601 weights rounded, alpha laid over white, 16-bit samples
@@ -471,6 +483,7 @@ TEST(Georeference, WorldFilesAndDefinitionsGivenByTheUser) {
     EXPECT_TRUE(SameSrs(CoordinateSystemWkt("EPSG:3857"), "EPSG:3857"));
     EXPECT_TRUE(SameSrs(CoordinateSystemWkt("+proj=utm +zone=33 +datum=WGS84 +units=m +no_defs"), "EPSG:32633"));
     EXPECT_TRUE(SameSrs(CoordinateSystemWkt(CoordinateSystemWkt("EPSG:5514")), "EPSG:5514"));
+    EXPECT_TRUE(SameSrs(CoordinateSystemWkt(MEZORIN_TEST_DATA "/geo_czechia_world.prj"), "EPSG:3857"));
     for (const char* bad : {"EPSG:999999", "nonsense", ""}) {
         try {
             CoordinateSystemWkt(bad);
@@ -479,6 +492,42 @@ TEST(Georeference, WorldFilesAndDefinitionsGivenByTheUser) {
             EXPECT_NE(std::string(e.what()).find(std::string("'") + bad + "'"), std::string::npos) << e.what();
         }
     }
+}
+
+class QuietHost : public CommandHost {
+public:
+    explicit QuietHost(ImageSupport& images) : images_(images) {}
+    Progress& progress() override { return progress_; }
+    ImageSupport& images() override { return images_; }
+    void showMessage(const std::string&) override {}
+
+private:
+    ImageSupport& images_;
+    Progress progress_;
+};
+
+TEST(Georeference, GivenTransformAndSystemReplaceWhatAnyFileSays) {
+    TempDir dir;
+    test::WriteAll(dir.path("in.bis"), test::RandomSelectionBytes(9, 7, 0.3, 1));
+    const std::string tif = std::string(MEZORIN_TEST_DATA) + "/geo_czechia.tif";
+    GdalImageSupport images(nullptr, GdalImageSupport::FixedChoice(std::nullopt, false), nullptr);
+    QuietHost host(images);
+    Session session;
+    CommandState state;
+    CommandRunner runner(session, state, host);
+    runner.options.geoTransform = std::array<double, 6>{1000, 0.5, 0, 2001, 0, -0.5};
+    runner.options.srsWkt = CoordinateSystemWkt("EPSG:5514");
+    for (const std::string& file : {tif, dir.path("in.bis")}) {
+        ASSERT_TRUE(runner.open(file));
+        EXPECT_EQ(session.georef.geoTransform, runner.options.geoTransform) << file;
+        EXPECT_TRUE(SameSrs(session.georef.srsWkt, "EPSG:5514")) << file;
+    }
+    // Only the coordinate system: the GeoTIFF keeps its own transform.
+    runner.options.geoTransform.reset();
+    ASSERT_TRUE(runner.open(tif));
+    ASSERT_TRUE(session.georef.geoTransform);
+    EXPECT_NEAR((*session.georef.geoTransform)[1], 519.49, 0.01);
+    EXPECT_TRUE(SameSrs(session.georef.srsWkt, "EPSG:5514"));
 }
 
 TEST(GdalOpen, PipesAndStandardInputAreReadOnce) {

@@ -1,4 +1,4 @@
-#include "app/view_renderer.h"
+#include "imageio/view_renderer.h"
 
 #include <QColor>
 #include <QFont>

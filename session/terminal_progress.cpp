@@ -1,4 +1,4 @@
-#include "cli/terminal_progress.h"
+#include "session/terminal_progress.h"
 
 namespace mz {
 

@@ -14,7 +14,7 @@
 
 #include "app/layout.h"
 #include "app/main_window.h"
-#include "app/view_renderer.h"
+#include "imageio/view_renderer.h"
 #include "filters/filters.h"
 #include "io/selection_file.h"
 #include "join/join.h"

@@ -1,0 +1,212 @@
+#include "cli/batch.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <new>
+#include <ostream>
+#include <set>
+#include <system_error>
+#include <thread>
+
+#include "cli/qt_support.h"
+#include "io/file_util.h"
+#include "io/result_files.h"
+
+namespace mz::cli {
+
+namespace {
+
+std::string Expand(const std::string& pattern, const std::string& name) {
+    std::string out;
+    std::size_t from = 0;
+    for (std::size_t at; (at = pattern.find(kNamePlaceholder, from)) != std::string::npos;
+         from = at + std::strlen(kNamePlaceholder))
+        out += pattern.substr(from, at - from) + name;
+    return out + pattern.substr(from);
+}
+
+// The files a step writes.
+std::vector<std::string> Outputs(const CommandStep& step) {
+    if (step.command == Command::Save) return {step.path, ConnectionFileName(step.path)};
+    if (InfoOf(step.command).takesPath && step.command != Command::Open) return {step.path};
+    return {};
+}
+
+std::string Normal(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path p = std::filesystem::weakly_canonical(path, ec);
+    return ec ? std::filesystem::path(path).lexically_normal().string() : p.string();
+}
+
+// The lines of a batch on the two streams, one whole line at a time.
+class BatchReport {
+public:
+    BatchReport(std::ostream& out, std::ostream& err, std::size_t total) : out_(out), err_(err), total_(total) {}
+
+    void done(const BatchJob& job, const std::vector<std::string>& messages, double seconds) {
+        std::string text;
+        for (const std::string& m : messages) text += (text.empty() ? "" : "; ") + m;
+        char time[32];
+        std::snprintf(time, sizeof time, "%.1f", seconds);
+        const std::lock_guard<std::mutex> lock(mutex_);
+        out_ << counter() << job.input << ": " << (text.empty() ? "ok" : text) << " (" << time << " s)" << std::endl;
+    }
+
+    void failed(const BatchJob& job, Command command, const std::string& why) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        failures_ = true;
+        err_ << kProgram << ": " << counter() << job.input << ": " << commandName(command) << ": " << why << std::endl;
+    }
+
+    bool anyFailed() const { return failures_; }
+
+private:
+    std::string counter() { return "[" + std::to_string(++finished_) + "/" + std::to_string(total_) + "] "; }
+
+    std::mutex mutex_;
+    std::ostream& out_;
+    std::ostream& err_;
+    std::size_t total_;
+    std::size_t finished_ = 0;
+    bool failures_ = false;
+};
+
+// One file's run: no progress bar (one line per file instead), the messages
+// kept for that line.
+class JobHost : public CommandHost {
+public:
+    explicit JobHost(ImageSupport& images) : images_(images) {}
+    Progress& progress() override { return progress_; }
+    ImageSupport& images() override { return images_; }
+    void showMessage(const std::string& text) override { messages.push_back(text); }
+
+    std::vector<std::string> messages;
+
+private:
+    ImageSupport& images_;
+    Progress progress_;
+};
+
+// Runs one file's list on its own session; everything it touches is its own
+// except the report, which serializes its lines, and the drawing lock.
+void RunJob(const BatchJob& job, const ImageOptions& imageOptions, const RunOptions& options, std::mutex& drawingLock,
+            BatchReport& report) {
+    const auto start = std::chrono::steady_clock::now();
+    Command current = Command::Open;
+    std::vector<std::string> messages;
+    try {
+        const std::unique_ptr<ImageSupport> images = MakeImageSupport(imageOptions, &drawingLock);
+        JobHost host(*images);
+        Session session;
+        CommandState state;
+        CommandRunner runner(session, state, host);
+        runner.options = options;
+        for (const CommandStep& step : job.steps) {
+            current = step.command;
+            runner.run(step);
+        }
+        messages = std::move(host.messages);
+    } catch (const std::bad_alloc&) {
+        report.failed(job, current, "not enough memory");
+        return;
+    } catch (const std::exception& e) {
+        report.failed(job, current, e.what());
+        return;
+    }
+    const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+    report.done(job, messages, seconds.count());
+}
+
+}  // namespace
+
+std::vector<BatchJob> PlanBatch(const std::vector<CommandStep>& commands, const std::vector<std::string>& inputs,
+                                const std::string& outdir) {
+    for (const CommandStep& step : commands) {
+        if (step.command == Command::Open)
+            throw UsageError{"in a batch every FILE is opened first; leave 'open' out of the commands"};
+        if (step.path.empty()) continue;
+        if (step.path.find(kNamePlaceholder) == std::string::npos)
+            throw UsageError{"in a batch the name after '" + std::string(commandName(step.command)) +
+                             "' must contain {name} (the FILE's name without its extension), not '" + step.path +
+                             "'"};
+        if (step.path.find('/') != std::string::npos)
+            throw UsageError{"in a batch the name after '" + std::string(commandName(step.command)) +
+                             "' is a file name inside OUTDIR, without '/': '" + step.path + "'"};
+    }
+    if (inputs.empty()) throw UsageError{"--batch needs the input files after '--'"};
+
+    std::set<std::string> inputPaths;
+    for (const std::string& input : inputs)
+        if (!inputPaths.insert(Normal(input)).second) throw UsageError{"'" + input + "' is given twice"};
+    std::map<std::string, std::string> writer;  // output file -> input that writes it
+    std::vector<BatchJob> jobs;
+    for (const std::string& input : inputs) {
+        BatchJob job{input, {{Command::Open, input}}};
+        const std::string name = std::filesystem::path(input).stem().string();
+        for (CommandStep step : commands) {
+            if (!step.path.empty()) step.path = (std::filesystem::path(outdir) / Expand(step.path, name)).string();
+            for (const std::string& output : Outputs(step)) {
+                const std::string key = Normal(output);
+                if (inputPaths.count(key) != 0)
+                    throw UsageError{"'" + output + "' would overwrite an input file"};
+                const auto [it, fresh] = writer.emplace(key, input);
+                if (!fresh && it->second != input)
+                    throw UsageError{"'" + it->second + "' and '" + input + "' would both write '" + output + "'"};
+            }
+            job.steps.push_back(std::move(step));
+        }
+        jobs.push_back(std::move(job));
+    }
+    return jobs;
+}
+
+int RunBatch(const std::vector<BatchJob>& jobs, const ImageOptions& images, const RunOptions& options,
+             const std::string& outdir, unsigned threads, std::ostream& out, std::ostream& err) {
+    std::error_code ec;
+    std::filesystem::create_directories(outdir, ec);
+    if (ec || !std::filesystem::is_directory(outdir)) {
+        err << kProgram << ": cannot create the output folder " << Quoted(outdir) << ": "
+            << (ec ? ec.message() : "a file of that name exists") << "\n";
+        return 1;
+    }
+
+    PrepareForWorkers();
+
+    // The largest files first, so that no worker is left with a big one at
+    // the end while the others have nothing to do.
+    std::vector<std::pair<std::uintmax_t, std::size_t>> order;
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        std::error_code sizeError;
+        const std::uintmax_t size = std::filesystem::file_size(jobs[i].input, sizeError);
+        order.emplace_back(sizeError ? 0 : size, i);
+    }
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+
+    BatchReport report(out, err, jobs.size());
+    std::mutex drawingLock;
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t k; (k = next.fetch_add(1)) < order.size();)
+            RunJob(jobs[order[k].second], images, options, drawingLock, report);
+    };
+    std::vector<std::thread> workers;
+    const std::size_t extra = std::min<std::size_t>(threads, jobs.size()) - 1;
+    for (std::size_t i = 0; i < extra; ++i) {
+        try {
+            workers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // fewer threads than asked for; the others share the files
+        }
+    }
+    work();
+    for (std::thread& t : workers) t.join();
+    return report.anyFailed() ? 1 : 0;
+}
+
+}  // namespace mz::cli

@@ -1,0 +1,58 @@
+#include "session/command_state.h"
+
+#include "session/commands.h"
+
+namespace mz {
+
+namespace {
+
+bool Flag(const CommandState& s, Needs needs) {
+    switch (needs) {
+        case Needs::Nothing: return true;
+        case Needs::Raster: return s.loaded;
+        case Needs::Filters: return s.filters;
+        case Needs::Vectorize: return s.vectorize;
+        case Needs::Save: return s.save;
+        case Needs::Join: return s.join;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool CommandState::enabled(Command c) const { return Flag(*this, InfoOf(c).needs); }
+
+std::optional<std::string> CommandState::whyDisabled(Command c) const {
+    if (enabled(c)) return std::nullopt;
+    const CommandInfo& info = InfoOf(c);
+    if (!loaded && !info.whyNoRaster.empty()) return std::string(info.whyNoRaster);
+    return std::string(info.whyDisabled);
+}
+
+void CommandState::begin(Command c) {
+    if (c == Command::Vectorize) atVectorizeStart();
+    if (c == Command::Join) atJoinStart();
+}
+
+void CommandState::finish(Command c) {
+    if (c == Command::Open) afterOpen();
+    if (c == Command::Vectorize) afterVectorize();
+}
+
+void CommandState::afterOpen() {
+    loaded = true;
+    filters = true;
+    vectorize = true;
+}
+
+void CommandState::atVectorizeStart() {
+    filters = false;
+    vectorize = false;
+    save = true;
+}
+
+void CommandState::afterVectorize() { join = true; }
+
+void CommandState::atJoinStart() { join = false; }
+
+}  // namespace mz

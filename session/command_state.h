@@ -1,0 +1,37 @@
+// The commands of the program and the rules that say which of them is
+// available when.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace mz {
+
+// Export (SVG, DXF, GeoJSON) is enabled exactly when Save is; Render (the view
+// as an image) and SaveRaster whenever a raster is open.
+enum class Command { Open, Save, Repair, ThinAuto, Thin, Vectorize, Join, SaveRaster, Export, Render };
+
+// Which commands are enabled. Only Open, Vectorize and Join change it.
+struct CommandState {
+    bool loaded = false;       // a raster has been opened (scroll bars enabled)
+    bool filters = false;      // menu "Filtr" and the three filter buttons
+    bool vectorize = false;    // "Vektorizace"
+    bool save = false;         // "Uložit"
+    bool join = false;         // "Pospojovat"
+
+    bool enabled(Command c) const;
+    // Why `c` is not available now, or nothing when it is.
+    std::optional<std::string> whyDisabled(Command c) const;
+
+    // The changes a command makes at its start and at its successful end.
+    void begin(Command c);
+    void finish(Command c);
+
+    void afterOpen();
+    void atVectorizeStart();
+    void afterVectorize();
+    void atJoinStart();
+};
+
+}  // namespace mz

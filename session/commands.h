@@ -1,0 +1,148 @@
+// The command layer: every command of the program, run on a Session. The
+// window, the command line, the batch and the desktop program's no-display
+// mode all run their commands through here; what they differ in (where
+// progress and messages go, what the window redraws, how an image's threshold
+// is chosen) comes in through CommandHost and ImageSupport.
+//
+// Adding a command: a value of Command, one entry in the table in
+// commands.cpp, and its function in CommandRunner.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "document/pixel_grid.h"
+#include "document/progress.h"
+#include "document/session.h"
+#include "io/raster_file_kind.h"
+#include "session/command_state.h"
+
+namespace mz {
+
+// Work that needs an image library; the front ends supply it (Qt's, or one
+// that refuses everything when the program is built without Qt).
+class ImageSupport {
+public:
+    virtual ~ImageSupport() = default;
+    // The raster of the image file at `path`, of the kind its first bytes
+    // told, or nothing when the choice of a threshold was cancelled. Throws
+    // MezorinError naming the file.
+    virtual std::optional<PixelGrid> readImage(const std::string& path, RasterFileKind kind, Progress& progress) = 0;
+    // Where the raster of the file at `path` lies on the map: an image's own
+    // georeferencing, a world file and .prj beside a selection file. Empty
+    // when the file has none, or without a library that reads it.
+    virtual Georeference georeferenceOf(const std::string& path, RasterFileKind kind);
+    // The raster as a PNG (black strokes, white background).
+    virtual std::string rasterPng(const PixelGrid& pixels) = 0;
+    // Draws the whole view as the window does and writes it as a PNG file.
+    virtual void renderView(const std::string& path, const Session& session) = 0;
+};
+
+// Where a command's progress and messages go, and what the front end does at
+// the points where a command changes the enabling or the picture.
+class CommandHost : public MessageSink {
+public:
+    virtual Progress& progress() = 0;
+    virtual ImageSupport& images() = 0;
+    // The CommandState has changed (at the start or the end of a command).
+    virtual void enablingChanged() {}
+    // Open has installed a new raster; the enabling has not changed yet.
+    virtual void rasterOpened() {}
+    // A command that changed what the view shows has done its work: open, the
+    // filters, vectorize (after "Hotovo") and join (after "Počet chyb N").
+    virtual void viewChanged(Command) {}
+};
+
+// The flag of CommandState a command needs.
+enum class Needs { Nothing, Raster, Filters, Vectorize, Save, Join };
+
+class CommandRunner;
+
+// One command: its word on the command line, whether a file name follows it,
+// when it is available, and what it does.
+struct CommandInfo {
+    Command command;
+    std::string_view word;
+    bool takesPath;
+    Needs needs;
+    std::string_view whyNoRaster;  // why it is disabled while no raster is open (empty: whyDisabled)
+    std::string_view whyDisabled;  // why it is disabled otherwise
+    void (*run)(CommandRunner& runner, const std::string& path);
+};
+
+std::span<const CommandInfo> AllCommands();
+const CommandInfo& InfoOf(Command c);
+// The command with the command-line word `word`, or nullptr.
+const CommandInfo* FindCommand(std::string_view word);
+std::string_view commandName(Command c);  // the command-line word
+
+// One command with its file name, as a list of them is given on the command line.
+struct CommandStep {
+    Command command;
+    std::string path;  // for the commands that take one
+};
+
+// Whether `steps` may run in that order under the enabling rules, from a
+// session where nothing is open; the reason when not. `firstNumber` is the
+// number the user sees for steps[0].
+std::optional<std::string> WhyOutOfOrder(const std::vector<CommandStep>& steps, int firstNumber);
+
+// Reads a selection file or, through `images`, an image, as the file's kind
+// decides (io/raster_file_kind.h), and installs its raster in `session` with
+// its georeference (empty when it has none). `path` "-" is standard input;
+// pipes and FIFOs are read once (io/local_input.h). A file that is neither an
+// image nor a selection file is refused saying so. False when the choice of
+// an image's threshold was cancelled. The session is untouched then and when
+// this throws.
+bool OpenRaster(const std::string& path, Session& session, ImageSupport& images, Progress& progress);
+
+struct RunOptions {
+    // SVG exports show the raster that vectorize traced under the lines.
+    bool svgRaster = false;
+    // Vectorize keeps a PNG of the raster it is about to trace, for svgRaster
+    // (without it an SVG export shows the raster as it is at the export).
+    bool keepTracedRaster = false;
+    // Open sets these in place of what the file says (--world, --srs).
+    std::optional<std::array<double, 6>> geoTransform;
+    std::optional<std::string> srsWkt;
+};
+
+// Runs commands on one session for one front end. A command that fails throws
+// (MezorinError for what a user can cause, std::bad_alloc when memory runs
+// out) and stops where it failed: what it already changed stays changed, and
+// the enabling it would have changed at its end stays as it was.
+class CommandRunner {
+public:
+    CommandRunner(Session& session, CommandState& state, CommandHost& host) : session_(session), state_(state), host_(host) {}
+
+    RunOptions options;
+
+    void run(Command command, const std::string& path = {});
+    void run(const CommandStep& step) { run(step.command, step.path); }
+
+    // The commands; `path` is the file to read or write.
+    // Returns false when the choice of an image's threshold was cancelled.
+    bool open(const std::string& path);
+    void repair();
+    void thinAuto();
+    void thin();
+    void vectorize();
+    void join();
+    void save(const std::string& path);
+    void exportTo(const std::string& path);
+    void saveRaster(const std::string& path);
+    void render(const std::string& path);
+
+private:
+    Session& session_;
+    CommandState& state_;
+    CommandHost& host_;
+    // PNG of the raster as the last vectorize found it; dropped by open.
+    std::optional<std::string> tracedRaster_;
+};
+
+}  // namespace mz

@@ -1,0 +1,93 @@
+// The command layer's contract with a front end: what it tells the host, in
+// which order, and what a cancelled or failed open leaves behind.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "session/commands.h"
+#include "support/test_files.h"
+
+namespace mz {
+namespace {
+
+using testing::ElementsAre;
+
+class FakeImages : public ImageSupport {
+public:
+    std::optional<PixelGrid> readImage(const std::string&, RasterFileKind, Progress&) override { return std::nullopt; }
+    std::string rasterPng(const PixelGrid&) override { return "PNG"; }
+    void renderView(const std::string&, const Session&) override {}
+};
+
+// Records every call as one word, messages with their text.
+class RecordingHost : public CommandHost {
+public:
+    Progress& progress() override { return progress_; }
+    ImageSupport& images() override { return images_; }
+    void showMessage(const std::string& text) override { events.push_back("message " + text); }
+    void enablingChanged() override { events.push_back("enabling"); }
+    void rasterOpened() override { events.push_back("opened"); }
+    void viewChanged(Command c) override { events.push_back("view " + std::string(commandName(c))); }
+
+    std::vector<std::string> events;
+
+private:
+    Progress progress_;
+    FakeImages images_;
+};
+
+TEST(CommandRunner, TellsTheHostWhereEachCommandChangesEnablingAndView) {
+    Session session;
+    CommandState state;
+    RecordingHost host;
+    CommandRunner runner(session, state, host);
+
+    runner.run(Command::Open, MEZORIN_TEST_DATA "/hershey_cities.bis");
+    EXPECT_THAT(host.events, ElementsAre("opened", "enabling", "view open"));
+    EXPECT_TRUE(state.enabled(Command::Vectorize));
+
+    host.events.clear();
+    runner.run(Command::Repair);
+    EXPECT_THAT(host.events, ElementsAre("view repair"));
+
+    host.events.clear();
+    runner.run(Command::Vectorize);
+    // The filters go off before the work, join comes on only after "Hotovo".
+    EXPECT_THAT(host.events, ElementsAre("enabling", "message Hotovo", "view vectorize", "enabling"));
+    EXPECT_TRUE(state.enabled(Command::Join));
+    EXPECT_FALSE(state.enabled(Command::Repair));
+
+    host.events.clear();
+    runner.run(Command::Join);
+    ASSERT_EQ(host.events.size(), 3u);
+    EXPECT_EQ(host.events[0], "enabling");
+    EXPECT_THAT(host.events[1], testing::StartsWith("message Počet chyb "));
+    EXPECT_EQ(host.events[2], "view join");
+    EXPECT_FALSE(state.enabled(Command::Join));
+}
+
+TEST(CommandRunner, CancelledOrFailedOpenLeavesEverythingAsItWas) {
+    test::TempDir dir;
+    const std::string image = dir.path("scan.pgm");
+    test::WriteAll(image, "P5 2 2 255\nabcd");  // a PGM signature is all it takes
+    Session session;
+    CommandState state;
+    RecordingHost host;
+    CommandRunner runner(session, state, host);
+    runner.run(Command::Open, MEZORIN_TEST_DATA "/hershey_cities.bis");
+    runner.run(Command::Vectorize);
+    const std::int32_t lines = session.theMap.lineCount;
+    ASSERT_GT(lines, 0);
+    const CommandState before = state;
+    host.events.clear();
+
+    EXPECT_FALSE(runner.open(image));  // the threshold choice is cancelled
+    EXPECT_THROW(runner.open(dir.path("missing.bis")), MezorinError);
+
+    EXPECT_TRUE(host.events.empty());
+    EXPECT_EQ(session.theMap.lineCount, lines);
+    EXPECT_EQ(state.enabled(Command::Join), before.enabled(Command::Join));
+    EXPECT_EQ(state.enabled(Command::Vectorize), before.enabled(Command::Vectorize));
+}
+
+}  // namespace
+}  // namespace mz
