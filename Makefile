@@ -9,7 +9,7 @@ SAMPLE ?= samples/hershey_cities.bis
 
 # Debian packages the build, the tests and the benchmarks need.
 PACKAGES := build-essential cmake pkg-config \
-            qt6-base-dev qt6-image-formats-plugins libgl-dev fonts-dejavu-core \
+            qt6-base-dev qt6-image-formats-plugins libgl-dev fonts-dejavu-core libgdal-dev \
             libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev \
             clang libclang-rt-14-dev python3 python3-ezdxf potrace xvfb xauth parallel time
 
@@ -52,6 +52,7 @@ bench: build
 	@echo "== bench/batch.sh"; MEZORIN_CLI=build/bin/mezorin-cli bash bench/batch.sh
 	@echo "== bench/startup.sh"; bash bench/startup.sh build
 	@echo "== bench/scale.sh"; bash bench/scale.sh build
+	@echo "== bench/image_open_memory.sh"; bash bench/image_open_memory.sh build
 
 # Every libFuzzer target runs for FUZZ_SECONDS (default 60), one after the
 # other, starting from its stored corpus; what it finds stays in

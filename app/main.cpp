@@ -15,6 +15,9 @@
 #include "app/main_window.h"
 #include "app/user_interface.h"
 #include "imageio/image_support.h"
+#if MEZORIN_HAVE_GDAL
+#include "rasterio/gdal_image_support.h"
+#endif
 #include "io/result_files.h"
 #include "session/console.h"
 
@@ -49,7 +52,13 @@ int RunWithoutDisplay(const std::vector<std::string>& files) {
     }
     const std::vector<mz::CommandStep> steps = {
         {mz::Command::Open, input}, {mz::Command::Vectorize, {}}, {mz::Command::Join, {}}, {mz::Command::Save, output}};
-    mz::QtImageSupport images;  // images at Otsu's threshold
+    mz::QtImageSupport qtImages;  // images at Otsu's threshold
+#if MEZORIN_HAVE_GDAL
+    mz::GdalImageSupport gdalImages(&qtImages, mz::GdalImageSupport::FixedChoice(std::nullopt, false), nullptr);
+    mz::ImageSupport& images = gdalImages;
+#else
+    mz::ImageSupport& images = qtImages;
+#endif
     // Failures are reported as the command-line program reports them.
     const int status = mz::RunOnConsole(steps, images, {}, ::isatty(STDERR_FILENO) == 1, "mezorin-cli", std::cout,
                                         std::cerr);

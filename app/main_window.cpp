@@ -16,8 +16,12 @@
 #include <new>
 
 #include "app/layout.h"
+#include "app/threshold_dialog.h"
 #include "imageio/image_import.h"
 #include "imageio/view_renderer.h"
+#if MEZORIN_HAVE_GDAL
+#include "rasterio/gdal_image_support.h"
+#endif
 
 namespace mz {
 
@@ -92,7 +96,14 @@ void BarProgress::flush() {
 
 Progress& WindowCommandHost::progress() { return form_.progress_; }
 
-ImageSupport& WindowCommandHost::images() { return form_.images_; }
+ImageSupport& WindowCommandHost::images() {
+    if (form_.gdalImages_) return *form_.gdalImages_;
+    return form_.images_;
+}
+
+std::optional<ThresholdChoice> WindowImageSupport::chooseThreshold(const QImage& image) {
+    return ui_.askThreshold(HistogramOf(image), PreviewLuminance(image));
+}
 
 void WindowCommandHost::showMessage(const std::string& text) {
     // The bar shows where the command got to before the message box holds it up.
@@ -119,6 +130,21 @@ void WindowCommandHost::viewChanged(Command command) {
 
 TForm1::TForm1(UserInterface& ui, QWidget* parent)
     : QMainWindow(parent), ui_(ui), messages_(ui), images_(ui), host_(*this), runner_(session, commands, host_) {
+#if MEZORIN_HAVE_GDAL
+    auto gdal = std::make_unique<GdalImageSupport>(
+        &images_,
+        [this](const LuminanceHistogram& histogram, const LuminancePreview& preview) {
+            QImage picture(preview.width, preview.height, QImage::Format_Grayscale8);
+            for (int y = 0; y < preview.height; ++y)
+                std::copy_n(preview.luminance.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(preview.width),
+                            preview.width, picture.scanLine(y));
+            return ui_.askThreshold(histogram, picture);
+        },
+        nullptr);
+    gdal->previewWidth = ThresholdDialog::kPreviewWidth;
+    gdal->previewHeight = ThresholdDialog::kPreviewHeight;
+    gdalImages_ = std::move(gdal);
+#endif
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Mezorin"));
     setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
@@ -167,7 +193,7 @@ TForm1::TForm1(UserInterface& ui, QWidget* parent)
     SaveDialog1 = MakeFileDialog(this, "SaveDialog1", QFileDialog::AcceptSave, QStringLiteral("cary (*.car)"),
                                  QStringLiteral("car"));
     // Selection files first, then the image types Qt reads.
-    OpenDialog1->setNameFilters(OpenDialogNameFilters());
+    OpenDialog1->setNameFilters(OpenDialogNameFilters(MEZORIN_HAVE_GDAL != 0));
     ExportDialog1 = MakeFileDialog(this, "ExportDialog1", QFileDialog::AcceptSave, QStringLiteral("SVG (*.svg)"),
                                    QStringLiteral("svg"));
     ExportDialog1->setNameFilters({QStringLiteral("SVG (*.svg)"), QStringLiteral("DXF (*.dxf)"),

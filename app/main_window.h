@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QMainWindow>
+#include <memory>
 #include <QString>
 #include <functional>
 
@@ -70,7 +71,7 @@ public:
     explicit WindowImageSupport(UserInterface& ui) : ui_(ui) {}
 
 protected:
-    std::optional<int> chooseThreshold(const QImage& image) override { return ui_.askThreshold(image); }
+    std::optional<ThresholdChoice> chooseThreshold(const QImage& image) override;
 
 private:
     UserInterface& ui_;
@@ -181,6 +182,9 @@ private:
     WindowMessages messages_;
     BarProgress progress_;
     WindowImageSupport images_;
+    // Images through GDAL with the same threshold question, Qt's readers for
+    // the rest; null in a build without GDAL.
+    std::unique_ptr<ImageSupport> gdalImages_;
     WindowCommandHost host_;
     CommandRunner runner_;
     bool inFormResize_ = false;

@@ -8,6 +8,7 @@
 
 #include "imageio/image_import.h"
 
+class QCheckBox;
 class QDialogButtonBox;
 class QLabel;
 class QPushButton;
@@ -25,9 +26,15 @@ public:
 
     // `image` as DecodeImageFile returns it. The threshold starts at Otsu's.
     explicit ThresholdDialog(const QImage& image, QWidget* parent = nullptr);
+    // An image known by its luminance histogram and a Grayscale8 picture of its
+    // luminance that fits the preview.
+    ThresholdDialog(const LuminanceHistogram& histogram, const QImage& previewLuminance, QWidget* parent = nullptr);
 
     int threshold() const;
     void setThreshold(int threshold);
+    // Light strokes on a dark ground: stroke is at or above the threshold.
+    bool inverted() const;
+    ThresholdChoice choice() const { return {threshold(), inverted()}; }
     int otsuThreshold() const { return otsu_; }
     // What the preview shows now: stroke black, background white.
     const QImage& preview() const { return preview_; }
@@ -37,11 +44,13 @@ public:
     QSlider* slider;
     QSpinBox* spinBox;
     QPushButton* otsuButton;  // back to Otsu's threshold
+    QCheckBox* invertBox;     // light strokes on a dark ground
     QLabel* previewLabel;
     QLabel* shareLabel;
     QDialogButtonBox* buttons;
 
 private:
+    void build();
     void thresholdChanged(int threshold);
 
     LuminanceHistogram histogram_;
@@ -51,7 +60,11 @@ private:
     QImage preview_;
 };
 
-// Runs the dialog for `image`: the chosen threshold, or nothing when cancelled.
-std::optional<int> AskThreshold(const QImage& image, QWidget* parent);
+// A picture of `image`'s luminance that fits the preview, nearest pixel.
+QImage PreviewLuminance(const QImage& image);
+
+// Runs the dialog: the chosen threshold rule, or nothing when cancelled.
+std::optional<ThresholdChoice> AskThreshold(const LuminanceHistogram& histogram, const QImage& previewLuminance,
+                                            QWidget* parent);
 
 }  // namespace mz

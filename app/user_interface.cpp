@@ -36,9 +36,14 @@ std::optional<QString> DesktopUserInterface::chooseFile(QFileDialog& dialog) {
 
 void DesktopUserInterface::showMessage(const QString& text) { ShowBox(QMessageBox::NoIcon, text); }
 
-std::optional<int> UserInterface::askThreshold(const QImage& image) { return OtsuThreshold(HistogramOf(image)); }
+std::optional<ThresholdChoice> UserInterface::askThreshold(const LuminanceHistogram& histogram, const QImage&) {
+    return ThresholdChoice{OtsuThreshold(histogram), false};
+}
 
-std::optional<int> DesktopUserInterface::askThreshold(const QImage& image) { return AskThreshold(image, nullptr); }
+std::optional<ThresholdChoice> DesktopUserInterface::askThreshold(const LuminanceHistogram& histogram,
+                                                                  const QImage& previewLuminance) {
+    return AskThreshold(histogram, previewLuminance, nullptr);
+}
 
 void DesktopUserInterface::showError(const QString& text) { ShowBox(QMessageBox::Critical, text); }
 

@@ -4,6 +4,8 @@
 #include <QString>
 #include <optional>
 
+#include "io/luminance.h"
+
 class QFileDialog;
 class QImage;
 
@@ -18,9 +20,12 @@ public:
     virtual void showMessage(const QString& text) = 0;
     // A modal error report titled "Mezorin".
     virtual void showError(const QString& text) = 0;
-    // The stroke threshold for an image being opened, or nothing when the user
-    // cancels. Without a dialog: Otsu's threshold of the image.
-    virtual std::optional<int> askThreshold(const QImage& image);
+    // The threshold rule for an image being opened, given its luminance
+    // histogram and a Grayscale8 picture of its luminance that fits the
+    // dialog's preview, or nothing when the user cancels. Without a dialog:
+    // Otsu's threshold, dark strokes.
+    virtual std::optional<ThresholdChoice> askThreshold(const LuminanceHistogram& histogram,
+                                                        const QImage& previewLuminance);
 };
 
 // The real dialogs and message boxes.
@@ -30,7 +35,8 @@ public:
     void showMessage(const QString& text) override;
     void showError(const QString& text) override;
     // The threshold dialog with its live preview.
-    std::optional<int> askThreshold(const QImage& image) override;
+    std::optional<ThresholdChoice> askThreshold(const LuminanceHistogram& histogram,
+                                                const QImage& previewLuminance) override;
 };
 
 }  // namespace mz

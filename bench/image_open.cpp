@@ -1,7 +1,10 @@
 // Opening a 100-megapixel scan: Qt's decoding alone against the whole open
-// (decode, luminance histogram, Otsu's threshold, binarised column-major grid).
+// (decode, luminance histogram, Otsu's threshold, binarised column-major grid),
+// through Qt's readers and through GDAL (which reads the file twice, in strips).
 // The scans are generated first: paper with noise, dark wavy strokes 5 pixels
-// wide, as a grey and as a colour PNG.
+// wide, as a grey and as a colour PNG, and the grey one as a tiled GeoTIFF.
+// `bench_image_open --make-scans DIR` only writes the scans into DIR, for
+// timing whole runs of the programs (bench/image_open_memory.sh).
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -14,15 +17,23 @@
 #include "document/progress.h"
 #include "document/session.h"
 #include "imageio/image_import.h"
+#if MEZORIN_HAVE_GDAL
+#include <gdal.h>
+
+#include "rasterio/gdal_image_support.h"
+#endif
 
 namespace {
 
 constexpr int kSide = 10000;  // 100 megapixels
 
+std::filesystem::path scanDir = std::filesystem::temp_directory_path();
+
 std::string ScanPath(bool colour) {
-    return (std::filesystem::temp_directory_path() / (colour ? "mezorin-bench-scan-rgb.png" : "mezorin-bench-scan-grey.png"))
-        .string();
+    return (scanDir / (colour ? "mezorin-bench-scan-rgb.png" : "mezorin-bench-scan-grey.png")).string();
 }
+
+std::string TiffPath() { return (scanDir / "mezorin-bench-scan-grey-tiled.tif").string(); }
 
 void MakeScan(bool colour) {
     QImage image(kSide, kSide, colour ? QImage::Format_RGB32 : QImage::Format_Grayscale8);
@@ -84,6 +95,32 @@ void BM_BinarizeDecoded(benchmark::State& state) {
     }
 }
 
+#if MEZORIN_HAVE_GDAL
+// The grey scan as a tiled, deflate-compressed GeoTIFF.
+void MakeTiledTiff() {
+    GDALAllRegister();
+    GDALDatasetH png = GDALOpen(ScanPath(false).c_str(), GA_ReadOnly);
+    const char* const options[] = {"TILED=YES", "COMPRESS=DEFLATE", nullptr};
+    GDALDatasetH tif = GDALCreateCopy(GDALGetDriverByName("GTiff"), TiffPath().c_str(), png, FALSE,
+                                      const_cast<char**>(options), nullptr, nullptr);
+    GDALClose(tif);
+    GDALClose(png);
+}
+
+// The whole open through GDAL: 0 grey PNG, 1 colour PNG, 2 tiled GeoTIFF.
+void BM_OpenImageGdal(benchmark::State& state) {
+    const std::string path = state.range(0) == 2 ? TiffPath() : ScanPath(state.range(0) != 0);
+    for (auto _ : state) {
+        mz::Session session;
+        mz::Progress progress;
+        mz::GdalImageSupport images(nullptr, mz::GdalImageSupport::FixedChoice(std::nullopt, false), nullptr);
+        mz::OpenRaster(path, session, images, progress);
+        benchmark::DoNotOptimize(session.pixels.data());
+    }
+}
+BENCHMARK(BM_OpenImageGdal)->ArgName("file")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
+#endif
+
 BENCHMARK(BM_QtDecode)->ArgName("colour")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenImage)->ArgName("colour")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BinarizeDecoded)->ArgName("colour")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -91,13 +128,20 @@ BENCHMARK(BM_BinarizeDecoded)->ArgName("colour")->Arg(0)->Arg(1)->Unit(benchmark
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bool onlyMake = argc == 3 && std::string(argv[1]) == "--make-scans";
+    if (onlyMake) scanDir = argv[2];
     benchmark::Initialize(&argc, argv);
     // The same reader limit the open raises, so the baseline decodes too.
     QImageReader::setAllocationLimit(0);
     for (bool colour : {false, true})
         if (!std::filesystem::exists(ScanPath(colour))) MakeScan(colour);
+#if MEZORIN_HAVE_GDAL
+    if (!std::filesystem::exists(TiffPath())) MakeTiledTiff();
+#endif
+    if (onlyMake) return 0;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     for (bool colour : {false, true}) std::filesystem::remove(ScanPath(colour));
+    std::filesystem::remove(TiffPath());
     return 0;
 }

@@ -88,13 +88,13 @@ private:
 
 // Runs one file's list on its own session; everything it touches is its own
 // except the report, which serializes its lines, and the drawing lock.
-void RunJob(const BatchJob& job, std::optional<int> threshold, const RunOptions& options, std::mutex& drawingLock,
+void RunJob(const BatchJob& job, const ImageOptions& imageOptions, const RunOptions& options, std::mutex& drawingLock,
             BatchReport& report) {
     const auto start = std::chrono::steady_clock::now();
     Command current = Command::Open;
     std::vector<std::string> messages;
     try {
-        const std::unique_ptr<ImageSupport> images = MakeImageSupport(threshold, &drawingLock);
+        const std::unique_ptr<ImageSupport> images = MakeImageSupport(imageOptions, &drawingLock);
         JobHost host(*images);
         Session session;
         CommandState state;
@@ -163,7 +163,7 @@ std::vector<BatchJob> PlanBatch(const std::vector<CommandStep>& commands, const 
     return jobs;
 }
 
-int RunBatch(const std::vector<BatchJob>& jobs, std::optional<int> threshold, const RunOptions& options,
+int RunBatch(const std::vector<BatchJob>& jobs, const ImageOptions& images, const RunOptions& options,
              const std::string& outdir, unsigned threads, std::ostream& out, std::ostream& err) {
     std::error_code ec;
     std::filesystem::create_directories(outdir, ec);
@@ -190,7 +190,7 @@ int RunBatch(const std::vector<BatchJob>& jobs, std::optional<int> threshold, co
     std::atomic<std::size_t> next{0};
     auto work = [&] {
         for (std::size_t k; (k = next.fetch_add(1)) < order.size();)
-            RunJob(jobs[order[k].second], threshold, options, drawingLock, report);
+            RunJob(jobs[order[k].second], images, options, drawingLock, report);
     };
     std::vector<std::thread> workers;
     const std::size_t extra = std::min<std::size_t>(threads, jobs.size()) - 1;

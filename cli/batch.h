@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/images.h"
 #include "session/commands.h"
 
 namespace mz::cli {
@@ -36,7 +37,7 @@ std::vector<BatchJob> PlanBatch(const std::vector<CommandStep>& commands, const 
 // Runs the jobs on `threads` workers, largest input first, and prints one line
 // per file on `out` (or its error on `err`). Returns 1 when any file failed or
 // `outdir` cannot be created, 0 otherwise.
-int RunBatch(const std::vector<BatchJob>& jobs, std::optional<int> threshold, const RunOptions& options,
+int RunBatch(const std::vector<BatchJob>& jobs, const ImageOptions& images, const RunOptions& options,
              const std::string& outdir, unsigned threads, std::ostream& out, std::ostream& err);
 
 }  // namespace mz::cli

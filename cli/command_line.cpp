@@ -7,10 +7,12 @@
 #include <cctype>
 #include <filesystem>
 #include <iostream>
+#include <mutex>
 #include <optional>
 #include <thread>
 
 #include "cli/batch.h"
+#include "cli/images.h"
 #include "cli/qt_support.h"
 #include "io/export.h"
 #include "session/console.h"
@@ -24,8 +26,9 @@ namespace {
 
 constexpr char kHelpFooter[] = R"(Commands (run in the order given, on one session, as in one window session):
   open IN            "Otevřít": load a selection file (.bis) or an image (PNG,
-                     TIFF, BMP, PBM/PGM/PPM, JPEG); drops all earlier lines and
-                     connections (the thinning side cycle goes on)
+                     TIFF/GeoTIFF, BMP, PBM/PGM/PPM, JPEG, GIF, WebP, JPEG 2000,
+                     VRT); IN "-" reads standard input; drops all earlier lines
+                     and connections (the thinning side cycle goes on)
   repair             "Oprava": fill background specks and notches in strokes
   thin               "Štíhlení": strip one side of every stroke (the side
                      cycles bottom, right, top, left from run to run)
@@ -61,9 +64,18 @@ anything runs.
 
 Images: a pixel is stroke when its luminance (299 R + 587 G + 114 B + 500) / 1000
 is below the threshold: --threshold N, or by default Otsu's threshold of the
-image. Transparent pixels are laid over white. A file named *.bis is always a
+image; with --invert (light strokes on a dark ground) when it is at or above it.
+Transparent pixels are laid over white. A file named *.bis is always a
 selection file; any other file is an image when it begins with the signature of
-one of the image types, and a selection file otherwise.
+one of the image types, and a selection file otherwise. Pipes and standard
+input are copied to a temporary file first.
+
+Georeferencing: an opened raster keeps where it lies on the map when the file
+says so: GeoTIFF tags, a world file beside it (.tfw, .pgw, .jgw, .wld; for a
+selection file also .wld), an .aux.xml, a .prj with its coordinate system.
+--world FILE and --srs DEF (EPSG:3857, WKT or a PROJ string) set or replace
+them for every raster opened, selection files included. Opening a file without
+georeferencing drops the last one.
 
 Batch: --batch OUTDIR runs the command list over every FILE after "--", each
 FILE opened first (leave 'open' out), in parallel (--jobs N, default all cores).
@@ -101,6 +113,8 @@ commands; it is reported once at the end and does not change the status.
 Examples:
   mezorin-cli open map.bis repair thin-auto vectorize join save map.car
   mezorin-cli --threshold 140 open scan.png vectorize join export scan.svg
+  mezorin-cli --invert --world scan.tfw --srs EPSG:5514 open scan.tif vectorize save scan.car
+  curl -s https://example.org/scan.png | mezorin-cli open - vectorize save scan.car
   mezorin-cli open a.bis vectorize save a.car open b.bis vectorize save b.car
   mezorin-cli --batch out --jobs 4 vectorize join save {name}.car export {name}.geojson -- scans/*.png)";
 
@@ -150,12 +164,46 @@ void CheckOrder(const std::vector<CommandStep>& steps, int firstNumber) {
     if (auto why = WhyOutOfOrder(steps, firstNumber)) throw UsageError{*why};
 }
 
+// --threshold: a whole number 0..255.
+int ParseThreshold(const std::string& text) {
+    std::size_t used = 0;
+    long value = -1;
+    try {
+        value = std::stol(text, &used);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (text.empty() || used != text.size() || std::isspace(static_cast<unsigned char>(text[0])) != 0)
+        throw UsageError{"--threshold: '" + text + "' is not a number (give a whole number 0..255)"};
+    if (value < 0 || value > 255) throw UsageError{"--threshold: " + text + " is outside 0..255"};
+    return static_cast<int>(value);
+}
+
+// The image library's warnings with --verbose, one whole line at a time
+// (batch workers share it).
+class ErrorStreamNotes : public MessageSink {
+public:
+    explicit ErrorStreamNotes(std::ostream& err) : err_(err) {}
+    void showMessage(const std::string& text) override {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        err_ << kProgram << ": " << text << std::endl;
+    }
+
+private:
+    std::mutex mutex_;
+    std::ostream& err_;
+};
+
 // What the arguments ask for.
 struct Request {
     std::vector<std::string> words;  // the commands and their file names
     std::vector<std::string> files;  // the inputs of a batch (after "--")
     bool noProgress = false;
-    std::optional<int> threshold;
+    std::string threshold;             // as given; checked into image.threshold
+    std::string worldFile;             // --world: read into options.geoTransform
+    std::string srsDefinition;         // --srs: read into options.srsWkt
+    bool verbose = false;              // the image library's warnings on standard error
+    cli::ImageOptions image;
     RunOptions options;
     bool batch = false;
     std::string batchDir;
@@ -173,10 +221,24 @@ std::optional<int> ParseArguments(const std::vector<std::string>& args, Request&
                  kProgram};
     app.footer(kHelpFooter);
     app.add_flag("--no-progress", request.noProgress, "Never draw a progress bar");
-    app.add_option("--threshold", request.threshold,
-                   "Luminance below which an image pixel is stroke (default: Otsu's threshold of the image)")
-        ->check(CLI::Range(0, 255).description(""))
-        ->type_name("0..255");
+    CLI::Option* thresholdOption =
+        app.add_option("--threshold", request.threshold,
+                       "Luminance below which an image pixel is stroke (default: Otsu's threshold of the image)")
+            ->type_name("0..255");
+    app.add_flag("--invert", request.image.invert,
+                 "Light strokes on a dark ground: an image pixel is stroke when its luminance is at or above the "
+                 "threshold");
+    CLI::Option* worldOption =
+        app.add_option("--world", request.worldFile,
+                       "Georeference every opened raster by this world file (.tfw, .pgw, .jgw, .wld), in place of "
+                       "its own")
+            ->type_name("FILE");
+    CLI::Option* srsOption =
+        app.add_option("--srs", request.srsDefinition,
+                       "The coordinate system of every opened raster, in place of its own: an EPSG code such as "
+                       "EPSG:3857, WKT or a PROJ string")
+            ->type_name("DEF");
+    app.add_flag("-v,--verbose", request.verbose, "Also print the image library's warnings (on standard error)");
     app.add_flag("--svg-raster", request.options.svgRaster,
                  "Put the raster that vectorize traced under the lines of an SVG export");
     CLI::Option* batchOption =
@@ -216,6 +278,17 @@ std::optional<int> ParseArguments(const std::vector<std::string>& args, Request&
         request.files = tail;
     else
         request.words.insert(request.words.end(), tail.begin(), tail.end());
+    try {
+        if (thresholdOption->count() > 0) request.image.threshold = ParseThreshold(request.threshold);
+        if (worldOption->count() > 0) request.options.geoTransform = cli::LoadWorldFile(request.worldFile);
+        if (srsOption->count() > 0) request.options.srsWkt = cli::LoadCoordinateSystem(request.srsDefinition);
+    } catch (const UsageError& e) {
+        err << kProgram << ": " << e.text << "\n";
+        return 2;
+    } catch (const MezorinError& e) {
+        err << kProgram << ": " << e.what() << "\n";
+        return 2;
+    }
     return std::nullopt;
 }
 
@@ -277,15 +350,17 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
                     [](const CommandStep& s) { return s.command == Command::Render; }))
         gui.emplace();
 
+    ErrorStreamNotes notes(err);
+    if (request.verbose) request.image.diagnostics = &notes;
     if (request.batch) {
         const unsigned threads = request.jobs > 0 ? request.jobs : std::max(1u, std::thread::hardware_concurrency());
         const int status =
-            cli::RunBatch(plan.jobs, request.threshold, request.options, request.batchDir, threads, out, err);
+            cli::RunBatch(plan.jobs, request.image, request.options, request.batchDir, threads, out, err);
         ReportLostOutput(out, err, kProgram);
         return status;
     }
     const bool showProgress = !request.noProgress && &err == &std::cerr && ::isatty(STDERR_FILENO) == 1;
-    const std::unique_ptr<ImageSupport> images = cli::MakeImageSupport(request.threshold, nullptr);
+    const std::unique_ptr<ImageSupport> images = cli::MakeImageSupport(request.image, nullptr);
     return RunOnConsole(plan.steps, *images, request.options, showProgress, kProgram, out, err);  // reports a closed `out`
 }
 

@@ -11,8 +11,8 @@
 namespace mz::cli {
 namespace {
 
-ImageSupport* MakeQtImageSupport(std::optional<int> threshold, std::mutex* drawingLock) {
-    return new QtImageSupport(threshold, drawingLock);
+ImageSupport* MakeQtImageSupport(std::optional<int> threshold, bool invert, std::mutex* drawingLock) {
+    return new QtImageSupport(threshold, drawingLock, invert);
 }
 
 struct Gui {

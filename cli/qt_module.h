@@ -15,7 +15,7 @@ namespace mz::cli {
 
 struct QtModuleApi {
     // A new QtImageSupport; the caller owns it (delete through ImageSupport).
-    ImageSupport* (*makeImageSupport)(std::optional<int> threshold, std::mutex* drawingLock);
+    ImageSupport* (*makeImageSupport)(std::optional<int> threshold, bool invert, std::mutex* drawingLock);
     // Readies Qt's image plugins before batch workers start.
     void (*prepareForWorkers)();
     // A QGuiApplication on the offscreen platform, unless the process has one.

@@ -7,8 +7,8 @@ namespace mz::cli {
 
 bool HaveQt() { return true; }
 
-std::unique_ptr<ImageSupport> MakeImageSupport(std::optional<int> threshold, std::mutex* drawingLock) {
-    return std::unique_ptr<ImageSupport>(MezorinCliQtModule()->makeImageSupport(threshold, drawingLock));
+std::unique_ptr<ImageSupport> MakeQtImageSupport(std::optional<int> threshold, bool invert, std::mutex* drawingLock) {
+    return std::unique_ptr<ImageSupport>(MezorinCliQtModule()->makeImageSupport(threshold, invert, drawingLock));
 }
 
 void PrepareForWorkers() { MezorinCliQtModule()->prepareForWorkers(); }

@@ -16,10 +16,10 @@ namespace mz::cli {
 // Whether images, --svg-raster and render are available in this build.
 bool HaveQt();
 
-// The image work of this build. `threshold` applies to images (Otsu's when
-// not given); see QtImageSupport for `drawingLock`. Without Qt every image
-// operation fails with a message saying that it needs Qt.
-std::unique_ptr<ImageSupport> MakeImageSupport(std::optional<int> threshold, std::mutex* drawingLock);
+// Qt's image work. `threshold` applies to images (Otsu's when not given),
+// `invert` takes light strokes; see QtImageSupport for `drawingLock`. Without
+// Qt every image operation fails with a message saying that it needs Qt.
+std::unique_ptr<ImageSupport> MakeQtImageSupport(std::optional<int> threshold, bool invert, std::mutex* drawingLock);
 
 // Readies Qt's image plugins; call on the main thread before a batch starts
 // its workers. Does nothing without Qt.

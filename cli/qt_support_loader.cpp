@@ -43,8 +43,8 @@ const QtModuleApi& Module() {
 // asks for it.
 class LazyImageSupport : public ImageSupport {
 public:
-    LazyImageSupport(std::optional<int> threshold, std::mutex* drawingLock)
-        : threshold_(threshold), drawingLock_(drawingLock) {}
+    LazyImageSupport(std::optional<int> threshold, bool invert, std::mutex* drawingLock)
+        : threshold_(threshold), invert_(invert), drawingLock_(drawingLock) {}
 
     std::optional<PixelGrid> readImage(const std::string& path, RasterFileKind kind, Progress& progress) override {
         return loaded().readImage(path, kind, progress);
@@ -56,11 +56,12 @@ public:
 
 private:
     ImageSupport& loaded() {
-        if (!images_) images_.reset(Module().makeImageSupport(threshold_, drawingLock_));
+        if (!images_) images_.reset(Module().makeImageSupport(threshold_, invert_, drawingLock_));
         return *images_;
     }
 
     std::optional<int> threshold_;
+    bool invert_;
     std::mutex* drawingLock_;
     std::unique_ptr<ImageSupport> images_;
 };
@@ -72,8 +73,8 @@ bool HaveQt() {
     return std::filesystem::exists(ModulePath(), ec);
 }
 
-std::unique_ptr<ImageSupport> MakeImageSupport(std::optional<int> threshold, std::mutex* drawingLock) {
-    return std::make_unique<LazyImageSupport>(threshold, drawingLock);
+std::unique_ptr<ImageSupport> MakeQtImageSupport(std::optional<int> threshold, bool invert, std::mutex* drawingLock) {
+    return std::make_unique<LazyImageSupport>(threshold, invert, drawingLock);
 }
 
 void PrepareForWorkers() { Module().prepareForWorkers(); }

@@ -24,7 +24,7 @@ public:
 
 bool HaveQt() { return false; }
 
-std::unique_ptr<ImageSupport> MakeImageSupport(std::optional<int>, std::mutex*) {
+std::unique_ptr<ImageSupport> MakeQtImageSupport(std::optional<int>, bool, std::mutex*) {
     return std::make_unique<NoImageSupport>();
 }
 

@@ -11,6 +11,7 @@ void InstallRaster(PixelGrid grid, Session& session) noexcept {
     session.theMap = std::move(fresh);
     session.pixels = std::move(grid);
     session.connections.connectionCount = 0;
+    session.georef = {};
 }
 
 }  // namespace mz

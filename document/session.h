@@ -20,7 +20,8 @@ struct Session {
 
 // The end of every open, whatever the file type: a new empty document of the
 // grid's size replaces theMap, the grid replaces pixels, connectionCount
-// becomes 0. thinningCount is not touched.
+// becomes 0 and the georeference is cleared (the reader that knows one sets it
+// afterwards). thinningCount is not touched.
 void InstallRaster(PixelGrid grid, Session& session) noexcept;
 
 }  // namespace mz

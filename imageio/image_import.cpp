@@ -97,7 +97,11 @@ QByteArray QtFormatName(RasterFileKind kind) {
         case RasterFileKind::Tiff: return "tiff";
         case RasterFileKind::Bmp: return "bmp";
         case RasterFileKind::Pnm: return "ppm";  // one reader for PBM, PGM and PPM
-        case RasterFileKind::Selection: break;
+        case RasterFileKind::Selection:
+        case RasterFileKind::Gif:
+        case RasterFileKind::WebP:
+        case RasterFileKind::Jpeg2000:
+        case RasterFileKind::Vrt: break;  // read through GDAL only
     }
     return {};
 }
@@ -178,48 +182,7 @@ QImage Normalized(QImage image) {
 
 }  // namespace
 
-int LuminanceOf(QRgb argb) {
-    const int a = qAlpha(argb);
-    if (a == 255) return Luminance(qRed(argb), qGreen(argb), qBlue(argb));
-    auto overWhite = [a](int c) { return (c * a + 255 * (255 - a) + 127) / 255; };
-    return Luminance(overWhite(qRed(argb)), overWhite(qGreen(argb)), overWhite(qBlue(argb)));
-}
-
-int OtsuThreshold(const LuminanceHistogram& histogram) {
-    using Wide = __int128;
-    Wide total = 0;
-    Wide sum = 0;
-    for (int level = 0; level < 256; ++level) {
-        total += histogram[static_cast<std::size_t>(level)];
-        sum += static_cast<Wide>(histogram[static_cast<std::size_t>(level)]) * level;
-    }
-    // For the classes {< T} with n0 pixels of level sum s0 and {>= T} with n1
-    // and s1, the between-class variance is (n1 s0 - n0 s1)^2 / (n0 n1 N^2);
-    // N^2 is the same for every T and left out. The difference is exact.
-    Wide n0 = 0;
-    Wide s0 = 0;
-    long double best = -1.0L;
-    int bestT = 0;
-    for (int t = 1; t < 256; ++t) {
-        n0 += histogram[static_cast<std::size_t>(t - 1)];
-        s0 += static_cast<Wide>(histogram[static_cast<std::size_t>(t - 1)]) * (t - 1);
-        const Wide n1 = total - n0;
-        if (n0 == 0 || n1 == 0) continue;
-        const Wide s1 = sum - s0;
-        const auto diff = static_cast<long double>(n1 * s0 - n0 * s1);
-        const long double variance = diff * diff / (static_cast<long double>(n0) * static_cast<long double>(n1));
-        if (variance > best) {
-            best = variance;
-            bestT = t;
-        }
-    }
-    if (bestT == 0) return kSingleLevelThreshold;
-    int a = bestT - 1;
-    while (histogram[static_cast<std::size_t>(a)] == 0) --a;  // n0 > 0: stops at a non-empty level
-    int b = bestT;
-    while (histogram[static_cast<std::size_t>(b)] == 0) ++b;  // n1 > 0: likewise
-    return (a + b + 1) / 2;
-}
+int LuminanceOf(QRgb argb) { return LuminanceOver(qRed(argb), qGreen(argb), qBlue(argb), qAlpha(argb)); }
 
 QImage DecodeImageFile(const std::string& path) {
     RasterFileKind kind = RasterFileKind::Selection;
@@ -231,7 +194,7 @@ QImage DecodeImageFile(const std::string& path) {
             const int err = errno;
             throw MezorinError("cannot open " + Quoted(path) + ": " + ErrnoText(err));
         }
-        std::uint8_t head[8];
+        std::uint8_t head[kRasterSignatureBytes];
         const std::size_t got = std::fread(head, 1, sizeof head, probe);
         const bool failed = std::ferror(probe) != 0;
         const int err = errno;
@@ -246,7 +209,10 @@ QImage DecodeImageFile(const std::string& path, RasterFileKind kind) {
     if (kind == RasterFileKind::Selection)
         throw MezorinError("cannot open " + Quoted(path) + ": not a PNG, TIFF, BMP, PBM/PGM/PPM or JPEG image");
     const QByteArray format = QtFormatName(kind);
-    if (format.isEmpty() || !QImageReader::supportedImageFormats().contains(format))
+    if (format.isEmpty())
+        throw MezorinError("cannot open " + Quoted(path) + ": reading " + std::string(RasterFileKindName(kind)) +
+                           " images needs GDAL, and this program was built without it");
+    if (!QImageReader::supportedImageFormats().contains(format))
         throw MezorinError("cannot open " + Quoted(path) + ": reading " + format.toUpper().toStdString() +
                            " images needs the Qt image format plugins (Debian package qt6-image-formats-plugins)");
 
@@ -305,7 +271,7 @@ QImage LuminanceImage(const QImage& image) {
     return out;
 }
 
-PixelGrid BinarizeImage(const QImage& image, int threshold, Progress& progress) {
+PixelGrid BinarizeImage(const QImage& image, int threshold, Progress& progress, bool invert) {
     const int width = image.width();
     const int height = image.height();
     if (static_cast<std::int64_t>(width) * height > kMaxPixels)
@@ -319,9 +285,7 @@ PixelGrid BinarizeImage(const QImage& image, int threshold, Progress& progress) 
         return grid;
     }
 
-    std::array<std::uint8_t, 256> value{};
-    for (int level = 0; level < 256; ++level)
-        value[static_cast<std::size_t>(level)] = level < threshold ? kStroke : kBackground;
+    const std::array<std::uint8_t, 256> value = StrokeTable(threshold, invert);
 
     // Rows are binarised into a band, and each full band is spread into the
     // columns, so both the image and the grid are walked in cache-sized runs.
@@ -347,10 +311,11 @@ PixelGrid BinarizeImage(const QImage& image, int threshold, Progress& progress) 
     return grid;
 }
 
-void ReadImageFile(const std::string& path, std::optional<int> threshold, Session& session, Progress& progress) {
+void ReadImageFile(const std::string& path, std::optional<int> threshold, Session& session, Progress& progress,
+                   bool invert) {
     const QImage image = DecodeImageFile(path);
     const int t = threshold ? *threshold : OtsuThreshold(HistogramOf(image));
-    InstallRaster(BinarizeImage(image, t, progress), session);
+    InstallRaster(BinarizeImage(image, t, progress, invert), session);
 }
 
 void PrepareImageIo() {
@@ -371,9 +336,11 @@ void PrepareImageIo() {
     (void)QImageWriter::supportedImageFormats();
 }
 
-QStringList OpenDialogNameFilters() {
+QStringList OpenDialogNameFilters(bool gdalTypes) {
     return {QStringLiteral("Selekce (*.bis)"),
-            QStringLiteral("Obrázky (*.png *.tif *.tiff *.bmp *.pbm *.pgm *.ppm *.pnm *.jpg *.jpeg)"),
+            gdalTypes ? QStringLiteral("Obrázky (*.png *.tif *.tiff *.bmp *.pbm *.pgm *.ppm *.pnm *.jpg *.jpeg *.gif "
+                                       "*.webp *.jp2 *.j2k *.vrt)")
+                      : QStringLiteral("Obrázky (*.png *.tif *.tiff *.bmp *.pbm *.pgm *.ppm *.pnm *.jpg *.jpeg)"),
             QStringLiteral("Všechny soubory (*)")};
 }
 

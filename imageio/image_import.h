@@ -8,7 +8,7 @@
 // Grey images use their grey value, indexed images the luminance of their
 // colour table entries; 16-bit images are reduced to 8 bits by Qt first.
 // The threshold is 0..255 (0: nothing is stroke); by default it is Otsu's
-// threshold of the image's luminance histogram (see OtsuThreshold).
+// threshold of the image's luminance histogram (see io/luminance.h).
 #pragma once
 
 #include <QImage>
@@ -21,29 +21,13 @@
 #include "document/pixel_grid.h"
 #include "document/progress.h"
 #include "document/session.h"
+#include "io/luminance.h"
 #include "io/raster_file_kind.h"
 
 namespace mz {
 
-using LuminanceHistogram = std::array<std::uint64_t, 256>;
-
-// The threshold of an image with fewer than two luminance levels, where Otsu's
-// method has nothing to separate: a blank page stays background, a black one
-// becomes all stroke.
-inline constexpr int kSingleLevelThreshold = 128;
-
-constexpr int Luminance(int r, int g, int b) { return (299 * r + 587 * g + 114 * b + 500) / 1000; }
 // Luminance of a non-premultiplied ARGB value laid over white.
 int LuminanceOf(QRgb argb);
-
-// Otsu's threshold T (1..255; stroke = levels below T) of a histogram: T splits
-// the levels into {< T} and {>= T} so that the between-class variance
-// w0 w1 (m0 - m1)^2 is largest. Moving T across empty levels does not change
-// the classes; of the first best split, T is the first level at or above the
-// midpoint between the darker class's highest level a and the lighter class's
-// lowest level b, (a + b + 1) / 2. With fewer than two non-empty levels the
-// result is kSingleLevelThreshold.
-int OtsuThreshold(const LuminanceHistogram& histogram);
 
 // Reads an image file. The result is in a pixel format the functions below read
 // directly (Grayscale8, Indexed8, RGB32 or ARGB32). Throws MezorinError naming
@@ -57,14 +41,16 @@ LuminanceHistogram HistogramOf(const QImage& image);
 // The luminance of every pixel, as a Grayscale8 image of the same size.
 QImage LuminanceImage(const QImage& image);
 
-// The raster of `image`: stroke (0) where the luminance is below `threshold`,
-// background (1) elsewhere. Progress: maximum the height, one step per row.
-PixelGrid BinarizeImage(const QImage& image, int threshold, Progress& progress);
+// The raster of `image`: stroke (0) where the luminance is below `threshold`
+// (with `invert`: at or above it), background (1) elsewhere. Progress: maximum
+// the height, one step per row.
+PixelGrid BinarizeImage(const QImage& image, int threshold, Progress& progress, bool invert = false);
 
 // Reads an image file into the session: decode, threshold (Otsu's unless
 // given), binarise, install (InstallRaster). The session is untouched when
 // this throws.
-void ReadImageFile(const std::string& path, std::optional<int> threshold, Session& session, Progress& progress);
+void ReadImageFile(const std::string& path, std::optional<int> threshold, Session& session, Progress& progress,
+                   bool invert = false);
 
 // Loads Qt's image format plugins and raises the reader's allocation limit.
 // Call it on the main thread before images are read or written on several
@@ -72,7 +58,8 @@ void ReadImageFile(const std::string& path, std::optional<int> threshold, Sessio
 // threads (and a batch without a QCoreApplication is exactly that case).
 void PrepareImageIo();
 
-// Name filters for the open dialog: "Selekce (*.bis)" first, then the images.
-QStringList OpenDialogNameFilters();
+// Name filters for the open dialog: "Selekce (*.bis)" first, then the images
+// (with `gdalTypes` also GIF, WebP, JPEG 2000 and VRT).
+QStringList OpenDialogNameFilters(bool gdalTypes = false);
 
 }  // namespace mz

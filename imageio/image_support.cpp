@@ -10,13 +10,13 @@ namespace mz {
 std::optional<PixelGrid> QtImageSupport::readImage(const std::string& path, RasterFileKind kind,
                                                    Progress& progress) {
     const QImage image = DecodeImageFile(path, kind);
-    const std::optional<int> threshold = chooseThreshold(image);
-    if (!threshold) return std::nullopt;
-    return BinarizeImage(image, *threshold, progress);
+    const std::optional<ThresholdChoice> choice = chooseThreshold(image);
+    if (!choice) return std::nullopt;
+    return BinarizeImage(image, choice->threshold, progress, choice->invert);
 }
 
-std::optional<int> QtImageSupport::chooseThreshold(const QImage& image) {
-    return threshold_ ? *threshold_ : OtsuThreshold(HistogramOf(image));
+std::optional<ThresholdChoice> QtImageSupport::chooseThreshold(const QImage& image) {
+    return ThresholdChoice{threshold_ ? *threshold_ : OtsuThreshold(HistogramOf(image)), invert_};
 }
 
 std::string QtImageSupport::rasterPng(const PixelGrid& pixels) { return EncodePng(RasterImage(pixels)); }

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 
+#include "io/luminance.h"
 #include "session/commands.h"
 
 namespace mz {
@@ -13,24 +14,26 @@ namespace mz {
 class QtImageSupport : public ImageSupport {
 public:
     // `threshold` applies to every image read (Otsu's threshold of each image
-    // when not given). The drawing of a view holds `drawingLock` when one is
+    // when not given), stroke below it or with `invert` at or above it. The drawing of a view holds `drawingLock` when one is
     // given: batch workers draw one at a time, since the text shaping and font
     // libraries under Qt share caches between threads; encoding and writing
     // run in parallel. Rendering needs a QGuiApplication (the offscreen
     // platform will do).
-    explicit QtImageSupport(std::optional<int> threshold = std::nullopt, std::mutex* drawingLock = nullptr)
-        : threshold_(threshold), drawingLock_(drawingLock) {}
+    explicit QtImageSupport(std::optional<int> threshold = std::nullopt, std::mutex* drawingLock = nullptr,
+                            bool invert = false)
+        : threshold_(threshold), invert_(invert), drawingLock_(drawingLock) {}
 
     std::optional<PixelGrid> readImage(const std::string& path, RasterFileKind kind, Progress& progress) override;
     std::string rasterPng(const PixelGrid& pixels) override;
     void renderView(const std::string& path, const Session& session) override;
 
 protected:
-    // The threshold for `image`, or nothing to cancel the open.
-    virtual std::optional<int> chooseThreshold(const QImage& image);
+    // The threshold rule for `image`, or nothing to cancel the open.
+    virtual std::optional<ThresholdChoice> chooseThreshold(const QImage& image);
 
 private:
     std::optional<int> threshold_;
+    bool invert_;
     std::mutex* drawingLock_;
 };
 

@@ -15,14 +15,22 @@
 
 namespace mz {
 
-enum class RasterFileKind { Selection, Png, Jpeg, Tiff, Bmp, Pnm };
+enum class RasterFileKind { Selection, Png, Jpeg, Tiff, Bmp, Pnm, Gif, WebP, Jpeg2000, Vrt };
 
-// The kind told by the first bytes of a file (at most 8 are looked at);
+// The most first bytes of a file that RasterFileKindOfBytes looks at.
+inline constexpr std::size_t kRasterSignatureBytes = 16;
+
+// The kind told by the first bytes of a file (at most kRasterSignatureBytes);
 // Selection when no image signature matches.
 RasterFileKind RasterFileKindOfBytes(const std::uint8_t* data, std::size_t size);
 
 // The kind of the file at `path` by the rule above. A file that cannot be read
 // counts as a selection file, so that the selection reader reports the problem.
 RasterFileKind RasterFileKindOf(const std::string& path);
+
+// The image type's short name as image readers know it ("png", "jpeg", "tiff",
+// "bmp", "pbm"/"pgm"/"ppm" are all "pnm" here, "gif", "webp", "jp2", "vrt"),
+// or "bis".
+std::string_view RasterFileKindName(RasterFileKind kind);
 
 }  // namespace mz

@@ -2,10 +2,13 @@
 
 #include <array>
 #include <utility>
+#include <cctype>
+#include <filesystem>
 
 #include "filters/filters.h"
 #include "io/export.h"
 #include "io/file_util.h"
+#include "io/local_input.h"
 #include "io/result_files.h"
 #include "io/selection_file.h"
 #include "join/join.h"
@@ -102,15 +105,55 @@ std::optional<std::string> WhyOverwritesInput(const std::vector<CommandStep>& st
     return std::nullopt;
 }
 
+Georeference ImageSupport::georeferenceOf(const std::string&, RasterFileKind) { return {}; }
+
+namespace {
+
+bool EndsWithBis(const std::string& path) {
+    std::string ext = std::filesystem::path(path).extension().string();
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext == ".bis";
+}
+
+// A message about the copy of standard input or a pipe names what was given.
+[[noreturn]] void RethrowNamingInput(const LocalInput& input, const std::string& what) {
+    std::string text = what;
+    const std::string temp = Quoted(input.path());
+    for (std::size_t at; (at = text.find(temp)) != std::string::npos;) text.replace(at, temp.size(), input.name());
+    throw MezorinError(text);
+}
+
+}  // namespace
+
 bool OpenRaster(const std::string& path, Session& session, ImageSupport& images, Progress& progress) {
-    const RasterFileKind kind = RasterFileKindOf(path);
-    if (kind == RasterFileKind::Selection) {
-        ReadSelectionFile(path, session, progress);
-        return true;
+    const LocalInput input(path);
+    RasterFileKind kind = RasterFileKindOf(input.path());
+    if (input.copied() && EndsWithBis(input.given())) kind = RasterFileKind::Selection;
+    std::error_code ec;
+    const bool regular = std::filesystem::is_regular_file(input.path(), ec);
+    try {
+        if (kind == RasterFileKind::Selection) {
+            try {
+                ReadSelectionFile(input.path(), session, progress);
+            } catch (const MezorinError& e) {
+                if (!regular || EndsWithBis(input.given())) throw;
+                // Without the name and without a signature the file could have
+                // been meant as anything: say so, and what the selection
+                // reader missed.
+                throw MezorinError("cannot open " + input.name() +
+                                   ": it is no image of a type this program reads (PNG, JPEG, TIFF, BMP, GIF, WebP, "
+                                   "PBM/PGM/PPM, JPEG 2000, VRT), nor a selection file: " + e.what());
+            }
+        } else {
+            std::optional<PixelGrid> grid = images.readImage(input.path(), kind, progress);
+            if (!grid) return false;
+            InstallRaster(std::move(*grid), session);
+        }
+    } catch (const MezorinError& e) {
+        if (!input.copied()) throw;
+        RethrowNamingInput(input, e.what());
     }
-    std::optional<PixelGrid> grid = images.readImage(path, kind, progress);
-    if (!grid) return false;
-    InstallRaster(std::move(*grid), session);
+    if (!input.copied()) session.georef = images.georeferenceOf(input.path(), kind);
     return true;
 }
 
@@ -118,6 +161,8 @@ void CommandRunner::run(Command command, const std::string& path) { InfoOf(comma
 
 bool CommandRunner::open(const std::string& path) {
     if (!OpenRaster(path, session_, host_.images(), host_.progress())) return false;  // cancelled: nothing changes
+    if (options.geoTransform) session_.georef.geoTransform = options.geoTransform;
+    if (options.srsWkt) session_.georef.srsWkt = *options.srsWkt;
     tracedRaster_.reset();
     host_.rasterOpened();
     state_.finish(Command::Open);

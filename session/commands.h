@@ -8,6 +8,7 @@
 // commands.cpp, and its function in CommandRunner.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <span>
 #include <string>
@@ -31,6 +32,10 @@ public:
     // told, or nothing when the choice of a threshold was cancelled. Throws
     // MezorinError naming the file.
     virtual std::optional<PixelGrid> readImage(const std::string& path, RasterFileKind kind, Progress& progress) = 0;
+    // Where the raster of the file at `path` lies on the map: an image's own
+    // georeferencing, a world file and .prj beside a selection file. Empty
+    // when the file has none, or without a library that reads it.
+    virtual Georeference georeferenceOf(const std::string& path, RasterFileKind kind);
     // The raster as a PNG (black strokes, white background).
     virtual std::string rasterPng(const PixelGrid& pixels) = 0;
     // Draws the whole view as the window does and writes it as a PNG file.
@@ -97,9 +102,12 @@ std::vector<std::string> OutputsOf(const CommandStep& step);
 std::optional<std::string> WhyOverwritesInput(const std::vector<CommandStep>& steps);
 
 // Reads a selection file or, through `images`, an image, as the file's kind
-// decides (io/raster_file_kind.h), and installs its raster in `session`.
-// False when the choice of an image's threshold was cancelled. The session is
-// untouched then and when this throws.
+// decides (io/raster_file_kind.h), and installs its raster in `session` with
+// its georeference (empty when it has none). `path` "-" is standard input;
+// pipes and FIFOs are read once (io/local_input.h). A file that is neither an
+// image nor a selection file is refused saying so. False when the choice of
+// an image's threshold was cancelled. The session is untouched then and when
+// this throws.
 bool OpenRaster(const std::string& path, Session& session, ImageSupport& images, Progress& progress);
 
 struct RunOptions {
@@ -108,6 +116,9 @@ struct RunOptions {
     // Vectorize keeps a PNG of the raster it is about to trace, for svgRaster
     // (without it an SVG export shows the raster as it is at the export).
     bool keepTracedRaster = false;
+    // Open sets these in place of what the file says (--world, --srs).
+    std::optional<std::array<double, 6>> geoTransform;
+    std::optional<std::string> srsWkt;
 };
 
 // Runs commands on one session for one front end. A command that fails throws

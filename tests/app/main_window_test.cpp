@@ -71,9 +71,14 @@ public:
     void showMessage(const QString& text) override { messages << text; }
     void showError(const QString& text) override { errors << text; }
     bool cancelThreshold = false;
-    std::optional<int> askThreshold(const QImage& image) override {
+    bool invertThreshold = false;
+    QSize lastPreview;
+    std::optional<ThresholdChoice> askThreshold(const LuminanceHistogram& histogram, const QImage& preview) override {
+        lastPreview = preview.size();
         if (cancelThreshold) return std::nullopt;
-        return UserInterface::askThreshold(image);
+        std::optional<ThresholdChoice> choice = UserInterface::askThreshold(histogram, preview);
+        choice->invert = invertThreshold;
+        return choice;
     }
 };
 
@@ -703,6 +708,16 @@ void MainWindowTest::imagesAndExport() {
                        fromSelection.pixels.data()));
     QCOMPARE(Enabling(form), QStringLiteral("open filters vectorize scroll"));
     QVERIFY(!form.Exportovat1->isEnabled());
+    QCOMPARE(ui.lastPreview, QSize(560, 420));  // the image fitted into the dialog's preview
+
+    // Light strokes on a dark ground: the answer's rule reaches the raster.
+    ui.invertThreshold = true;
+    ui.answers.push_back(png);
+    form.Otevt1->trigger();
+    QCOMPARE(ui.errors, QStringList());
+    for (int x = 0; x < width; ++x)
+        for (int y = 0; y < height; ++y) QCOMPARE(form.session.pixels[x][y], ink(x, y) ? kBackground : kStroke);
+    ui.invertThreshold = false;
 
     ui.answers.push_back(QString::fromStdString(dir.path("sample.bis")));
     test::WriteAll(dir.path("sample.bis"), test::ReadAll(MEZORIN_SAMPLES "/hershey_cities.bis"));

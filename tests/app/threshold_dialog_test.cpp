@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QSlider>
@@ -71,6 +72,20 @@ TEST(ThresholdDialog, PreviewFollowsTheThreshold) {
     EXPECT_EQ(dialog.spinBox->value(), 90);
     dialog.otsuButton->click();
     EXPECT_EQ(dialog.threshold(), dialog.otsuThreshold());
+
+    // Light strokes on a dark ground: the levels at or above the threshold.
+    dialog.setThreshold(64);
+    EXPECT_FALSE(dialog.inverted());
+    dialog.invertBox->setChecked(true);
+    EXPECT_EQ(dialog.choice().threshold, 64);
+    EXPECT_TRUE(dialog.choice().invert);
+    EXPECT_NEAR(dialog.strokeShare(), 192 / 256.0, 1e-12);
+    const QImage inverted = dialog.preview();
+    dialog.invertBox->setChecked(false);
+    ASSERT_EQ(inverted.size(), dialog.preview().size());
+    for (int y = 0; y < inverted.height(); ++y)
+        for (int x = 0; x < inverted.width(); ++x)
+            ASSERT_EQ(inverted.constScanLine(y)[x], 255 - dialog.preview().constScanLine(y)[x]) << x << " " << y;
 }
 
 TEST(ThresholdDialog, AskReturnsTheChoiceOrNothing) {
@@ -79,13 +94,15 @@ TEST(ThresholdDialog, AskReturnsTheChoiceOrNothing) {
             auto* dialog = dynamic_cast<ThresholdDialog*>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr);
             dialog->spinBox->setValue(42);
+            dialog->invertBox->setChecked(true);
             dialog->buttons->button(accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
         });
-        const std::optional<int> chosen = AskThreshold(Ramp(), nullptr);
-        if (accept)
-            EXPECT_EQ(chosen, 42);
-        else
-            EXPECT_EQ(chosen, std::nullopt);
+        const std::optional<ThresholdChoice> chosen = AskThreshold(HistogramOf(Ramp()), PreviewLuminance(Ramp()), nullptr);
+        ASSERT_EQ(chosen.has_value(), accept);
+        if (accept) {
+            EXPECT_EQ(chosen->threshold, 42);
+            EXPECT_TRUE(chosen->invert);
+        }
     }
 }
 

@@ -1,0 +1,32 @@
+// The image work of the command-line program: images through GDAL when the
+// build has it (through Qt's readers otherwise, and for the image types GDAL
+// lacks), the georeference the user gives.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "session/commands.h"
+
+namespace mz::cli {
+
+struct ImageOptions {
+    std::optional<int> threshold;        // Otsu's threshold of each image when not given
+    bool invert = false;                 // light strokes: stroke at or above the threshold
+    MessageSink* diagnostics = nullptr;  // the image library's warnings (--verbose)
+};
+
+// Whether this build reads images through GDAL (and knows --world and --srs).
+bool HaveGdal();
+
+// The image work of this build; see QtImageSupport for `drawingLock`.
+std::unique_ptr<ImageSupport> MakeImageSupport(const ImageOptions& options, std::mutex* drawingLock);
+
+// --world FILE and --srs DEF: throw MezorinError naming what is wrong.
+std::array<double, 6> LoadWorldFile(const std::string& path);
+std::string LoadCoordinateSystem(const std::string& definition);
+
+}  // namespace mz::cli

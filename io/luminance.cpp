@@ -1,0 +1,58 @@
+#include "io/luminance.h"
+
+#include "document/pixel_grid.h"
+
+namespace mz {
+
+int OtsuThreshold(const LuminanceHistogram& histogram) {
+    using Wide = __int128;
+    Wide total = 0;
+    Wide sum = 0;
+    for (int level = 0; level < 256; ++level) {
+        total += histogram[static_cast<std::size_t>(level)];
+        sum += static_cast<Wide>(histogram[static_cast<std::size_t>(level)]) * level;
+    }
+    // For the classes {< T} with n0 pixels of level sum s0 and {>= T} with n1
+    // and s1, the between-class variance is (n1 s0 - n0 s1)^2 / (n0 n1 N^2);
+    // N^2 is the same for every T and left out. The difference is exact.
+    Wide n0 = 0;
+    Wide s0 = 0;
+    long double best = -1.0L;
+    int bestT = 0;
+    for (int t = 1; t < 256; ++t) {
+        n0 += histogram[static_cast<std::size_t>(t - 1)];
+        s0 += static_cast<Wide>(histogram[static_cast<std::size_t>(t - 1)]) * (t - 1);
+        const Wide n1 = total - n0;
+        if (n0 == 0 || n1 == 0) continue;
+        const Wide s1 = sum - s0;
+        const auto diff = static_cast<long double>(n1 * s0 - n0 * s1);
+        const long double variance = diff * diff / (static_cast<long double>(n0) * static_cast<long double>(n1));
+        if (variance > best) {
+            best = variance;
+            bestT = t;
+        }
+    }
+    if (bestT == 0) return kSingleLevelThreshold;
+    int a = bestT - 1;
+    while (histogram[static_cast<std::size_t>(a)] == 0) --a;  // n0 > 0: stops at a non-empty level
+    int b = bestT;
+    while (histogram[static_cast<std::size_t>(b)] == 0) ++b;  // n1 > 0: likewise
+    return (a + b + 1) / 2;
+}
+
+std::array<std::uint8_t, 256> StrokeTable(int threshold, bool invert) {
+    std::array<std::uint8_t, 256> value{};
+    for (int level = 0; level < 256; ++level) {
+        const bool stroke = invert ? level >= threshold : level < threshold;
+        value[static_cast<std::size_t>(level)] = stroke ? kStroke : kBackground;
+    }
+    return value;
+}
+
+void ThresholdInPlace(PixelGrid& grid, const ThresholdChoice& choice) {
+    const std::array<std::uint8_t, 256> value = StrokeTable(choice.threshold, choice.invert);
+    std::uint8_t* p = grid.data();
+    for (std::size_t i = 0, n = grid.size(); i < n; ++i) p[i] = value[p[i]];
+}
+
+}  // namespace mz

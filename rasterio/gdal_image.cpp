@@ -1,0 +1,502 @@
+#include "rasterio/gdal_image.h"
+
+#include <cpl_conv.h>
+#include <cpl_error.h>
+#include <cpl_string.h>
+#include <gdal.h>
+#include <ogr_spatialref.h>
+#include <ogr_srs_api.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <mutex>
+#include <optional>
+#include <sstream>
+
+#include "io/file_util.h"
+
+namespace mz {
+
+namespace {
+
+constexpr std::int64_t kMaxPixels = std::numeric_limits<std::int32_t>::max();
+// The samples of one strip of rows read at once, and GDAL's block cache: the
+// memory an open takes beyond the grid.
+constexpr std::int64_t kStripBytes = 8 << 20;
+constexpr std::int64_t kBlockCacheBytes = 32 << 20;
+// Rows spread into the column-major grid together.
+constexpr int kBandRows = 64;
+
+// GDAL's drivers for the image types this program reads. Others are never
+// asked: some of them (XYZ, CSV and the like) claim files that are no images.
+const char* const kDrivers[] = {"GTiff", "PNG", "JPEG", "BMP", "GIF", "BIGGIF", "WEBP", "PNM", "JP2OpenJPEG", "VRT", nullptr};
+
+void ReadyGdal() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        GDALAllRegister();
+        GDALSetCacheMax64(kBlockCacheBytes);
+    });
+}
+
+// GDAL's messages while it exists, on this thread: warnings to the program's
+// message channel, the first failure kept for the error this program raises.
+class ErrorScope {
+public:
+    explicit ErrorScope(MessageSink* diagnostics) : diagnostics_(diagnostics) {
+        CPLPushErrorHandlerEx(&ErrorScope::Handle, this);
+        // A JPEG decoder's "premature end of data" is a damaged file here.
+        const char* previous = CPLGetThreadLocalConfigOption("GDAL_ERROR_ON_LIBJPEG_WARNING", nullptr);
+        if (previous != nullptr) previousJpeg_ = previous;
+        CPLSetThreadLocalConfigOption("GDAL_ERROR_ON_LIBJPEG_WARNING", "TRUE");
+    }
+    ~ErrorScope() {
+        CPLSetThreadLocalConfigOption("GDAL_ERROR_ON_LIBJPEG_WARNING",
+                                      previousJpeg_ ? previousJpeg_->c_str() : nullptr);
+        CPLPopErrorHandler();
+    }
+    ErrorScope(const ErrorScope&) = delete;
+    ErrorScope& operator=(const ErrorScope&) = delete;
+
+    // The first failure GDAL reported, or `otherwise`.
+    std::string failure(const std::string& otherwise) const { return failure_.empty() ? otherwise : failure_; }
+
+private:
+    static void CPL_STDCALL Handle(CPLErr level, CPLErrorNum, const char* text) {
+        auto* self = static_cast<ErrorScope*>(CPLGetErrorHandlerUserData());
+        if (self == nullptr || text == nullptr) return;
+        if (level == CE_Failure || level == CE_Fatal) {
+            if (self->failure_.empty()) self->failure_ = text;
+        } else if (level == CE_Warning && self->diagnostics_ != nullptr) {
+            self->diagnostics_->showMessage(std::string("GDAL: ") + text);
+        }
+    }
+
+    MessageSink* diagnostics_;
+    std::string failure_;
+    std::optional<std::string> previousJpeg_;
+};
+
+enum class Layout { Grey, GreyAlpha, Rgb, Rgba };
+
+std::string ReadSmallFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str().substr(0, 1 << 20);
+}
+
+std::string WktOf(OGRSpatialReferenceH srs) {
+    char* wkt = nullptr;
+    const char* const options[] = {"FORMAT=WKT2_2019", "MULTILINE=NO", nullptr};
+    if (OSRExportToWktEx(srs, &wkt, options) != OGRERR_NONE || wkt == nullptr) {
+        CPLFree(wkt);
+        return {};
+    }
+    std::string out = wkt;
+    CPLFree(wkt);
+    return out;
+}
+
+// `definition` as WKT. Never over the network; files only when `allowFiles`
+// (the user's --srs may name a .prj file, a .prj's content may not).
+std::optional<std::string> WktFromDefinition(const std::string& definition, bool allowFiles) {
+    OGRSpatialReference srs;
+    const char* const limits[] = {"ALLOW_NETWORK_ACCESS=NO", allowFiles ? nullptr : "ALLOW_FILE_ACCESS=NO", nullptr};
+    if (definition.empty() || srs.SetFromUserInput(definition.c_str(), limits) != OGRERR_NONE) return std::nullopt;
+    std::string wkt = WktOf(OGRSpatialReference::ToHandle(&srs));
+    if (wkt.empty()) return std::nullopt;
+    return wkt;
+}
+
+// A .prj beside `path`: the same name with the extension ".prj".
+std::string PrjBeside(const std::string& path, MessageSink* diagnostics) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t dot = path.find_last_of('.');
+    const std::string base = dot != std::string::npos && (slash == std::string::npos || dot > slash) ? path.substr(0, dot) : path;
+    for (const char* ext : {".prj", ".PRJ"}) {
+        const std::string text = ReadSmallFile(base + ext);
+        if (text.empty()) continue;
+        if (auto wkt = WktFromDefinition(text, false)) return *wkt;
+        if (diagnostics != nullptr)
+            diagnostics->showMessage("the coordinate system in " + Quoted(base + ext) + " is not understood; ignored");
+    }
+    return {};
+}
+
+// The Orientation tag (274) of a TIFF file's first image, 1 when it has none.
+// GDAL reads the stored rows and does not report the tag.
+int TiffOrientation(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::uint8_t head[16] = {};
+    if (!in.read(reinterpret_cast<char*>(head), 8)) return 1;
+    const bool little = head[0] == 'I';
+    auto number = [little](const std::uint8_t* p, int bytes) {
+        std::uint64_t v = 0;
+        for (int i = 0; i < bytes; ++i) v |= static_cast<std::uint64_t>(p[little ? i : bytes - 1 - i]) << (8 * i);
+        return v;
+    };
+    const bool big = number(head + 2, 2) == 43;  // BigTIFF: 8-byte offsets and counts
+    std::uint64_t ifd = number(head + 4, 4);
+    if (big) {
+        if (!in.read(reinterpret_cast<char*>(head + 8), 8)) return 1;
+        ifd = number(head + 8, 8);
+    }
+    const int countBytes = big ? 8 : 2;
+    const int entryBytes = big ? 20 : 12;
+    std::uint8_t buffer[20];
+    in.seekg(static_cast<std::streamoff>(ifd));
+    if (!in.read(reinterpret_cast<char*>(buffer), countBytes)) return 1;
+    const std::uint64_t entries = std::min<std::uint64_t>(number(buffer, countBytes), 4096);
+    for (std::uint64_t i = 0; i < entries; ++i) {
+        if (!in.read(reinterpret_cast<char*>(buffer), entryBytes)) return 1;
+        if (number(buffer, 2) != 274) continue;
+        if (number(buffer + 2, 2) != 3) return 1;  // of type SHORT
+        const int value = static_cast<int>(number(buffer + (big ? 12 : 8), 2));
+        return value >= 1 && value <= 8 ? value : 1;
+    }
+    return 1;
+}
+
+}  // namespace
+
+struct GdalImage::State {
+    std::string name;
+    MessageSink* diagnostics = nullptr;
+    std::string path;
+    GDALDatasetH dataset = nullptr;
+    int sourceWidth = 0;
+    int sourceHeight = 0;
+    int orientation = 1;  // EXIF / TIFF: 1 as stored, 2..8 mirrored and turned
+    GDALDataType type = GDT_Byte;
+    Layout layout = Layout::Grey;
+    std::vector<int> bands;  // read in this order: grey or R, G, B, then alpha
+    std::array<std::uint8_t, 256> greyLevel{};  // 8-bit grey sample or palette index -> luminance
+    std::optional<std::array<int, 3>> colourKey;  // PNG tRNS: this colour is transparent
+    int stripRows = 1;
+    bool plainGrey = false;  // one 8-bit band whose samples are the luminance
+
+    bool turned() const { return orientation >= 5; }
+
+    [[noreturn]] void fail(const ErrorScope& errors, const std::string& what) const {
+        throw MezorinError("cannot read the image " + name + ": " + errors.failure(what));
+    }
+
+    // Reads rows [y0, y0 + rows) of the stored image as luminance.
+    void readLuminance(int y0, int rows, std::vector<std::uint8_t>& samples, std::vector<std::uint8_t>& out,
+                       const ErrorScope& errors) const {
+        const int nb = static_cast<int>(bands.size());
+        const int bytes = type == GDT_UInt16 ? 2 : 1;
+        const auto count = static_cast<std::size_t>(sourceWidth) * static_cast<std::size_t>(rows);
+        if (plainGrey) {
+            // 8-bit grey samples are the luminance: read straight into place.
+            out.resize(count);
+            const CPLErr result = GDALDatasetRasterIOEx(dataset, GF_Read, 0, y0, sourceWidth, rows, out.data(),
+                                                        sourceWidth, rows, GDT_Byte, 1, const_cast<int*>(bands.data()),
+                                                        1, sourceWidth, 1, nullptr);
+            if (result != CE_None) fail(errors, "damaged or truncated");
+            return;
+        }
+        samples.resize(count * static_cast<std::size_t>(nb * bytes));
+        out.resize(count);
+        const GSpacing pixelSpace = nb * bytes;
+        const CPLErr result = GDALDatasetRasterIOEx(
+            dataset, GF_Read, 0, y0, sourceWidth, rows, samples.data(), sourceWidth, rows, type, nb,
+            const_cast<int*>(bands.data()), pixelSpace, pixelSpace * sourceWidth, bytes, nullptr);
+        if (result != CE_None) fail(errors, "damaged or truncated");
+        if (type == GDT_UInt16) {
+            const auto* s = reinterpret_cast<const std::uint16_t*>(samples.data());
+            convert(s, count, out.data(), [](std::uint16_t v) { return Reduce16(v); });
+        } else {
+            convert(samples.data(), count, out.data(), [](std::uint8_t v) { return static_cast<int>(v); });
+        }
+    }
+
+    template <class Sample, class Reduce>
+    void convert(const Sample* s, std::size_t count, std::uint8_t* out, Reduce reduce) const {
+        const bool haveKey = colourKey.has_value();
+        const std::array<int, 3> key = colourKey.value_or(std::array<int, 3>{});
+        auto keyed = [haveKey, &key](const Sample* p, int n) {
+            if (!haveKey) return false;
+            for (int k = 0; k < n; ++k)
+                if (static_cast<int>(p[k]) != key[static_cast<std::size_t>(k)]) return false;
+            return true;
+        };
+        switch (layout) {
+            case Layout::Grey:
+                for (std::size_t i = 0; i < count; ++i) {
+                    const int v = reduce(s[i]);
+                    out[i] = keyed(s + i, 1) ? 255 : (type == GDT_Byte ? greyLevel[static_cast<std::size_t>(v)] : static_cast<std::uint8_t>(v));
+                }
+                break;
+            case Layout::GreyAlpha:
+                for (std::size_t i = 0; i < count; ++i) {
+                    const int raw = reduce(s[2 * i]);
+                    const int g = type == GDT_Byte ? greyLevel[static_cast<std::size_t>(raw)] : raw;
+                    out[i] = static_cast<std::uint8_t>(LuminanceOver(g, g, g, reduce(s[2 * i + 1])));
+                }
+                break;
+            case Layout::Rgb:
+                for (std::size_t i = 0; i < count; ++i) {
+                    const Sample* p = s + 3 * i;
+                    out[i] = keyed(p, 3) ? 255 : static_cast<std::uint8_t>(Luminance(reduce(p[0]), reduce(p[1]), reduce(p[2])));
+                }
+                break;
+            case Layout::Rgba:
+                for (std::size_t i = 0; i < count; ++i) {
+                    const Sample* p = s + 4 * i;
+                    out[i] = static_cast<std::uint8_t>(LuminanceOver(reduce(p[0]), reduce(p[1]), reduce(p[2]), reduce(p[3])));
+                }
+                break;
+        }
+    }
+
+    // Where the stored pixel (x, y) is shown (EXIF / TIFF orientation).
+    std::pair<int, int> shown(int x, int y) const {
+        const int w = sourceWidth, h = sourceHeight;
+        switch (orientation) {
+            case 2: return {w - 1 - x, y};
+            case 3: return {w - 1 - x, h - 1 - y};
+            case 4: return {x, h - 1 - y};
+            case 5: return {y, x};
+            case 6: return {h - 1 - y, x};
+            case 7: return {h - 1 - y, w - 1 - x};
+            case 8: return {y, w - 1 - x};
+            default: return {x, y};
+        }
+    }
+};
+
+GdalImage::GdalImage(const std::string& path, const std::string& name, MessageSink* diagnostics)
+    : state_(std::make_unique<State>()) {
+    ReadyGdal();
+    State& s = *state_;
+    s.name = name;
+    s.diagnostics = diagnostics;
+    s.path = path;
+    ErrorScope errors(diagnostics);
+    s.dataset = GDALOpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR, kDrivers,
+                           nullptr, nullptr);
+    if (s.dataset == nullptr)
+        throw MezorinError("cannot open " + name + ": " + errors.failure("not an image of a type this program reads"));
+    const std::string driver = GDALGetDriverShortName(GDALGetDatasetDriver(s.dataset));
+
+    s.sourceWidth = GDALGetRasterXSize(s.dataset);
+    s.sourceHeight = GDALGetRasterYSize(s.dataset);
+    if (static_cast<std::int64_t>(s.sourceWidth) * s.sourceHeight > kMaxPixels)
+        throw MezorinError("cannot open " + name + ": the image is " + std::to_string(s.sourceWidth) + " x " +
+                           std::to_string(s.sourceHeight) + " pixels, beyond the limit of 2147483647 pixels");
+    const int count = GDALGetRasterCount(s.dataset);
+    if (count < 1) throw MezorinError("cannot open " + name + ": the file holds no image");
+
+    GDALRasterBandH first = GDALGetRasterBand(s.dataset, 1);
+    s.type = GDALGetRasterDataType(first);
+    if (s.type != GDT_Byte && s.type != GDT_UInt16)
+        throw MezorinError("cannot open " + name + ": its pixels are of type " + GDALGetDataTypeName(s.type) +
+                           "; images with 8- or 16-bit unsigned samples are read");
+    int alpha = 0;
+    for (int b = 2; b <= count; ++b)
+        if (GDALGetRasterColorInterpretation(GDALGetRasterBand(s.dataset, b)) == GCI_AlphaBand) alpha = b;
+    for (int b = 1; b <= std::min(count, 3); ++b)
+        if (GDALGetRasterDataType(GDALGetRasterBand(s.dataset, b)) != s.type)
+            throw MezorinError("cannot open " + name + ": its bands have different sample types");
+
+    for (int v = 0; v < 256; ++v) s.greyLevel[static_cast<std::size_t>(v)] = static_cast<std::uint8_t>(v);
+    GDALColorTableH palette = GDALGetRasterColorTable(first);
+    if (count >= 3) {
+        s.layout = alpha > 3 ? Layout::Rgba : Layout::Rgb;
+        s.bands = {1, 2, 3};
+    } else {
+        s.layout = alpha == 2 ? Layout::GreyAlpha : Layout::Grey;
+        s.bands = {1};
+        if (palette != nullptr && s.type == GDT_Byte) {
+            const GDALPaletteInterp interp = GDALGetPaletteInterpretation(palette);
+            if (interp != GPI_RGB && interp != GPI_Gray)
+                throw MezorinError("cannot open " + name + ": its colour table is not RGB or grey");
+            const int entries = std::min(GDALGetColorEntryCount(palette), 256);
+            s.greyLevel.fill(0);  // indices beyond the table are black
+            for (int i = 0; i < entries; ++i) {
+                const GDALColorEntry* e = GDALGetColorEntry(palette, i);
+                const int lum = interp == GPI_Gray ? LuminanceOver(e->c1, e->c1, e->c1, e->c4)
+                                                   : LuminanceOver(e->c1, e->c2, e->c3, e->c4);
+                s.greyLevel[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(lum);
+            }
+        } else if (const char* nbits = GDALGetMetadataItem(first, "NBITS", "IMAGE_STRUCTURE");
+                   nbits != nullptr && s.type == GDT_Byte) {
+            // 1-, 2- and 4-bit grey spread over the 8-bit range.
+            const int bits = std::atoi(nbits);
+            if (bits >= 1 && bits < 8) {
+                const int top = (1 << bits) - 1;
+                for (int v = 0; v < 256; ++v)
+                    s.greyLevel[static_cast<std::size_t>(v)] = static_cast<std::uint8_t>(std::min(v, top) * 255 / top);
+            }
+        }
+    }
+    if (alpha != 0) s.bands.push_back(alpha);
+
+    // A PNG's transparent colour: GDAL gives it as the no-data value.
+    if (driver == "PNG" && alpha == 0 && palette == nullptr) {
+        std::array<int, 3> key{};
+        bool all = true;
+        for (std::size_t k = 0; k < s.bands.size(); ++k) {
+            int has = 0;
+            const double v = GDALGetRasterNoDataValue(GDALGetRasterBand(s.dataset, s.bands[k]), &has);
+            if (!has || v < 0 || v > 65535 || v != static_cast<int>(v)) all = false;
+            else key[k] = static_cast<int>(v);
+        }
+        if (all) s.colourKey = key;
+    }
+
+    // The orientation: the TIFF tag, or a JPEG's EXIF field.
+    if (driver == "GTiff") {
+        s.orientation = TiffOrientation(path);
+    } else if (driver == "JPEG") {
+        if (const char* value = GDALGetMetadataItem(s.dataset, "EXIF_Orientation", nullptr)) {
+            const int o = std::atoi(value);
+            if (o >= 1 && o <= 8) s.orientation = o;
+        }
+    }
+
+    bool identity = true;
+    for (int v = 0; v < 256; ++v) identity = identity && s.greyLevel[static_cast<std::size_t>(v)] == v;
+    s.plainGrey = s.layout == Layout::Grey && s.type == GDT_Byte && identity && !s.colourKey;
+
+    int blockWidth = 0, blockHeight = 0;
+    GDALGetBlockSize(first, &blockWidth, &blockHeight);
+    const std::int64_t rowBytes = std::max<std::int64_t>(1, static_cast<std::int64_t>(s.sourceWidth) *
+                                                                static_cast<std::int64_t>(s.bands.size()) *
+                                                                (s.type == GDT_UInt16 ? 2 : 1));
+    const std::int64_t budgetRows = std::max<std::int64_t>(1, kStripBytes / rowBytes);
+    std::int64_t rows = budgetRows;
+    if (blockHeight >= 1 && blockHeight <= budgetRows) rows = budgetRows / blockHeight * blockHeight;
+    s.stripRows = static_cast<int>(std::clamp<std::int64_t>(rows, 1, std::max(1, s.sourceHeight)));
+}
+
+GdalImage::~GdalImage() {
+    if (state_->dataset != nullptr) {
+        ErrorScope errors(state_->diagnostics);
+        GDALClose(state_->dataset);
+    }
+}
+
+int GdalImage::width() const { return state_->turned() ? state_->sourceHeight : state_->sourceWidth; }
+int GdalImage::height() const { return state_->turned() ? state_->sourceWidth : state_->sourceHeight; }
+
+PixelGrid GdalImage::luminance(LuminanceHistogram& histogram, Progress& progress) {
+    const State& s = *state_;
+    ErrorScope errors(s.diagnostics);
+    PixelGrid grid(width(), height());
+    progress.setPosition(0);
+    progress.setMax(s.sourceHeight);
+    histogram.fill(0);
+    // Four partial counts, so that runs of one level (paper) do not wait on
+    // the same counter.
+    std::array<std::array<std::uint64_t, 256>, 4> partial{};
+    const auto w = static_cast<std::size_t>(s.sourceWidth);
+    std::vector<std::uint8_t> raw, strip;
+    for (int y0 = 0; y0 < s.sourceHeight; y0 += s.stripRows) {
+        const int rows = std::min(s.stripRows, s.sourceHeight - y0);
+        s.readLuminance(y0, rows, raw, strip, errors);
+        const std::size_t n = strip.size();
+        std::size_t i = 0;
+        for (; i + 4 <= n; i += 4) {
+            ++partial[0][strip[i]];
+            ++partial[1][strip[i + 1]];
+            ++partial[2][strip[i + 2]];
+            ++partial[3][strip[i + 3]];
+        }
+        for (; i < n; ++i) ++partial[0][strip[i]];
+        if (s.orientation == 1) {
+            // Spread into the columns a band of rows at a time, so that both
+            // the strip and the grid are walked in cache-sized runs.
+            for (int b0 = 0; b0 < rows; b0 += kBandRows) {
+                const int b1 = std::min(rows, b0 + kBandRows);
+                for (int x = 0; x < s.sourceWidth; ++x) {
+                    std::uint8_t* column = grid[x] + y0;
+                    const std::uint8_t* in = strip.data() + static_cast<std::size_t>(x);
+                    for (int r = b0; r < b1; ++r) column[r] = in[static_cast<std::size_t>(r) * w];
+                }
+                progress.setPosition(y0 + b1);
+            }
+        } else {
+            for (int r = 0; r < rows; ++r) {
+                const std::uint8_t* in = strip.data() + static_cast<std::size_t>(r) * w;
+                for (int x = 0; x < s.sourceWidth; ++x) {
+                    const auto [gx, gy] = s.shown(x, y0 + r);
+                    grid[gx][gy] = in[x];
+                }
+            }
+            progress.setPosition(y0 + rows);
+        }
+    }
+    for (const auto& counts : partial)
+        for (std::size_t level = 0; level < 256; ++level) histogram[level] += counts[level];
+    return grid;
+}
+
+LuminancePreview PreviewOf(const PixelGrid& luminance, int maxWidth, int maxHeight) {
+    LuminancePreview preview;
+    const std::int64_t w = luminance.width(), h = luminance.height();
+    if (w <= 0 || h <= 0 || maxWidth <= 0 || maxHeight <= 0) return preview;
+    // Scaled to fit, the aspect ratio kept, at least one pixel each way.
+    std::int64_t pw = maxHeight * w / h, ph = maxHeight;
+    if (pw > maxWidth) {
+        pw = maxWidth;
+        ph = maxWidth * h / w;
+    }
+    preview.width = static_cast<int>(std::max<std::int64_t>(1, pw));
+    preview.height = static_cast<int>(std::max<std::int64_t>(1, ph));
+    preview.luminance.resize(static_cast<std::size_t>(preview.width) * static_cast<std::size_t>(preview.height));
+    for (int px = 0; px < preview.width; ++px) {
+        const std::uint8_t* column = luminance[static_cast<std::int32_t>((2 * px + 1) * w / (2 * preview.width))];
+        for (int py = 0; py < preview.height; ++py)
+            preview.luminance[static_cast<std::size_t>(py) * static_cast<std::size_t>(preview.width) + static_cast<std::size_t>(px)] =
+                column[(2 * py + 1) * h / (2 * preview.height)];
+    }
+    return preview;
+}
+
+Georeference GdalImage::georeference() const {
+    const State& s = *state_;
+    ErrorScope errors(s.diagnostics);
+    Georeference georef;
+    std::array<double, 6> transform{};
+    if (GDALGetGeoTransform(s.dataset, transform.data()) == CE_None) georef.geoTransform = transform;
+    if (OGRSpatialReferenceH srs = GDALGetSpatialRef(s.dataset)) georef.srsWkt = WktOf(srs);
+    if (georef.srsWkt.empty()) georef.srsWkt = PrjBeside(s.path, s.diagnostics);
+    return georef;
+}
+
+Georeference GeoreferenceBeside(const std::string& path, MessageSink* diagnostics) {
+    ReadyGdal();
+    ErrorScope errors(diagnostics);
+    Georeference georef;
+    std::array<double, 6> transform{};
+    if (GDALReadWorldFile(path.c_str(), nullptr, transform.data()) || GDALReadWorldFile(path.c_str(), "wld", transform.data()))
+        georef.geoTransform = transform;
+    georef.srsWkt = PrjBeside(path, diagnostics);
+    return georef;
+}
+
+std::array<double, 6> ReadWorldFile(const std::string& path) {
+    ReadyGdal();
+    ErrorScope errors(nullptr);
+    if (std::ifstream probe(path); !probe) throw MezorinError("cannot read the world file " + Quoted(path) + ": " + ErrnoText(errno));
+    std::array<double, 6> transform{};
+    if (!GDALLoadWorldFile(path.c_str(), transform.data()))
+        throw MezorinError(Quoted(path) + " is not a world file: it needs six numbers, one a line");
+    return transform;
+}
+
+std::string CoordinateSystemWkt(const std::string& definition) {
+    ReadyGdal();
+    ErrorScope errors(nullptr);
+    if (auto wkt = WktFromDefinition(definition, true)) return *wkt;
+    throw MezorinError("'" + definition + "' is not a coordinate system (give e.g. EPSG:3857, WKT or a PROJ string)");
+}
+
+}  // namespace mz

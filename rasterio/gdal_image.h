@@ -1,0 +1,78 @@
+// Scanned images read through GDAL: GeoTIFF and TIFF, PNG, JPEG, BMP, GIF,
+// WebP, PGM/PPM, JPEG 2000 and VRT. The pixels become luminance by the rules
+// of io/luminance.h:
+//  - grey samples are the luminance; 1-, 2- and 4-bit grey are spread over
+//    0..255 (v * 255 / (2^bits - 1)), 16-bit samples are reduced to 8 bits;
+//  - a palette image takes the luminance of its colour table entries (laid
+//    over white by their alpha); indices beyond the table are black;
+//  - RGB uses the first three bands, an alpha band lays the pixel over white;
+//  - a PNG transparency colour (tRNS) is transparent, so it is white paper;
+//  - an EXIF or TIFF orientation tag is applied, as image viewers show it.
+// The file is read once, in strips of rows, straight into the grid: there is
+// never a decoded copy of the whole image.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "document/georeference.h"
+#include "document/pixel_grid.h"
+#include "document/progress.h"
+#include "io/luminance.h"
+
+namespace mz {
+
+class GdalImage {
+public:
+    // Opens `path` (a regular file); `name` is how messages name it (quoted,
+    // or "standard input"). GDAL's warnings go to `diagnostics` (if any).
+    // Throws MezorinError naming the file and the problem: not an image GDAL
+    // reads, a pixel type without a luminance rule, more than 2147483647
+    // pixels.
+    GdalImage(const std::string& path, const std::string& name, MessageSink* diagnostics);
+    ~GdalImage();
+    GdalImage(const GdalImage&) = delete;
+    GdalImage& operator=(const GdalImage&) = delete;
+
+    // The size as shown, after the orientation tag.
+    int width() const;
+    int height() const;
+
+    // Reads the image once: the luminance of every pixel as shown, one byte
+    // per pixel in a grid of the raster's size, and its histogram. The
+    // raster is then ThresholdInPlace of this grid, so that an open reads
+    // the file once and takes no memory beyond the grid and a strip of rows.
+    // Progress: maximum the number of rows read, one step per row.
+    PixelGrid luminance(LuminanceHistogram& histogram, Progress& progress);
+
+    // The geotransform and coordinate system GDAL found (GeoTIFF tags, a world
+    // file beside the image, .aux.xml), and else a .prj beside the image.
+    Georeference georeference() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// A nearest-pixel picture of a luminance grid, scaled to fit
+// maxWidth x maxHeight with its aspect ratio kept (at least 1 x 1).
+LuminancePreview PreviewOf(const PixelGrid& luminance, int maxWidth, int maxHeight);
+
+// The georeference of a file that has no reader of its own for it (selection
+// files): a world file beside it (GDAL's names for its extension, or .wld)
+// and a .prj of the same base name. Empty when there is none.
+Georeference GeoreferenceBeside(const std::string& path, MessageSink* diagnostics);
+
+// A world file (six lines: pixel width, two rotation terms, pixel height, the
+// map coordinates of the upper-left pixel's centre) as a geotransform in the
+// pixel-corner convention. Throws MezorinError naming the file.
+std::array<double, 6> ReadWorldFile(const std::string& path);
+
+// A coordinate system given as "EPSG:3857", WKT, a PROJ string or anything
+// else GDAL understands, as WKT. Throws MezorinError naming the definition.
+std::string CoordinateSystemWkt(const std::string& definition);
+
+}  // namespace mz

@@ -1,0 +1,50 @@
+// The command layer's image work done with GDAL: images read straight into
+// the raster's grid, the georeference of images and selection files. What
+// GDAL does not read (PBM and plain-text Netpbm images), PNG pictures of the
+// raster and rendering go to another ImageSupport (Qt's), when there is one.
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include "io/luminance.h"
+#include "rasterio/gdal_image.h"
+#include "session/commands.h"
+
+namespace mz {
+
+class GdalImageSupport : public ImageSupport {
+public:
+    // Chooses the threshold rule of an image from its luminance histogram and
+    // a preview of it; nothing cancels the open.
+    using Chooser = std::function<std::optional<ThresholdChoice>(const LuminanceHistogram&, const LuminancePreview&)>;
+
+    // The rule given beforehand: `threshold` (Otsu's threshold of each image
+    // when not given), dark strokes or with `invert` light ones.
+    static Chooser FixedChoice(std::optional<int> threshold, bool invert);
+
+    // `others` (may be null) takes what GDAL does not do. GDAL's warnings go
+    // to `diagnostics` (may be null).
+    GdalImageSupport(ImageSupport* others, Chooser choose, MessageSink* diagnostics)
+        : others_(others), choose_(std::move(choose)), diagnostics_(diagnostics) {}
+
+    // The size of the preview handed to the chooser, at most.
+    int previewWidth = 560;
+    int previewHeight = 420;
+
+    std::optional<PixelGrid> readImage(const std::string& path, RasterFileKind kind, Progress& progress) override;
+    Georeference georeferenceOf(const std::string& path, RasterFileKind kind) override;
+    std::string rasterPng(const PixelGrid& pixels) override;
+    void renderView(const std::string& path, const Session& session) override;
+
+private:
+    ImageSupport* others_;
+    Chooser choose_;
+    MessageSink* diagnostics_;
+};
+
+// Whether GDAL reads the image whose first bytes are given (not the Netpbm
+// variants it lacks: PBM and the plain-text forms).
+bool GdalReadsSignature(const std::uint8_t* data, std::size_t size);
+
+}  // namespace mz

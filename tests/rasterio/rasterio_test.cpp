@@ -1,0 +1,598 @@
+// Opening images through GDAL: the luminance rules on every file type and
+// sample layout, orientation, damaged and truncated files, standard input and
+// pipes, the georeference of GeoTIFFs, world files and selection files.
+#include <fcntl.h>
+#include <gdal.h>
+#include <gtest/gtest.h>
+#include <ogr_srs_api.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <random>
+#include <thread>
+
+#include "io/selection_file.h"
+#include "rasterio/gdal_image_support.h"
+#include "gdal_files.h"
+#include "support/test_files.h"
+
+namespace mz {
+namespace {
+
+using test::ImageSpec;
+using test::TempDir;
+
+// The threshold rule given to an open.
+struct OpenRequest {
+    std::optional<int> threshold;
+    bool invert = false;
+};
+
+// "open" through the command layer with GDAL's image work (and no other).
+bool OpenRaster(const std::string& path, const OpenRequest& request, Session& session, Progress& progress) {
+    GdalImageSupport images(nullptr, GdalImageSupport::FixedChoice(request.threshold, request.invert), nullptr);
+    return mz::OpenRaster(path, session, images, progress);
+}
+
+// The luminance the rules give a pixel of `spec`, written out from the
+// definitions: BT.601 weights rounded, alpha laid over white, 16-bit samples
+// rounded to 8 bits, palette entries through their colour.
+int ExpectedLuminance(const ImageSpec& spec, std::size_t pixel, int bits) {
+    auto to8 = [&](int v) {
+        if (spec.type == GDT_UInt16) return (v * 255 + 32767) / 65535;
+        if (bits < 8) return v * 255 / ((1 << bits) - 1);
+        return v;
+    };
+    auto over = [](int c, int a) { return (c * a + 255 * (255 - a) + 127) / 255; };
+    auto y601 = [](int r, int g, int b) { return (299 * r + 587 * g + 114 * b + 500) / 1000; };
+    const int* p = spec.samples.data() + pixel * static_cast<std::size_t>(spec.bands);
+    if (!spec.palette.empty()) {
+        const auto& e = spec.palette[static_cast<std::size_t>(p[0])];
+        return y601(over(e[0], e[3]), over(e[1], e[3]), over(e[2], e[3]));
+    }
+    if (spec.noData && p[0] == static_cast<int>(*spec.noData)) return 255;
+    switch (spec.bands) {
+        case 1: return to8(p[0]);
+        case 2: return over(to8(p[0]), to8(p[1]));
+        case 3: return y601(to8(p[0]), to8(p[1]), to8(p[2]));
+        default: return y601(over(to8(p[0]), to8(p[3])), over(to8(p[1]), to8(p[3])), over(to8(p[2]), to8(p[3])));
+    }
+}
+
+ImageSpec RandomSpec(const char* driver, int bands, GDALDataType type, int top, std::uint32_t seed) {
+    ImageSpec spec{driver};
+    spec.width = 37;
+    spec.height = 23;
+    spec.bands = bands;
+    spec.type = type;
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> sample(0, top);
+    spec.samples.resize(static_cast<std::size_t>(spec.width * spec.height * bands));
+    for (int& v : spec.samples) v = sample(rng);
+    return spec;
+}
+
+// The grid the rules give `spec` at `threshold`, shown as stored.
+PixelGrid ExpectedGrid(const ImageSpec& spec, int bits, std::optional<int> threshold, bool invert = false) {
+    LuminanceHistogram histogram{};
+    std::vector<int> luminance;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(spec.width * spec.height); ++i) {
+        luminance.push_back(ExpectedLuminance(spec, i, bits));
+        ++histogram[static_cast<std::size_t>(luminance.back())];
+    }
+    const int t = threshold ? *threshold : OtsuThreshold(histogram);
+    PixelGrid grid(spec.width, spec.height);
+    for (int y = 0; y < spec.height; ++y)
+        for (int x = 0; x < spec.width; ++x) {
+            const int l = luminance[static_cast<std::size_t>(y * spec.width + x)];
+            grid[x][y] = (invert ? l >= t : l < t) ? kStroke : kBackground;
+        }
+    return grid;
+}
+
+::testing::AssertionResult SameGrid(const PixelGrid& a, const PixelGrid& b) {
+    if (a.width() != b.width() || a.height() != b.height())
+        return ::testing::AssertionFailure() << a.width() << " x " << a.height() << " vs " << b.width() << " x " << b.height();
+    for (int x = 0; x < a.width(); ++x)
+        for (int y = 0; y < a.height(); ++y)
+            if (a[x][y] != b[x][y]) return ::testing::AssertionFailure() << "differs at (" << x << ", " << y << ")";
+    return ::testing::AssertionSuccess();
+}
+
+std::vector<std::array<short, 4>> RandomPalette(int entries, bool alpha, std::uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> c(0, 255);
+    std::vector<std::array<short, 4>> palette;
+    for (int i = 0; i < entries; ++i)
+        palette.push_back({static_cast<short>(c(rng)), static_cast<short>(c(rng)), static_cast<short>(c(rng)),
+                           static_cast<short>(alpha ? c(rng) : 255)});
+    return palette;
+}
+
+class Collected : public MessageSink {
+public:
+    void showMessage(const std::string& text) override { texts.push_back(text); }
+    std::vector<std::string> texts;
+};
+
+TEST(GdalOpen, EveryTypeAndLayoutFollowsTheLuminanceRules) {
+    struct Case {
+        const char* file;
+        ImageSpec spec;
+        int bits = 8;
+    };
+    std::vector<Case> cases;
+    auto add = [&](const char* file, ImageSpec spec, int bits = 8) { cases.push_back({file, std::move(spec), bits}); };
+    add("grey.png", RandomSpec("PNG", 1, GDT_Byte, 255, 1));
+    add("grey16.png", RandomSpec("PNG", 1, GDT_UInt16, 65535, 2));
+    add("rgb.png", RandomSpec("PNG", 3, GDT_Byte, 255, 3));
+    {
+        ImageSpec s = RandomSpec("PNG", 4, GDT_Byte, 255, 4);
+        s.lastBandAlpha = true;
+        add("rgba.png", s);
+        s = RandomSpec("PNG", 4, GDT_UInt16, 65535, 5);
+        s.lastBandAlpha = true;
+        add("rgba16.png", s);
+        s = RandomSpec("PNG", 2, GDT_Byte, 255, 6);
+        s.lastBandAlpha = true;
+        add("grey-alpha.png", s);
+        s = RandomSpec("PNG", 1, GDT_Byte, 11, 7);
+        s.palette = RandomPalette(12, true, 7);
+        add("palette-alpha.png", s);
+        s = RandomSpec("PNG", 1, GDT_Byte, 1, 8);
+        s.options = {"NBITS=1"};
+        add("bilevel.png", s, 1);
+        s = RandomSpec("PNG", 1, GDT_Byte, 15, 9);
+        s.options = {"NBITS=4"};
+        add("grey4.png", s, 4);
+        s = RandomSpec("PNG", 1, GDT_Byte, 255, 10);
+        for (int i = 0; i < 60; ++i) s.samples[static_cast<std::size_t>(i * 7)] = 77;
+        s.noData = 77;  // written as the PNG's transparent grey
+        add("transparent-grey.png", s);
+    }
+    add("grey.tif", RandomSpec("GTiff", 1, GDT_Byte, 255, 11));
+    add("rgb16.tif", RandomSpec("GTiff", 3, GDT_UInt16, 65535, 12));
+    {
+        ImageSpec s = RandomSpec("GTiff", 4, GDT_Byte, 255, 13);
+        s.lastBandAlpha = true;
+        s.options = {"ALPHA=UNASSOCIATED", "TILED=YES", "BLOCKXSIZE=16", "BLOCKYSIZE=16", "COMPRESS=DEFLATE"};
+        add("rgba-tiled.tif", s);
+        s = RandomSpec("GTiff", 1, GDT_Byte, 199, 14);
+        s.palette = RandomPalette(200, false, 14);
+        add("palette.tif", s);
+        s = RandomSpec("GTiff", 1, GDT_Byte, 1, 15);
+        s.options = {"NBITS=1"};
+        add("bilevel.tif", s, 1);
+        s = RandomSpec("BMP", 1, GDT_Byte, 255, 16);
+        s.palette = RandomPalette(256, false, 16);
+        add("palette.bmp", s);
+        s = RandomSpec("GIF", 1, GDT_Byte, 255, 17);
+        s.palette = RandomPalette(256, false, 17);
+        add("palette.gif", s);
+        s = RandomSpec("WEBP", 4, GDT_Byte, 255, 18);
+        for (std::size_t i = 3; i < s.samples.size(); i += 4) s.samples[i] = std::max(1, s.samples[i]);
+        s.lastBandAlpha = true;
+        s.options = {"LOSSLESS=TRUE"};
+        add("rgba.webp", s);
+        s = RandomSpec("JP2OpenJPEG", 3, GDT_Byte, 255, 19);
+        s.options = {"REVERSIBLE=YES", "QUALITY=100"};
+        add("rgb.jp2", s);
+    }
+    add("rgb.bmp", RandomSpec("BMP", 3, GDT_Byte, 255, 20));
+    add("grey.pgm", RandomSpec("PNM", 1, GDT_Byte, 255, 21));
+    add("rgb.ppm", RandomSpec("PNM", 3, GDT_Byte, 255, 22));
+    add("rgb.webp", [] {
+        ImageSpec s = RandomSpec("WEBP", 3, GDT_Byte, 255, 23);
+        s.options = {"LOSSLESS=TRUE"};
+        return s;
+    }());
+
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = dir.path(c.file);
+        ASSERT_TRUE(test::WriteImage(path, c.spec));
+        for (const std::optional<int> threshold : {std::optional<int>(), std::optional<int>(100)}) {
+            Session session;
+            session.theMap.addLine().addPoint(1, 1);
+            session.thinningCount = 2;
+            Progress progress;
+            OpenRequest request;
+            request.threshold = threshold;
+            ASSERT_TRUE(OpenRaster(path, request, session, progress));
+            EXPECT_TRUE(SameGrid(session.pixels, ExpectedGrid(c.spec, c.bits, threshold)));
+            EXPECT_EQ(session.theMap.lineCount, 0);
+            EXPECT_EQ(session.theMap.width, c.spec.width);
+            EXPECT_EQ(session.theMap.height, c.spec.height);
+            EXPECT_EQ(session.thinningCount, 2);
+            EXPECT_EQ(progress.max(), c.spec.height);
+            EXPECT_EQ(progress.position(), c.spec.height);
+        }
+    }
+
+    // A VRT reads what it points at.
+    const std::string vrt = dir.path("grey.vrt");
+    GDALDatasetH tif = GDALOpen(dir.path("grey.tif").c_str(), GA_ReadOnly);
+    GDALClose(GDALCreateCopy(GDALGetDriverByName("VRT"), vrt.c_str(), tif, FALSE, nullptr, nullptr, nullptr));
+    GDALClose(tif);
+    Session fromVrt, fromTif;
+    Progress progress;
+    ASSERT_TRUE(OpenRaster(vrt, {}, fromVrt, progress));
+    ASSERT_TRUE(OpenRaster(dir.path("grey.tif"), {}, fromTif, progress));
+    EXPECT_TRUE(SameGrid(fromVrt.pixels, fromTif.pixels));
+}
+
+TEST(GdalOpen, InvertTakesTheExactComplement) {
+    TempDir dir;
+    ImageSpec ramp{"PNG"};
+    ramp.width = 256;
+    ramp.height = 2;
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 256; ++x) ramp.samples.push_back(x);
+    ASSERT_TRUE(test::WriteImage(dir.path("ramp.png"), ramp));
+    for (int threshold : {0, 1, 128, 255}) {
+        Session plain, inverted;
+        Progress progress;
+        OpenRequest request;
+        request.threshold = threshold;
+        ASSERT_TRUE(OpenRaster(dir.path("ramp.png"), request, plain, progress));
+        request.invert = true;
+        ASSERT_TRUE(OpenRaster(dir.path("ramp.png"), request, inverted, progress));
+        for (int x = 0; x < 256; ++x) {
+            ASSERT_EQ(plain.pixels[x][0], x < threshold ? kStroke : kBackground) << threshold << " " << x;
+            ASSERT_EQ(inverted.pixels[x][1], x >= threshold ? kStroke : kBackground) << threshold << " " << x;
+        }
+    }
+    // Light strokes on a dark ground with Otsu's threshold: the strokes.
+    ImageSpec dark = RandomSpec("PNG", 1, GDT_Byte, 0, 1);
+    for (std::size_t i = 0; i < dark.samples.size(); ++i) dark.samples[i] = i % 5 == 0 ? 230 : 20;
+    ASSERT_TRUE(test::WriteImage(dir.path("dark.png"), dark));
+    Session s;
+    Progress progress;
+    OpenRequest request;
+    request.invert = true;
+    ASSERT_TRUE(OpenRaster(dir.path("dark.png"), request, s, progress));
+    for (int y = 0; y < dark.height; ++y)
+        for (int x = 0; x < dark.width; ++x)
+            ASSERT_EQ(s.pixels[x][y], (y * dark.width + x) % 5 == 0 ? kStroke : kBackground);
+}
+
+TEST(GdalOpen, PreviewFitsAndSamplesTheNearestPixel) {
+    struct Case {
+        int width, height, maxWidth, maxHeight, previewWidth, previewHeight;
+    };
+    for (const Case& c : std::vector<Case>{{256, 64, 560, 420, 560, 140},
+                                           {40, 30, 560, 420, 560, 420},
+                                           {3000, 10, 560, 420, 560, 1},
+                                           {10, 5000, 560, 420, 1, 420},
+                                           {1, 1, 560, 420, 420, 420}}) {
+        PixelGrid grid(c.width, c.height);
+        for (int x = 0; x < c.width; ++x)
+            for (int y = 0; y < c.height; ++y) grid[x][y] = static_cast<std::uint8_t>((x * 7 + y * 3) % 256);
+        const LuminancePreview p = PreviewOf(grid, c.maxWidth, c.maxHeight);
+        ASSERT_EQ(p.width, c.previewWidth) << c.width << " x " << c.height;
+        ASSERT_EQ(p.height, c.previewHeight) << c.width << " x " << c.height;
+        ASSERT_EQ(p.luminance.size(), static_cast<std::size_t>(p.width * p.height));
+        for (int py = 0; py < p.height; ++py)
+            for (int px = 0; px < p.width; ++px) {
+                // The pixel under the preview pixel's centre.
+                const int x = static_cast<int>((px + 0.5) * c.width / p.width);
+                const int y = static_cast<int>((py + 0.5) * c.height / p.height);
+                ASSERT_EQ(p.luminance[static_cast<std::size_t>(py * p.width + px)], grid[x][y]) << px << " " << py;
+            }
+    }
+}
+
+TEST(GdalOpen, OrientationTagIsApplied) {
+    // 16 x 24 stored, in flat 8 x 8 blocks that JPEG keeps exactly.
+    ImageSpec spec{"JPEG"};
+    spec.width = 16;
+    spec.height = 24;
+    const char* blocks[] = {"#.", "..", ".#"};
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 16; ++x) spec.samples.push_back(blocks[y / 8][x / 8] == '#' ? 0 : 255);
+    spec.options = {"QUALITY=100"};
+    TempDir dir;
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        SCOPED_TRACE(orientation);
+        spec.metadata = {"EXIF_Orientation=" + std::to_string(orientation)};
+        const std::string path = dir.path("o" + std::to_string(orientation) + ".jpg");
+        ASSERT_TRUE(test::WriteImage(path, spec));
+        Session s;
+        Progress progress;
+        ASSERT_TRUE(OpenRaster(path, {}, s, progress));
+        const bool turned = orientation >= 5;
+        ASSERT_EQ(s.pixels.width(), turned ? 24 : 16);
+        ASSERT_EQ(s.pixels.height(), turned ? 16 : 24);
+        // The stored top-left block (the only stroke of the top row) as shown.
+        const int w = 16, h = 24;
+        const std::pair<int, int> shown[] = {{0, 0},     {w - 1, 0},     {w - 1, h - 1}, {0, h - 1},
+                                             {0, 0},     {h - 1, 0},     {h - 1, w - 1}, {0, w - 1}};
+        const auto [sx, sy] = shown[orientation - 1];
+        EXPECT_EQ(s.pixels[sx][sy], kStroke);
+        // The stored top-right pixel is background wherever it goes.
+        const std::pair<int, int> other[] = {{w - 1, 0}, {0, 0}, {0, h - 1}, {w - 1, h - 1},
+                                             {0, w - 1}, {h - 1, w - 1}, {h - 1, 0}, {0, 0}};
+        const auto [ox, oy] = other[orientation - 1];
+        EXPECT_EQ(s.pixels[ox][oy], kBackground);
+        int strokes = 0;
+        for (int x = 0; x < s.pixels.width(); ++x)
+            for (int y = 0; y < s.pixels.height(); ++y) strokes += s.pixels[x][y] == kStroke;
+        EXPECT_EQ(strokes, 128);
+    }
+}
+
+// Runs `body` with standard error redirected into a pipe; what was written.
+std::string StandardErrorOf(const std::function<void()>& body) {
+    int fds[2];
+    EXPECT_EQ(::pipe(fds), 0);
+    std::fflush(stderr);
+    const int saved = ::dup(STDERR_FILENO);
+    ::dup2(fds[1], STDERR_FILENO);
+    ::close(fds[1]);
+    ::fcntl(fds[0], F_SETFL, O_NONBLOCK);
+    body();
+    std::fflush(stderr);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    return text;
+}
+
+TEST(GdalOpen, DamagedTruncatedAndUnknownFilesAreRefusedQuietly) {
+    TempDir dir;
+    std::vector<std::pair<std::string, ImageSpec>> images = {
+        {"a.png", RandomSpec("PNG", 1, GDT_Byte, 255, 1)},      {"a.tif", RandomSpec("GTiff", 3, GDT_Byte, 255, 2)},
+        {"a.bmp", RandomSpec("BMP", 3, GDT_Byte, 255, 3)},      {"a.pgm", RandomSpec("PNM", 1, GDT_Byte, 255, 4)},
+        {"a.jpg", RandomSpec("JPEG", 1, GDT_Byte, 255, 5)},     {"a.webp", RandomSpec("WEBP", 3, GDT_Byte, 255, 6)},
+        {"a.jp2", RandomSpec("JP2OpenJPEG", 1, GDT_Byte, 255, 7)},
+    };
+    {
+        ImageSpec gif = RandomSpec("GIF", 1, GDT_Byte, 255, 8);
+        gif.palette = RandomPalette(256, false, 8);
+        images.emplace_back("a.gif", gif);
+    }
+    std::vector<std::pair<std::string, std::string>> cases;  // file, what the message says
+    for (auto& [name, spec] : images) {
+        spec.width = 300;
+        spec.height = 200;
+        spec.samples.resize(static_cast<std::size_t>(300 * 200 * spec.bands), 17);
+        ASSERT_TRUE(test::WriteImage(dir.path(name), spec)) << name;
+        const std::string bytes = test::ReadAll(dir.path(name));
+        test::WriteAll(dir.path("cut-" + name), bytes.substr(0, bytes.size() * 2 / 3));
+        cases.emplace_back("cut-" + name, "");
+    }
+    test::WriteAll(dir.path("notes.txt"), "hello");
+    cases.emplace_back("notes.txt", "nor a selection file");
+    test::WriteAll(dir.path("fake.gif"), "GIF89a and then nothing");
+    cases.emplace_back("fake.gif", "fake.gif");
+    cases.emplace_back("missing.png", "No such file");
+
+    for (const auto& [file, mentions] : cases) {
+        SCOPED_TRACE(file);
+        Session s;
+        s.theMap.addLine().addPoint(1, 1);
+        s.georef.srsWkt = "kept";
+        Progress progress;
+        const std::string err = StandardErrorOf([&, file = file, mentions = mentions] {
+            try {
+                OpenRaster(dir.path(file), {}, s, progress);
+                ADD_FAILURE() << "opened";
+            } catch (const MezorinError& e) {
+                const std::string what = e.what();
+                EXPECT_NE(what.find(dir.path(file)), std::string::npos) << what;
+                EXPECT_NE(what.find(mentions), std::string::npos) << what;
+            }
+        });
+        EXPECT_EQ(err, "");
+        EXPECT_EQ(s.theMap.lineCount, 1);
+        EXPECT_EQ(s.georef.srsWkt, "kept");
+    }
+}
+
+// The georeference as GDAL itself reports it.
+struct GdalSays {
+    std::array<double, 6> transform{};
+    OGRSpatialReferenceH srs = nullptr;
+    explicit GdalSays(const std::string& path) {
+        GDALDatasetH ds = GDALOpen(path.c_str(), GA_ReadOnly);
+        GDALGetGeoTransform(ds, transform.data());
+        if (OGRSpatialReferenceH s = GDALGetSpatialRef(ds)) srs = OSRClone(s);
+        GDALClose(ds);
+    }
+    ~GdalSays() {
+        if (srs != nullptr) OSRDestroySpatialReference(srs);
+    }
+};
+
+bool SameSrs(const std::string& wkt, const char* definition) {
+    OGRSpatialReferenceH a = OSRNewSpatialReference(nullptr);
+    OGRSpatialReferenceH b = OSRNewSpatialReference(nullptr);
+    const bool same = OSRSetFromUserInput(a, wkt.c_str()) == OGRERR_NONE &&
+                      OSRSetFromUserInput(b, definition) == OGRERR_NONE && OSRIsSame(a, b);
+    OSRDestroySpatialReference(a);
+    OSRDestroySpatialReference(b);
+    return same;
+}
+
+TEST(Georeference, GeoTiffWorldFileAndPrjAsGdalReadsThem) {
+    TempDir dir;
+    const std::string tif = std::string(MEZORIN_TEST_DATA) + "/geo_czechia.tif";
+    Session s;
+    Progress progress;
+    ASSERT_TRUE(OpenRaster(tif, {}, s, progress));
+    const GdalSays gdal(tif);
+    ASSERT_TRUE(s.georef.geoTransform);
+    EXPECT_EQ(*s.georef.geoTransform, gdal.transform);
+    EXPECT_TRUE(SameSrs(s.georef.srsWkt, "EPSG:3857"));
+    EXPECT_EQ(s.pixels.width(), 1500);
+
+    // The PNG with its world file and .prj: the world file names the centre of
+    // the upper-left pixel, the transform its corner.
+    for (const char* ext : {".png", ".pgw", ".prj"})
+        std::filesystem::copy_file(std::string(MEZORIN_TEST_DATA) + "/geo_czechia_world" + ext, dir.path(std::string("w") + ext));
+    Session w;
+    ASSERT_TRUE(OpenRaster(dir.path("w.png"), {}, w, progress));
+    ASSERT_TRUE(w.georef.geoTransform);
+    const auto& t = *w.georef.geoTransform;
+    EXPECT_DOUBLE_EQ(t[1], 519.4909570353);
+    EXPECT_DOUBLE_EQ(t[5], -519.4909570353);
+    EXPECT_DOUBLE_EQ(t[0], 1336093.634998 - 519.4909570353 / 2);
+    EXPECT_DOUBLE_EQ(t[3], 6683180.009038 + 519.4909570353 / 2);
+    EXPECT_EQ(t[2], 0.0);
+    EXPECT_EQ(t[4], 0.0);
+    EXPECT_TRUE(SameSrs(w.georef.srsWkt, "EPSG:3857"));
+    // The same raster as the GeoTIFF, and the same place.
+    EXPECT_TRUE(std::equal(w.pixels.data(), w.pixels.data() + w.pixels.size(), s.pixels.data()));
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(t[static_cast<std::size_t>(i)], gdal.transform[static_cast<std::size_t>(i)], 1e-3) << i;
+
+    // An image without georeferencing clears the last one.
+    std::filesystem::remove(dir.path("w.pgw"));
+    std::filesystem::remove(dir.path("w.prj"));
+    ASSERT_TRUE(OpenRaster(dir.path("w.png"), {}, w, progress));
+    EXPECT_TRUE(w.georef.empty());
+
+    // A selection file takes a world file and .prj beside it.
+    WriteSelectionFile(dir.path("sel.bis"), s.pixels);
+    ASSERT_TRUE(OpenRaster(dir.path("sel.bis"), {}, w, progress));
+    EXPECT_TRUE(w.georef.empty());
+    test::WriteAll(dir.path("sel.wld"), "2\n0\n0\n-2\n101\n199\n");
+    test::WriteAll(dir.path("sel.prj"), "EPSG:32633");
+    ASSERT_TRUE(OpenRaster(dir.path("sel.bis"), {}, w, progress));
+    EXPECT_EQ(w.georef.geoTransform, (std::array<double, 6>{100, 2, 0, 200, 0, -2}));
+    EXPECT_TRUE(SameSrs(w.georef.srsWkt, "EPSG:32633"));
+}
+
+TEST(Georeference, WorldFilesAndDefinitionsGivenByTheUser) {
+    TempDir dir;
+    test::WriteAll(dir.path("a.tfw"), "0.5\n0\n0\n-0.5\n10.25\n20.75\n");
+    EXPECT_EQ(ReadWorldFile(dir.path("a.tfw")), (std::array<double, 6>{10, 0.5, 0, 21, 0, -0.5}));
+    test::WriteAll(dir.path("bad.tfw"), "0.5\nzero\n");
+    for (const char* file : {"bad.tfw", "missing.tfw"}) {
+        try {
+            ReadWorldFile(dir.path(file));
+            ADD_FAILURE() << file;
+        } catch (const MezorinError& e) {
+            EXPECT_NE(std::string(e.what()).find(dir.path(file)), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_TRUE(SameSrs(CoordinateSystemWkt("EPSG:3857"), "EPSG:3857"));
+    EXPECT_TRUE(SameSrs(CoordinateSystemWkt("+proj=utm +zone=33 +datum=WGS84 +units=m +no_defs"), "EPSG:32633"));
+    EXPECT_TRUE(SameSrs(CoordinateSystemWkt(CoordinateSystemWkt("EPSG:5514")), "EPSG:5514"));
+    EXPECT_TRUE(SameSrs(CoordinateSystemWkt(MEZORIN_TEST_DATA "/geo_czechia_world.prj"), "EPSG:3857"));
+    for (const char* bad : {"EPSG:999999", "nonsense", ""}) {
+        try {
+            CoordinateSystemWkt(bad);
+            ADD_FAILURE() << bad;
+        } catch (const MezorinError& e) {
+            EXPECT_NE(std::string(e.what()).find(std::string("'") + bad + "'"), std::string::npos) << e.what();
+        }
+    }
+}
+
+class QuietHost : public CommandHost {
+public:
+    explicit QuietHost(ImageSupport& images) : images_(images) {}
+    Progress& progress() override { return progress_; }
+    ImageSupport& images() override { return images_; }
+    void showMessage(const std::string&) override {}
+
+private:
+    ImageSupport& images_;
+    Progress progress_;
+};
+
+TEST(Georeference, GivenTransformAndSystemReplaceWhatAnyFileSays) {
+    TempDir dir;
+    test::WriteAll(dir.path("in.bis"), test::RandomSelectionBytes(9, 7, 0.3, 1));
+    const std::string tif = std::string(MEZORIN_TEST_DATA) + "/geo_czechia.tif";
+    GdalImageSupport images(nullptr, GdalImageSupport::FixedChoice(std::nullopt, false), nullptr);
+    QuietHost host(images);
+    Session session;
+    CommandState state;
+    CommandRunner runner(session, state, host);
+    runner.options.geoTransform = std::array<double, 6>{1000, 0.5, 0, 2001, 0, -0.5};
+    runner.options.srsWkt = CoordinateSystemWkt("EPSG:5514");
+    for (const std::string& file : {tif, dir.path("in.bis")}) {
+        ASSERT_TRUE(runner.open(file));
+        EXPECT_EQ(session.georef.geoTransform, runner.options.geoTransform) << file;
+        EXPECT_TRUE(SameSrs(session.georef.srsWkt, "EPSG:5514")) << file;
+    }
+    // Only the coordinate system: the GeoTIFF keeps its own transform.
+    runner.options.geoTransform.reset();
+    ASSERT_TRUE(runner.open(tif));
+    ASSERT_TRUE(session.georef.geoTransform);
+    EXPECT_NEAR((*session.georef.geoTransform)[1], 519.49, 0.01);
+    EXPECT_TRUE(SameSrs(session.georef.srsWkt, "EPSG:5514"));
+}
+
+TEST(GdalOpen, PipesAndStandardInputAreReadOnce) {
+    TempDir dir;
+    ImageSpec spec = RandomSpec("PNG", 3, GDT_Byte, 255, 31);
+    ASSERT_TRUE(test::WriteImage(dir.path("a.png"), spec));
+    const std::string png = test::ReadAll(dir.path("a.png"));
+    const std::string bis = test::RandomSelectionBytes(33, 17, 0.3, 5);
+    Session fromFile;
+    Progress progress;
+    ASSERT_TRUE(OpenRaster(dir.path("a.png"), {}, fromFile, progress));
+    Session fromSelection;
+    ReadSelectionBytes(reinterpret_cast<const std::uint8_t*>(bis.data()), bis.size(), "x", fromSelection, progress);
+
+    for (const auto& [bytes, expected] : {std::pair{png, &fromFile}, std::pair{bis, &fromSelection}}) {
+        // A FIFO, as a process substitution gives.
+        const std::string fifo = dir.path("fifo");
+        std::filesystem::remove(fifo);
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        std::thread writer([&, data = bytes] { test::WriteAll(fifo, data); });
+        Session s;
+        ASSERT_TRUE(OpenRaster(fifo, {}, s, progress));
+        writer.join();
+        EXPECT_TRUE(SameGrid(s.pixels, expected->pixels));
+
+        // Standard input, through a pipe.
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        const int saved = ::dup(STDIN_FILENO);
+        ::dup2(fds[0], STDIN_FILENO);
+        ::close(fds[0]);
+        std::thread feeder([fd = fds[1], data = bytes] {
+            for (std::size_t done = 0; done < data.size();) {
+                const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+                if (n <= 0) break;
+                done += static_cast<std::size_t>(n);
+            }
+            ::close(fd);
+        });
+        Session t;
+        ASSERT_TRUE(OpenRaster("-", {}, t, progress));
+        feeder.join();
+        ::dup2(saved, STDIN_FILENO);
+        ::close(saved);
+        EXPECT_TRUE(SameGrid(t.pixels, expected->pixels));
+    }
+    // No copy is left behind in the temporary folder... and an empty input
+    // is refused naming standard input.
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ::close(fds[1]);
+    const int saved = ::dup(STDIN_FILENO);
+    ::dup2(fds[0], STDIN_FILENO);
+    ::close(fds[0]);
+    Session u;
+    try {
+        OpenRaster("-", {}, u, progress);
+        ADD_FAILURE() << "empty input opened";
+    } catch (const MezorinError& e) {
+        EXPECT_NE(std::string(e.what()).find("standard input"), std::string::npos) << e.what();
+        EXPECT_EQ(std::string(e.what()).find("mezorin-input"), std::string::npos) << e.what();
+    }
+    ::dup2(saved, STDIN_FILENO);
+    ::close(saved);
+}
+
+}  // namespace
+}  // namespace mz
