@@ -105,8 +105,6 @@ std::optional<std::string> WhyOverwritesInput(const std::vector<CommandStep>& st
     return std::nullopt;
 }
 
-Georeference ImageSupport::georeferenceOf(const std::string&, RasterFileKind) { return {}; }
-
 namespace {
 
 bool EndsWithBis(const std::string& path) {

@@ -35,7 +35,9 @@ public:
     // Where the raster of the file at `path` lies on the map: an image's own
     // georeferencing, a world file and .prj beside a selection file. Empty
     // when the file has none, or without a library that reads it.
-    virtual Georeference georeferenceOf(const std::string& path, RasterFileKind kind);
+    // (Defined here: the command-line program's image module takes this
+    // interface without the rest of the command layer.)
+    virtual Georeference georeferenceOf(const std::string& /*path*/, RasterFileKind /*kind*/) { return {}; }
     // The raster as a PNG (black strokes, white background).
     virtual std::string rasterPng(const PixelGrid& pixels) = 0;
     // Draws the whole view as the window does and writes it as a PNG file.
