@@ -55,7 +55,8 @@ ViewLayout LayOutView(QSize outer, int rasterWidth, int rasterHeight) {
     layout.scrollBar2 = QRect(viewWidth, 0, kScrollBarThickness, viewHeight);
     layout.scrollBar1 = QRect(0, viewHeight, viewWidth, kScrollBarThickness);
     layout.buttonLeft = outer.width() - kButtonsFromRight;
-    layout.progressBar = QRect(0, outer.height() - kProgressFromBottom, outer.width() - kProgressNarrower, kProgressHeight);
+    layout.progressBar =
+        QRect(0, outer.height() - kProgressFromBottom, outer.width() - kProgressNarrower, kProgressHeight);
     layout.scrollMax1 = rasterWidth - viewWidth;
     layout.scrollMax2 = rasterHeight - viewHeight;
     layout.scrollVisible1 = rasterWidth > viewWidth;

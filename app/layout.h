@@ -37,9 +37,9 @@ QSize MaximumFormSize(int rasterWidth, int rasterHeight);
 // Geometry of every control after a layout, in the coordinates of the area
 // below the menu bar.
 struct ViewLayout {
-    QRect image;       // Image1 and its bitmap
-    QRect scrollBar1;  // horizontal, below the view
-    QRect scrollBar2;  // vertical, right of the view
+    QRect image;         // Image1 and its bitmap
+    QRect scrollBar1;    // horizontal, below the view
+    QRect scrollBar2;    // vertical, right of the view
     int buttonLeft = 0;  // left edge of the five command buttons
     QRect progressBar;
     int scrollMax1 = 0;

@@ -36,16 +36,16 @@ bool HasDisplay() {
 int RunWithoutDisplay(const std::vector<std::string>& files) {
     // A closed standard output must not stop the work; it is reported once at the end.
     mz::KeepRunningWhenOutputCloses();
-    std::cout << "mezorin: no display (DISPLAY and WAYLAND_DISPLAY are not set); running the command-line pipeline instead"
-              << std::endl;
+    std::cout
+        << "mezorin: no display (DISPLAY and WAYLAND_DISPLAY are not set); running the command-line pipeline instead"
+        << std::endl;
     if (files.empty()) {
         std::cerr << "usage: mezorin IN.bis [OUT.car]" << std::endl;
         return 2;
     }
     const std::string& input = files.front();
-    const std::string output = files.size() > 1
-                                   ? files[1]
-                                   : std::filesystem::path(input).filename().replace_extension(".car").string();
+    const std::string output =
+        files.size() > 1 ? files[1] : std::filesystem::path(input).filename().replace_extension(".car").string();
     if (input.empty() || output.empty()) {
         std::cerr << "mezorin-cli: '" << (input.empty() ? "open" : "save") << "' needs a file name" << std::endl;
         return 2;
@@ -60,8 +60,8 @@ int RunWithoutDisplay(const std::vector<std::string>& files) {
     mz::ImageSupport& images = qtImages;
 #endif
     // Failures are reported as the command-line program reports them.
-    const int status = mz::RunOnConsole(steps, images, {}, ::isatty(STDERR_FILENO) == 1, "mezorin-cli", std::cout,
-                                        std::cerr);
+    const int status =
+        mz::RunOnConsole(steps, images, {}, ::isatty(STDERR_FILENO) == 1, "mezorin-cli", std::cout, std::cerr);
     if (status == 0) std::cout << "wrote " << output << " and " << mz::ConnectionFileName(output) << std::endl;
     mz::ReportLostOutput(std::cout, std::cerr, "mezorin-cli");
     return status;

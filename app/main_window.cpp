@@ -136,8 +136,9 @@ TForm1::TForm1(UserInterface& ui, QWidget* parent)
         [this](const LuminanceHistogram& histogram, const LuminancePreview& preview) {
             QImage picture(preview.width, preview.height, QImage::Format_Grayscale8);
             for (int y = 0; y < preview.height; ++y)
-                std::copy_n(preview.luminance.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(preview.width),
-                            preview.width, picture.scanLine(y));
+                std::copy_n(
+                    preview.luminance.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(preview.width),
+                    preview.width, picture.scanLine(y));
             return ui_.askThreshold(histogram, picture);
         },
         nullptr);
@@ -196,8 +197,8 @@ TForm1::TForm1(UserInterface& ui, QWidget* parent)
     OpenDialog1->setNameFilters(OpenDialogNameFilters(MEZORIN_HAVE_GDAL != 0));
     ExportDialog1 = MakeFileDialog(this, "ExportDialog1", QFileDialog::AcceptSave, QStringLiteral("SVG (*.svg)"),
                                    QStringLiteral("svg"));
-    ExportDialog1->setNameFilters({QStringLiteral("SVG (*.svg)"), QStringLiteral("DXF (*.dxf)"),
-                                   QStringLiteral("GeoJSON (*.geojson)")});
+    ExportDialog1->setNameFilters(
+        {QStringLiteral("SVG (*.svg)"), QStringLiteral("DXF (*.dxf)"), QStringLiteral("GeoJSON (*.geojson)")});
     connect(ExportDialog1, &QFileDialog::filterSelected, ExportDialog1, [this](const QString& filter) {
         const qsizetype open = filter.indexOf(QStringLiteral("*."));
         ExportDialog1->setDefaultSuffix(filter.mid(open + 2).chopped(1));
@@ -234,17 +235,39 @@ TForm1::TForm1(UserInterface& ui, QWidget* parent)
 
 // ---- handlers -------------------------------------------------------------
 
-void TForm1::Otevt1Click() { RunCommand([this] { OpenSelection(); }); }
-void TForm1::Uloit1Click() { RunCommand([this] { SaveResultFiles(); }); }
-void TForm1::Exportovat1Click() { RunCommand([this] { ExportFile(); }); }
-void TForm1::Button2Click() { RunCommand([this] { runner_.repair(); }); }
-void TForm1::Oprava1Click() { RunCommand([this] { runner_.repair(); }); }
-void TForm1::Button12Click() { RunCommand([this] { runner_.thinAuto(); }); }
-void TForm1::thlen1Click() { RunCommand([this] { runner_.thinAuto(); }); }
-void TForm1::Button13Click() { RunCommand([this] { runner_.thin(); }); }
-void TForm1::theln11Click() { RunCommand([this] { runner_.thin(); }); }
-void TForm1::Button10Click() { RunCommand([this] { runner_.vectorize(); }); }
-void TForm1::Button18Click() { RunCommand([this] { runner_.join(); }); }
+void TForm1::Otevt1Click() {
+    RunCommand([this] { OpenSelection(); });
+}
+void TForm1::Uloit1Click() {
+    RunCommand([this] { SaveResultFiles(); });
+}
+void TForm1::Exportovat1Click() {
+    RunCommand([this] { ExportFile(); });
+}
+void TForm1::Button2Click() {
+    RunCommand([this] { runner_.repair(); });
+}
+void TForm1::Oprava1Click() {
+    RunCommand([this] { runner_.repair(); });
+}
+void TForm1::Button12Click() {
+    RunCommand([this] { runner_.thinAuto(); });
+}
+void TForm1::thlen1Click() {
+    RunCommand([this] { runner_.thinAuto(); });
+}
+void TForm1::Button13Click() {
+    RunCommand([this] { runner_.thin(); });
+}
+void TForm1::theln11Click() {
+    RunCommand([this] { runner_.thin(); });
+}
+void TForm1::Button10Click() {
+    RunCommand([this] { runner_.vectorize(); });
+}
+void TForm1::Button18Click() {
+    RunCommand([this] { runner_.join(); });
+}
 
 void TForm1::ScrollBar1Change() {
     if (!adjustingScrollRanges_) RunCommand([this] { RedrawView(); });
@@ -376,7 +399,8 @@ void TForm1::LayOutView() {
 
 void TForm1::RedrawView() {
     const ViewContent content{session.theMap, session.pixels, session.connections};
-    Image1->setPicture(RenderView(content, ScrollBar1->value(), ScrollBar2->value(), Image1->width(), Image1->height()));
+    Image1->setPicture(
+        RenderView(content, ScrollBar1->value(), ScrollBar2->value(), Image1->width(), Image1->height()));
 }
 
 }  // namespace mz

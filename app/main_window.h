@@ -117,8 +117,8 @@ public:
     QPushButton* Button18;  // "Pospojovat"
     QMenuBar* MainMenu1;
     QMenu* Soubor1;
-    QAction* Otevt1;  // "Otevřít"
-    QAction* Uloit1;  // "Uložit"
+    QAction* Otevt1;       // "Otevřít"
+    QAction* Uloit1;       // "Uložit"
     QAction* Exportovat1;  // "Exportovat…": SVG, DXF or GeoJSON, enabled with "Uložit"
     QMenu* Filtr1;
     QAction* Oprava1;

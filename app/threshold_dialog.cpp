@@ -45,7 +45,8 @@ void ThresholdDialog::build() {
     spinBox->setRange(0, 255);
     otsuButton = new QPushButton(QStringLiteral("Otsu (%1)").arg(otsu_), this);
     otsuButton->setObjectName(QStringLiteral("otsuButton"));
-    invertBox = new QCheckBox(QStringLiteral("Světlé tahy na tmavém podkladu (tahy jsou pixely světlejší než práh)"), this);
+    invertBox =
+        new QCheckBox(QStringLiteral("Světlé tahy na tmavém podkladu (tahy jsou pixely světlejší než práh)"), this);
     invertBox->setObjectName(QStringLiteral("invertBox"));
     shareLabel = new QLabel(this);
     shareLabel->setObjectName(QStringLiteral("shareLabel"));
@@ -102,7 +103,8 @@ void ThresholdDialog::thresholdChanged(int threshold) {
         for (int x = 0; x < preview_.width(); ++x) out[x] = value[in[x]] == kStroke ? 0 : 255;
     }
     previewLabel->setPixmap(QPixmap::fromImage(preview_));
-    shareLabel->setText(QStringLiteral("Tahy: %1 % obrázku").arg(QLocale(QLocale::Czech).toString(100.0 * strokeShare(), 'f', 1)));
+    shareLabel->setText(
+        QStringLiteral("Tahy: %1 % obrázku").arg(QLocale(QLocale::Czech).toString(100.0 * strokeShare(), 'f', 1)));
 }
 
 std::optional<ThresholdChoice> AskThreshold(const LuminanceHistogram& histogram, const QImage& previewLuminance,

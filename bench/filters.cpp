@@ -59,7 +59,8 @@ mz::PixelGrid makeDrawing() {
         const int steps = static_cast<int>(tau * r * 1.3);
         for (int s = 0; s < steps; ++s) {
             const double t = tau * s / steps;
-            const double rr = r * (1 + a1 * std::sin(3 * t + p1) + a2 * std::sin(7 * t + p2) + a3 * std::sin(17 * t + p3));
+            const double rr =
+                r * (1 + a1 * std::sin(3 * t + p1) + a2 * std::sin(7 * t + p2) + a3 * std::sin(17 * t + p3));
             stampDisk(grid, cx + rr * std::cos(t), cy + rr * std::sin(t), pen);
         }
     }

@@ -40,7 +40,8 @@ void FinishLine(mz::Hmapa& map, std::vector<mz::Hbod2D>& piece) {
                                   static_cast<std::int32_t>(p.y + 50 * std::cos(a))};
             };
             const mz::Hbod2D first = line.point(0), last = line.point(line.pointCount - 1);
-            line.startState = NearBorder(first) || NearBorder(ahead(first, line.startAngle)) ? mz::EdgeEnd : mz::FreeEnd;
+            line.startState =
+                NearBorder(first) || NearBorder(ahead(first, line.startAngle)) ? mz::EdgeEnd : mz::FreeEnd;
             line.endState = NearBorder(last) || NearBorder(ahead(last, line.endAngle)) ? mz::EdgeEnd : mz::FreeEnd;
         } else {
             map.lines.pop_back();

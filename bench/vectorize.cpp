@@ -203,7 +203,8 @@ void WriteSparse(const std::string& path, std::int32_t width, std::int32_t heigh
     for (std::int32_t y = 0; y < height; ++y) {
         const bool patchRow = y >= py0 && y < py0 + patch.height();
         for (std::int32_t x = 0; x < width; ++x) {
-            if (used == 0 && width - x >= 8 && (!patchRow || x + 8 <= px0 || x >= px0 + patch.width())) {  // a whole byte of background
+            if (used == 0 && width - x >= 8 &&
+                (!patchRow || x + 8 <= px0 || x >= px0 + patch.width())) {  // a whole byte of background
                 buffer.push_back(0xFF);
                 x += 7;
                 continue;

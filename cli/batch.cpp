@@ -126,8 +126,7 @@ std::vector<BatchJob> PlanBatch(const std::vector<CommandStep>& commands, const 
         if (step.path.empty()) continue;
         if (step.path.find(kNamePlaceholder) == std::string::npos)
             throw UsageError{"in a batch the name after '" + std::string(commandName(step.command)) +
-                             "' must contain {name} (the FILE's name without its extension), not '" + step.path +
-                             "'"};
+                             "' must contain {name} (the FILE's name without its extension), not '" + step.path + "'"};
         if (step.path.find('/') != std::string::npos)
             throw UsageError{"in a batch the name after '" + std::string(commandName(step.command)) +
                              "' is a file name inside OUTDIR, without '/': '" + step.path + "'"};

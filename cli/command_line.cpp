@@ -145,8 +145,7 @@ std::vector<CommandStep> ParseSteps(const std::vector<std::string>& words) {
         if (info == nullptr) throw UsageError{"unknown command '" + words[i] + "' (see --help)"};
         CommandStep step{info->command, {}};
         if (info->takesPath) {
-            if (i + 1 >= words.size() || words[i + 1].empty())
-                throw UsageError{"'" + words[i] + "' needs a file name"};
+            if (i + 1 >= words.size() || words[i + 1].empty()) throw UsageError{"'" + words[i] + "' needs a file name"};
             step.path = words[++i];
         }
         if (step.command == Command::Export && !ExportFormatOf(step.path))
@@ -199,10 +198,10 @@ struct Request {
     std::vector<std::string> words;  // the commands and their file names
     std::vector<std::string> files;  // the inputs of a batch (after "--")
     bool noProgress = false;
-    std::string threshold;             // as given; checked into image.threshold
-    std::string worldFile;             // --world: read into options.geoTransform
-    std::string srsDefinition;         // --srs: read into options.srsWkt
-    bool verbose = false;              // the image library's warnings on standard error
+    std::string threshold;      // as given; checked into image.threshold
+    std::string worldFile;      // --world: read into options.geoTransform
+    std::string srsDefinition;  // --srs: read into options.srsWkt
+    bool verbose = false;       // the image library's warnings on standard error
     cli::ImageOptions image;
     RunOptions options;
     bool batch = false;
@@ -214,11 +213,12 @@ struct Request {
 // run ends here (help, version, a malformed option), nothing otherwise.
 std::optional<int> ParseArguments(const std::vector<std::string>& args, Request& request, std::ostream& out,
                                   std::ostream& err) {
-    CLI::App app{"Mezorin: turns the ink strokes of a one-bit raster or a scanned image into vector polylines, joins "
-                 "the pieces that belong together, and saves or exports the result.\n"
-                 "One file:  mezorin-cli [OPTIONS] COMMAND...\n"
-                 "A batch:   mezorin-cli --batch OUTDIR [--jobs N] [OPTIONS] COMMAND... -- FILE...",
-                 kProgram};
+    CLI::App app{
+        "Mezorin: turns the ink strokes of a one-bit raster or a scanned image into vector polylines, joins "
+        "the pieces that belong together, and saves or exports the result.\n"
+        "One file:  mezorin-cli [OPTIONS] COMMAND...\n"
+        "A batch:   mezorin-cli --batch OUTDIR [--jobs N] [OPTIONS] COMMAND... -- FILE...",
+        kProgram};
     app.footer(kHelpFooter);
     app.add_flag("--no-progress", request.noProgress, "Never draw a progress bar");
     CLI::Option* thresholdOption =
@@ -361,7 +361,8 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     }
     const bool showProgress = !request.noProgress && &err == &std::cerr && ::isatty(STDERR_FILENO) == 1;
     const std::unique_ptr<ImageSupport> images = cli::MakeImageSupport(request.image, nullptr);
-    return RunOnConsole(plan.steps, *images, request.options, showProgress, kProgram, out, err);  // reports a closed `out`
+    return RunOnConsole(plan.steps, *images, request.options, showProgress, kProgram, out,
+                        err);  // reports a closed `out`
 }
 
 }  // namespace mz

@@ -32,9 +32,10 @@ void* BeginGui() {
     if (QCoreApplication::instance() != nullptr) return gui.release();
     // Starting the offscreen platform warns about desktop settings (no
     // XDG_RUNTIME_DIR and the like) that mean nothing for drawing into images.
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
-        if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", qPrintable(text));
-    });
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+            if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", qPrintable(text));
+        });
     gui->app = std::make_unique<QGuiApplication>(gui->argc, gui->argv);
     qInstallMessageHandler(previous);
     return gui.release();

@@ -50,9 +50,7 @@ public:
         return loaded().readImage(path, kind, progress);
     }
     std::string rasterPng(const PixelGrid& pixels) override { return loaded().rasterPng(pixels); }
-    void renderView(const std::string& path, const Session& session) override {
-        loaded().renderView(path, session);
-    }
+    void renderView(const std::string& path, const Session& session) override { loaded().renderView(path, session); }
 
 private:
     ImageSupport& loaded() {

@@ -9,12 +9,12 @@
 namespace mz {
 
 struct ConnectionRecord {
-    Hbod2D endPoint;                // position of the line end
-    double angle = 0.0;             // outward direction, radians; unit vector (sin, cos)
-    std::int32_t partner = FreeEnd; // index of the linked record, or FreeEnd / EdgeEnd
-    std::int32_t distance = 0;      // score of the last link, truncated
-    std::int32_t lineIndex = 0;     // line this end belongs to
-    std::int32_t partnerLine = -1;  // lineIndex of the last partner; -1 when never linked
+    Hbod2D endPoint;                 // position of the line end
+    double angle = 0.0;              // outward direction, radians; unit vector (sin, cos)
+    std::int32_t partner = FreeEnd;  // index of the linked record, or FreeEnd / EdgeEnd
+    std::int32_t distance = 0;       // score of the last link, truncated
+    std::int32_t lineIndex = 0;      // line this end belongs to
+    std::int32_t partnerLine = -1;   // lineIndex of the last partner; -1 when never linked
 };
 
 // `records` holds room for two records per line as counted by the last join;

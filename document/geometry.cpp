@@ -31,8 +31,8 @@ Hcara& Hmapa::addLine() {
 const Hcara& Hmapa::line(std::int32_t i, MessageSink& messages) const {
     if (i < 0 || i >= lineCount) {
         messages.showMessage("chyba 201");
-        throw std::out_of_range("line index " + std::to_string(i) + " out of range (" +
-                                std::to_string(lineCount) + " lines)");
+        throw std::out_of_range("line index " + std::to_string(i) + " out of range (" + std::to_string(lineCount) +
+                                " lines)");
     }
     return lines[static_cast<std::size_t>(i)];
 }
@@ -47,8 +47,7 @@ std::ostream& operator<<(std::ostream& os, const Hcara& line) {
 
 std::ostream& operator<<(std::ostream& os, const Hmapa& map) {
     os << map.height << '\t' << map.width << kEol;
-    for (std::int32_t n = 0; n < map.lineCount; ++n)
-        os << n << map.lines[static_cast<std::size_t>(n)] << kEol;
+    for (std::int32_t n = 0; n < map.lineCount; ++n) os << n << map.lines[static_cast<std::size_t>(n)] << kEol;
     return os;
 }
 

@@ -52,8 +52,7 @@ PixelGrid::PixelGrid(std::int32_t width, std::int32_t height) {
         data_ = Allocate(n);
         if (!data_)
             throw MezorinError("not enough memory for a raster of " + std::to_string(width) + " x " +
-                               std::to_string(height) + " pixels (" + std::to_string(n / (1024 * 1024)) +
-                               " MiB)");
+                               std::to_string(height) + " pixels (" + std::to_string(n / (1024 * 1024)) + " MiB)");
     }
     width_ = width;
     height_ = height;

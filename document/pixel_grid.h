@@ -41,8 +41,12 @@ public:
     std::size_t size() const { return static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_); }
     bool empty() const { return size() == 0; }
 
-    std::uint8_t* operator[](std::int32_t x) { return data_.get() + static_cast<std::size_t>(x) * static_cast<std::size_t>(height_); }
-    const std::uint8_t* operator[](std::int32_t x) const { return data_.get() + static_cast<std::size_t>(x) * static_cast<std::size_t>(height_); }
+    std::uint8_t* operator[](std::int32_t x) {
+        return data_.get() + static_cast<std::size_t>(x) * static_cast<std::size_t>(height_);
+    }
+    const std::uint8_t* operator[](std::int32_t x) const {
+        return data_.get() + static_cast<std::size_t>(x) * static_cast<std::size_t>(height_);
+    }
     std::uint8_t* data() { return data_.get(); }
     const std::uint8_t* data() const { return data_.get(); }
 

@@ -4,8 +4,7 @@ namespace mz {
 
 void Progress::setMax(std::int32_t max) {
     if (max < min())
-        throw ProgressRangeError("progress maximum " + std::to_string(max) +
-                                 " is out of range (must not be negative)");
+        throw ProgressRangeError("progress maximum " + std::to_string(max) + " is out of range (must not be negative)");
     max_ = max;
     if (position_ > max_) position_ = max_;
     changed();

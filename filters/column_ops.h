@@ -33,8 +33,7 @@ inline void keepIfEitherFlag(std::uint8_t* __restrict out, const std::uint8_t* _
 // (clears stroke pixels one pixel thick between background on both sides).
 inline void keepIfBridgedAny(std::uint8_t* __restrict out, const std::uint8_t* __restrict c,
                              const std::uint8_t* __restrict a, const std::uint8_t* __restrict b, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i)
-        out[i] = static_cast<std::uint8_t>((c[i] != 0) | ((a[i] != 0) & (b[i] != 0)));
+    for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::uint8_t>((c[i] != 0) | ((a[i] != 0) & (b[i] != 0)));
 }
 
 inline void keepIfBridgedFlag(std::uint8_t* __restrict out, const std::uint8_t* __restrict c,

@@ -55,8 +55,9 @@ void repairColumn(std::uint8_t* col, const std::uint8_t* left, const std::uint8_
     // 64 rows per test; where one of them fills, the four quarters are taken
     // in order, each tested again once the one before it is settled.
     for (; y + 63 <= last; y += 64) {
-        const __m128i any = _mm_or_si128(_mm_or_si128(fills(col, left, right, y), fills(col, left, right, y + 16)),
-                                         _mm_or_si128(fills(col, left, right, y + 32), fills(col, left, right, y + 48)));
+        const __m128i any =
+            _mm_or_si128(_mm_or_si128(fills(col, left, right, y), fills(col, left, right, y + 16)),
+                         _mm_or_si128(fills(col, left, right, y + 32), fills(col, left, right, y + 48)));
         if (!anyFill(any)) continue;
         for (std::int32_t q = y; q < y + 64; q += 16)
             if (anyFill(fills(col, left, right, q))) repairRows(col, left, right, q, q + 15);

@@ -140,16 +140,16 @@ void thinAllSidesBySweeps(PixelGrid& pixels, Progress& progress) {
     peelFrame(pixels, copy);
     progress.setMax(scaledWidth(9, w, 0));
     progress.setPosition(0);
-    sweepEither(copy, pixels, 0, -1, 0, w - 1, 1, h - 1, progress);    // 1: peel the top
-    sweepVerticalBridge(pixels, copy, 0, w - 1, 1, h - 2, progress);   // 2
-    sweepEither(copy, pixels, -1, 0, 1, w - 1, 0, h - 1, progress);    // 3: peel the left
-    sweepHorizontalBridge(pixels, copy, 1, w - 2, 0, h - 1, progress); // 4
-    sweepEither(copy, pixels, 0, +1, 0, w - 1, 0, h - 2, progress);    // 5: peel the bottom
-    sweepVerticalBridge(pixels, copy, 0, w - 1, 1, h - 2, progress);   // 6
+    sweepEither(copy, pixels, 0, -1, 0, w - 1, 1, h - 1, progress);     // 1: peel the top
+    sweepVerticalBridge(pixels, copy, 0, w - 1, 1, h - 2, progress);    // 2
+    sweepEither(copy, pixels, -1, 0, 1, w - 1, 0, h - 1, progress);     // 3: peel the left
+    sweepHorizontalBridge(pixels, copy, 1, w - 2, 0, h - 1, progress);  // 4
+    sweepEither(copy, pixels, 0, +1, 0, w - 1, 0, h - 2, progress);     // 5: peel the bottom
+    sweepVerticalBridge(pixels, copy, 0, w - 1, 1, h - 2, progress);    // 6
     copy.copyFrom(pixels);
-    sweepEither(pixels, copy, +1, 0, 0, w - 2, 0, h - 1, progress);    // 7: peel the right
-    sweepVerticalBridge(copy, pixels, 0, w - 1, 1, h - 2, progress);   // 8
-    sweepHorizontalBridge(pixels, copy, 1, w - 2, 0, h - 1, progress); // 9
+    sweepEither(pixels, copy, +1, 0, 0, w - 2, 0, h - 1, progress);     // 7: peel the right
+    sweepVerticalBridge(copy, pixels, 0, w - 1, 1, h - 2, progress);    // 8
+    sweepHorizontalBridge(pixels, copy, 1, w - 2, 0, h - 1, progress);  // 9
 }
 
 void thinOneSideBySweeps(PixelGrid& pixels, std::int32_t dx, std::int32_t dy, std::int32_t progressMax,

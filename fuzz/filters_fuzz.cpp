@@ -24,16 +24,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const int op = (ops >> (2 * run)) & 3;
         bool fastFailed = false, slowFailed = false;
         try {
-            if (op == 0) RepairRaster(fast, fastProgress);
-            else if (op == 1) ThinAllSides(fast, fastProgress);
-            else ThinOneSide(fast, fastCount, fastProgress);
+            if (op == 0)
+                RepairRaster(fast, fastProgress);
+            else if (op == 1)
+                ThinAllSides(fast, fastProgress);
+            else
+                ThinOneSide(fast, fastCount, fastProgress);
         } catch (const ProgressRangeError&) {
             fastFailed = true;
         }
         try {
-            if (op == 0) reference::RepairRaster(slow, slowProgress);
-            else if (op == 1) reference::ThinAllSides(slow, slowProgress);
-            else reference::ThinOneSide(slow, slowCount, slowProgress);
+            if (op == 0)
+                reference::RepairRaster(slow, slowProgress);
+            else if (op == 1)
+                reference::ThinAllSides(slow, slowProgress);
+            else
+                reference::ThinOneSide(slow, slowCount, slowProgress);
         } catch (const ProgressRangeError&) {
             slowFailed = true;
         }

@@ -15,9 +15,8 @@ using namespace mz;
 namespace {
 
 bool SameRecord(const ConnectionRecord& a, const ConnectionRecord& b) {
-    return a.endPoint == b.endPoint && std::memcmp(&a.angle, &b.angle, sizeof a.angle) == 0 &&
-           a.partner == b.partner && a.distance == b.distance && a.lineIndex == b.lineIndex &&
-           a.partnerLine == b.partnerLine;
+    return a.endPoint == b.endPoint && std::memcmp(&a.angle, &b.angle, sizeof a.angle) == 0 && a.partner == b.partner &&
+           a.distance == b.distance && a.lineIndex == b.lineIndex && a.partnerLine == b.partnerLine;
 }
 
 bool SameTable(const ConnectionTable& a, const ConnectionTable& b) {

@@ -52,9 +52,9 @@ std::optional<std::pair<std::int64_t, std::int64_t>> StatedSize(RasterFileKind k
     const std::size_t n = std::fread(head, 1, sizeof head, file);
     std::fclose(file);
     auto le32 = [&](std::size_t at) {
-        return static_cast<std::int32_t>(static_cast<std::uint32_t>(head[at]) | (static_cast<std::uint32_t>(head[at + 1]) << 8) |
-                                         (static_cast<std::uint32_t>(head[at + 2]) << 16) |
-                                         (static_cast<std::uint32_t>(head[at + 3]) << 24));
+        return static_cast<std::int32_t>(
+            static_cast<std::uint32_t>(head[at]) | (static_cast<std::uint32_t>(head[at + 1]) << 8) |
+            (static_cast<std::uint32_t>(head[at + 2]) << 16) | (static_cast<std::uint32_t>(head[at + 3]) << 24));
     };
     if (kind == RasterFileKind::Png) {
         // The IHDR chunk comes first: big-endian width and height at 16 and 20.
@@ -83,7 +83,8 @@ std::optional<std::pair<std::int64_t, std::int64_t>> StatedSize(RasterFileKind k
                     ++at;
             }
             if (at >= n || std::isdigit(head[at]) == 0) return std::nullopt;
-            for (; at < n && std::isdigit(head[at]) != 0; ++at) number = std::min<std::int64_t>(number * 10 + (head[at] - '0'), 1LL << 40);
+            for (; at < n && std::isdigit(head[at]) != 0; ++at)
+                number = std::min<std::int64_t>(number * 10 + (head[at] - '0'), 1LL << 40);
         }
         return std::make_pair(numbers[0], numbers[1]);
     }
@@ -156,12 +157,12 @@ void ForEachLuminanceRow(const QImage& image, RowFn&& row) {
         default:
             // DecodeImageFile never returns another format; images made
             // elsewhere are brought to one that is read directly.
-        {
-            const QImage converted = image.convertToFormat(QImage::Format_ARGB32);
-            if (converted.isNull()) throw std::bad_alloc();
-            ForEachLuminanceRow(converted, row);
-            break;
-        }
+            {
+                const QImage converted = image.convertToFormat(QImage::Format_ARGB32);
+                if (converted.isNull()) throw std::bad_alloc();
+                ForEachLuminanceRow(converted, row);
+                break;
+            }
     }
 }
 
@@ -265,9 +266,8 @@ QImage LuminanceImage(const QImage& image) {
     QImage out(image.size(), QImage::Format_Grayscale8);
     if (out.isNull() && !image.isNull()) throw std::bad_alloc();
     const auto width = static_cast<std::size_t>(image.width());
-    ForEachLuminanceRow(image, [&](int y, const std::uint8_t* luminance) {
-        std::copy(luminance, luminance + width, out.scanLine(y));
-    });
+    ForEachLuminanceRow(
+        image, [&](int y, const std::uint8_t* luminance) { std::copy(luminance, luminance + width, out.scanLine(y)); });
     return out;
 }
 
@@ -321,8 +321,8 @@ void ReadImageFile(const std::string& path, std::optional<int> threshold, Sessio
 void PrepareImageIo() {
     RaiseReaderLimit();
     const QList<QByteArray> readable = QImageReader::supportedImageFormats();
-    for (RasterFileKind kind : {RasterFileKind::Png, RasterFileKind::Jpeg, RasterFileKind::Tiff, RasterFileKind::Bmp,
-                                RasterFileKind::Pnm}) {
+    for (RasterFileKind kind :
+         {RasterFileKind::Png, RasterFileKind::Jpeg, RasterFileKind::Tiff, RasterFileKind::Bmp, RasterFileKind::Pnm}) {
         const QByteArray format = QtFormatName(kind);
         if (!readable.contains(format)) continue;
         // A reader for the format makes the loader load its plugin now.

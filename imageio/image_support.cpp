@@ -7,8 +7,7 @@
 
 namespace mz {
 
-std::optional<PixelGrid> QtImageSupport::readImage(const std::string& path, RasterFileKind kind,
-                                                   Progress& progress) {
+std::optional<PixelGrid> QtImageSupport::readImage(const std::string& path, RasterFileKind kind, Progress& progress) {
     const QImage image = DecodeImageFile(path, kind);
     const std::optional<ThresholdChoice> choice = chooseThreshold(image);
     if (!choice) return std::nullopt;

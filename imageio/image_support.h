@@ -14,11 +14,10 @@ namespace mz {
 class QtImageSupport : public ImageSupport {
 public:
     // `threshold` applies to every image read (Otsu's threshold of each image
-    // when not given), stroke below it or with `invert` at or above it. The drawing of a view holds `drawingLock` when one is
-    // given: batch workers draw one at a time, since the text shaping and font
-    // libraries under Qt share caches between threads; encoding and writing
-    // run in parallel. Rendering needs a QGuiApplication (the offscreen
-    // platform will do).
+    // when not given), stroke below it or with `invert` at or above it. The drawing of a view holds `drawingLock` when
+    // one is given: batch workers draw one at a time, since the text shaping and font libraries under Qt share caches
+    // between threads; encoding and writing run in parallel. Rendering needs a QGuiApplication (the offscreen platform
+    // will do).
     explicit QtImageSupport(std::optional<int> threshold = std::nullopt, std::mutex* drawingLock = nullptr,
                             bool invert = false)
         : threshold_(threshold), invert_(invert), drawingLock_(drawingLock) {}

@@ -40,8 +40,6 @@ std::string EncodePng(const QImage& image) {
     return bytes.toStdString();
 }
 
-void WritePngFile(const std::string& path, const QImage& image) {
-    WriteFileAtomically(path, EncodePng(image));
-}
+void WritePngFile(const std::string& path, const QImage& image) { WriteFileAtomically(path, EncodePng(image)); }
 
 }  // namespace mz

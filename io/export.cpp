@@ -36,7 +36,8 @@ std::optional<ExportFormat> ExportFormatOf(const std::string& path) {
     const auto dot = name.find_last_of('.');
     if (dot == std::string::npos) return std::nullopt;
     std::string ext = name.substr(dot + 1);
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (ext == "svg") return ExportFormat::Svg;
     if (ext == "dxf") return ExportFormat::Dxf;
     if (ext == "geojson" || ext == "json") return ExportFormat::GeoJson;

@@ -145,8 +145,8 @@ std::string DxfText(const ExportContent& content) {
         if (!vertices.empty()) dxf.polyline("LINES", vertices);
     }
     for (const auto& [k, p] : ExportedLinks(content.connections))
-        dxf.polyline("CONNECTIONS",
-                     {detail::Shifted(content.connections[k].endPoint), detail::Shifted(content.connections[p].endPoint)});
+        dxf.polyline("CONNECTIONS", {detail::Shifted(content.connections[k].endPoint),
+                                     detail::Shifted(content.connections[p].endPoint)});
     dxf.group(0, "ENDSEC");
     dxf.group(0, "EOF");
     return dxf.take();

@@ -73,13 +73,14 @@ std::string GeoJsonText(const ExportContent& content) {
         Json properties = {{"kind", "line"}, {"line", n}};
         AddEnd(properties, "start", 2 * n, line.startState, line.startAngle, table);
         AddEnd(properties, "end", 2 * n + 1, line.endState, line.endAngle, table);
-        add(Json{{"type", "Feature"}, {"properties", properties}, {"geometry", Geometry(detail::ExportedVertices(line))}});
+        add(Json{
+            {"type", "Feature"}, {"properties", properties}, {"geometry", Geometry(detail::ExportedVertices(line))}});
     }
     for (const auto& [k, p] : ExportedLinks(table)) {
         const ConnectionRecord& a = table[k];
         const ConnectionRecord& b = table[p];
-        Json properties = {{"kind", "connection"},    {"from_line", a.lineIndex}, {"from_end", detail::EndName(k)},
-                           {"to_line", b.lineIndex},  {"to_end", detail::EndName(p)}, {"distance", a.distance}};
+        Json properties = {{"kind", "connection"},   {"from_line", a.lineIndex},     {"from_end", detail::EndName(k)},
+                           {"to_line", b.lineIndex}, {"to_end", detail::EndName(p)}, {"distance", a.distance}};
         add(Json{{"type", "Feature"},
                  {"properties", properties},
                  {"geometry", Geometry({detail::Shifted(a.endPoint), detail::Shifted(b.endPoint)})}});

@@ -17,7 +17,8 @@ std::string Base64(const std::string& bytes) {
     std::size_t i = 0;
     for (; i + 3 <= bytes.size(); i += 3) {
         const std::uint32_t v = (static_cast<std::uint8_t>(bytes[i]) << 16) |
-                                (static_cast<std::uint8_t>(bytes[i + 1]) << 8) | static_cast<std::uint8_t>(bytes[i + 2]);
+                                (static_cast<std::uint8_t>(bytes[i + 1]) << 8) |
+                                static_cast<std::uint8_t>(bytes[i + 2]);
         out += kDigits[(v >> 18) & 63];
         out += kDigits[(v >> 12) & 63];
         out += kDigits[(v >> 6) & 63];
@@ -53,8 +54,9 @@ std::string SvgText(const ExportContent& content) {
     out += " width=\"" + w + "\" height=\"" + h + "\" viewBox=\"-0.5 -0.5 " + w + " " + h + "\">\n";
     out += "<title>Mezorin: " + std::to_string(map.lineCount) + " lines</title>\n";
     if (!content.rasterPng.empty()) {
-        out += "<image id=\"raster\" x=\"-0.5\" y=\"-0.5\" width=\"" + w + "\" height=\"" + h +
-               "\" preserveAspectRatio=\"none\" style=\"image-rendering:pixelated\" xlink:href=\"data:image/png;base64,";
+        out +=
+            "<image id=\"raster\" x=\"-0.5\" y=\"-0.5\" width=\"" + w + "\" height=\"" + h +
+            "\" preserveAspectRatio=\"none\" style=\"image-rendering:pixelated\" xlink:href=\"data:image/png;base64,";
         out += Base64(content.rasterPng);
         out += "\"/>\n";
     }
@@ -73,8 +75,9 @@ std::string SvgText(const ExportContent& content) {
         out += "\"/>\n";
     }
     out += "</g>\n";
-    out += "<g id=\"labels\" fill=\"#ff0000\" stroke=\"none\" font-family=\"DejaVu Sans, sans-serif\" "
-           "font-size=\"13.333\" dominant-baseline=\"hanging\">\n";
+    out +=
+        "<g id=\"labels\" fill=\"#ff0000\" stroke=\"none\" font-family=\"DejaVu Sans, sans-serif\" "
+        "font-size=\"13.333\" dominant-baseline=\"hanging\">\n";
     for (std::int32_t n = 0; n < map.lineCount; ++n) {
         const std::vector<Hbod2D> vertices = detail::ExportedVertices(map.lines[static_cast<std::size_t>(n)]);
         if (vertices.empty()) continue;

@@ -69,8 +69,7 @@ std::string Sibling(const std::string& path, const std::string& suffix) {
 
 bool IsTempName(const std::string& entry, const std::string& base) {
     const std::string prefix = "." + base + kTempInfix;
-    if (entry.size() != prefix.size() + kTempRandomChars || entry.compare(0, prefix.size(), prefix) != 0)
-        return false;
+    if (entry.size() != prefix.size() + kTempRandomChars || entry.compare(0, prefix.size(), prefix) != 0) return false;
     return std::all_of(entry.begin() + static_cast<std::ptrdiff_t>(prefix.size()), entry.end(),
                        [](unsigned char c) { return std::isalnum(c) != 0; });
 }
@@ -87,9 +86,9 @@ struct Target {
     std::string resolved;  // the file written: `given` with its links followed
     const std::string* bytes = nullptr;
     Kind kind = Kind::New;
-    struct stat st {};     // of `resolved`, when it exists
-    std::string temp;      // the temporary file, once written
-    std::string backup;    // a second name of the earlier file, kept until all renames are done
+    struct stat st {};   // of `resolved`, when it exists
+    std::string temp;    // the temporary file, once written
+    std::string backup;  // a second name of the earlier file, kept until all renames are done
     bool renamed = false;
 
     std::string shown() const {
@@ -159,8 +158,7 @@ void CheckWritable(const Target& t) {
     // folder may replace it.
     struct stat d {};
     const uid_t me = ::geteuid();
-    if (me != 0 && ::stat(dir.c_str(), &d) == 0 && (d.st_mode & S_ISVTX) != 0 && t.st.st_uid != me &&
-        d.st_uid != me)
+    if (me != 0 && ::stat(dir.c_str(), &d) == 0 && (d.st_mode & S_ISVTX) != 0 && t.st.st_uid != me && d.st_uid != me)
         Fail(t.shown(), ErrnoText(EPERM));
 }
 
@@ -176,7 +174,8 @@ public:
             int rc;
             while ((rc = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
             }
-            struct stat held {}, named {};
+            struct stat held {
+            }, named{};
             if (rc == 0 && ::fstat(fd, &held) == 0 && ::lstat(lockPath_.c_str(), &named) == 0 &&
                 held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
                 fd_ = fd;
@@ -320,8 +319,8 @@ void WriteFilesAtomically(const std::vector<OutputFile>& files, RenameFunction r
     for (std::size_t i = 0; i < targets.size(); ++i)
         for (std::size_t j = 0; j < i; ++j) {
             const auto a = FileIdentity(targets[i].resolved);
-            const bool same = targets[i].resolved == targets[j].resolved ||
-                              (a && a == FileIdentity(targets[j].resolved));
+            const bool same =
+                targets[i].resolved == targets[j].resolved || (a && a == FileIdentity(targets[j].resolved));
             if (same)
                 throw MezorinError("cannot write " + Quoted(targets[j].given) + " and " + Quoted(targets[i].given) +
                                    ": they are the same file");
@@ -387,8 +386,9 @@ void WriteFilesAtomically(const std::vector<OutputFile>& files, RenameFunction r
                 notRestored += (notRestored.empty() ? "" : ", ") + Quoted(done.given);
         }
         if (i == 0) Fail(t.shown(), ErrnoText(err));
-        Fail(t.shown(), ErrnoText(err) + (notRestored.empty() ? "; the files written with it were put back"
-                                                              : "; " + notRestored + " already holds the new contents"));
+        Fail(t.shown(),
+             ErrnoText(err) + (notRestored.empty() ? "; the files written with it were put back"
+                                                   : "; " + notRestored + " already holds the new contents"));
     }
     for (const Target* t : order) SyncDirectory(t->resolved);
 }

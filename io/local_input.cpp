@@ -26,7 +26,8 @@ struct Fd {
 
 }  // namespace
 
-LocalInput::LocalInput(const std::string& path) : given_(path), name_(path == "-" ? "standard input" : Quoted(path)), local_(path) {
+LocalInput::LocalInput(const std::string& path)
+    : given_(path), name_(path == "-" ? "standard input" : Quoted(path)), local_(path) {
     Fd in;
     if (path == "-") {
         in.fd = STDIN_FILENO;

@@ -15,9 +15,8 @@ bool EndsWithBis(const std::string& path) {
     const std::string name = std::filesystem::path(path).filename().string();
     if (name.size() < 4) return false;
     const std::string_view ext = std::string_view(name).substr(name.size() - 4);
-    return std::equal(ext.begin(), ext.end(), ".bis", [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == b;
-    });
+    return std::equal(ext.begin(), ext.end(), ".bis",
+                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
 }
 
 bool IsPnmSpace(std::uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }

@@ -28,8 +28,8 @@ std::string ConnectionFileText(const ConnectionTable& table) {
     os.imbue(std::locale::classic());
     for (std::int32_t k = 0; k < table.connectionCount; ++k) {
         const ConnectionRecord& r = table[k];
-        os << k << '\t' << r.endPoint.x << '\t' << r.endPoint.y << '\t' << RadiansToGon(r.angle) << '\t'
-           << r.partner << '\t' << r.distance << '\t' << r.lineIndex << '\t' << r.partnerLine << "\r\n";
+        os << k << '\t' << r.endPoint.x << '\t' << r.endPoint.y << '\t' << RadiansToGon(r.angle) << '\t' << r.partner
+           << '\t' << r.distance << '\t' << r.lineIndex << '\t' << r.partnerLine << "\r\n";
     }
     return std::move(os).str();
 }

@@ -165,7 +165,8 @@ void UnpackBlock(BlockSource& source, const Header& h, const std::string& name, 
             const std::int64_t firstByte = from >> 3;
             const std::int64_t endByte = (to + 7) >> 3;
             const std::int64_t keep = consumed - firstByte;  // 0, or the byte shared with the previous piece
-            if (keep > 0) std::memmove(buffer.get(), buffer.get() + (firstByte - bufferFirst), static_cast<std::size_t>(keep));
+            if (keep > 0)
+                std::memmove(buffer.get(), buffer.get() + (firstByte - bufferFirst), static_cast<std::size_t>(keep));
             bufferFirst = firstByte;
             const auto want = static_cast<std::size_t>(endByte - consumed);
             const std::size_t got = source.read(buffer.get() + keep, want);
@@ -268,8 +269,7 @@ void ReadSelectionFile(const std::string& path, Session& session, Progress& prog
     }
     struct stat st {};
     if (::fstat(::fileno(file.get()), &st) != 0) st.st_mode = 0;
-    if (S_ISDIR(st.st_mode))
-        throw MezorinError("cannot open " + Quoted(path) + ": it is a folder");
+    if (S_ISDIR(st.st_mode)) throw MezorinError("cannot open " + Quoted(path) + ": it is a folder");
 
     std::uint8_t headerBytes[kHeaderSize];
     const std::size_t got = std::fread(headerBytes, 1, sizeof headerBytes, file.get());
@@ -309,7 +309,8 @@ void WriteSelectionFile(const std::string& path, const PixelGrid& pixels) {
         const std::int32_t y1 = std::min(height, y0 + kBandRows);
         for (std::int32_t x = 0; x < width; ++x) {
             const std::uint8_t* column = pixels[x];
-            std::size_t k = static_cast<std::size_t>(y0) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
+            std::size_t k =
+                static_cast<std::size_t>(y0) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
             for (std::int32_t y = y0; y < y1; ++y, k += static_cast<std::size_t>(width))
                 if (column[y] != 0) block[k >> 3] = static_cast<std::uint8_t>(block[k >> 3] | (1u << (k & 7)));
         }

@@ -15,8 +15,8 @@ float DistanceOfOffsets(std::uint64_t ax, std::uint64_t ay) {
     const std::uint64_t sx = ax * ax;
     const std::uint64_t sy = ay * ay;
     const std::uint64_t sum = sx + sy;
-    const double square = sum >= sx ? static_cast<double>(sum)
-                                     : static_cast<double>(static_cast<unsigned __int128>(sx) + sy);
+    const double square =
+        sum >= sx ? static_cast<double>(sum) : static_cast<double>(static_cast<unsigned __int128>(sx) + sy);
     return static_cast<float>(std::sqrt(square));
 }
 

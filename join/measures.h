@@ -13,9 +13,9 @@ namespace mz {
 
 // Results of SegmentsCross.
 inline constexpr std::int32_t SegmentsDisjoint = 0;
-inline constexpr std::int32_t SegmentsMeet = 1;          // cross, touch or overlap
-inline constexpr std::int32_t SegmentsShareEnd = -2;     // an end point of one is an end point of the other
-inline constexpr std::int32_t SegmentDegenerate = -5;    // one segment has equal end points
+inline constexpr std::int32_t SegmentsMeet = 1;        // cross, touch or overlap
+inline constexpr std::int32_t SegmentsShareEnd = -2;   // an end point of one is an end point of the other
+inline constexpr std::int32_t SegmentDegenerate = -5;  // one segment has equal end points
 
 // The distance of two points whose coordinates differ by ax and ay (magnitudes,
 // at most 2^32 - 1 each): the sum of squares formed exactly in integers, its

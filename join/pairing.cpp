@@ -91,7 +91,8 @@ void PairFacingEnds(ConnectionTable& table, Progress& progress) {
                     if (s && best.offer(*s, i)) deviation = AngleDeviation(rv.angle, ri.angle);
                 });
             const float score = best.score;
-            if (!((score < kFacingNear && deviation < kFacingNearSkew) || (score < kFacingFar && deviation < kFacingFarSkew)))
+            if (!((score < kFacingNear && deviation < kFacingNearSkew) ||
+                  (score < kFacingFar && deviation < kFacingFarSkew)))
                 continue;
             const std::int32_t c = best.index;
             if (!IsLinked(table[c].partner)) {

@@ -59,8 +59,7 @@ EndPointGrid::EndPointGrid(const std::vector<Hbod2D>& points) : points_(points) 
 SegmentGrid::SegmentGrid(std::vector<Segment> segments) : segments_(std::move(segments)) {
     if (segments_.empty()) return;
     const auto boxOf = [](const Segment& s) {
-        return Extent{std::min(s.a.x, s.b.x), std::min(s.a.y, s.b.y), std::max(s.a.x, s.b.x),
-                      std::max(s.a.y, s.b.y)};
+        return Extent{std::min(s.a.x, s.b.x), std::min(s.a.y, s.b.y), std::max(s.a.x, s.b.x), std::max(s.a.y, s.b.y)};
     };
     Extent e = boxOf(segments_[0]);
     for (const Segment& s : segments_) {

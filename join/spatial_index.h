@@ -92,8 +92,7 @@ void EndPointGrid::Search(Hbod2D centre, Reachable reachable, Visit visit) const
         const std::int64_t gapX = std::max<std::int64_t>({0, cellMinX - x, x - cellMaxX});
         const std::int64_t gapY = std::max<std::int64_t>({0, cellMinY - y, y - cellMaxY});
         if (gapX > maxOffset || gapY > maxOffset) return;  // no indexed point lies there
-        if (!reachable(DistanceOfOffsets(static_cast<std::uint64_t>(gapX), static_cast<std::uint64_t>(gapY))))
-            return;
+        if (!reachable(DistanceOfOffsets(static_cast<std::uint64_t>(gapX), static_cast<std::uint64_t>(gapY)))) return;
         const std::size_t c = static_cast<std::size_t>(i * ny_ + j);
         for (std::int32_t k = start_[c]; k < start_[c + 1]; ++k) visit(items_[static_cast<std::size_t>(k)]);
     };

@@ -32,7 +32,8 @@ constexpr int kBandRows = 64;
 
 // GDAL's drivers for the image types this program reads. Others are never
 // asked: some of them (XYZ, CSV and the like) claim files that are no images.
-const char* const kDrivers[] = {"GTiff", "PNG", "JPEG", "BMP", "GIF", "BIGGIF", "WEBP", "PNM", "JP2OpenJPEG", "VRT", nullptr};
+const char* const kDrivers[] = {"GTiff", "PNG", "JPEG",        "BMP", "GIF",  "BIGGIF",
+                                "WEBP",  "PNM", "JP2OpenJPEG", "VRT", nullptr};
 
 void ReadyGdal() {
     static std::once_flag once;
@@ -117,7 +118,8 @@ std::optional<std::string> WktFromDefinition(const std::string& definition, bool
 std::string PrjBeside(const std::string& path, MessageSink* diagnostics) {
     const std::size_t slash = path.find_last_of('/');
     const std::size_t dot = path.find_last_of('.');
-    const std::string base = dot != std::string::npos && (slash == std::string::npos || dot > slash) ? path.substr(0, dot) : path;
+    const std::string base =
+        dot != std::string::npos && (slash == std::string::npos || dot > slash) ? path.substr(0, dot) : path;
     for (const char* ext : {".prj", ".PRJ"}) {
         const std::string text = ReadSmallFile(base + ext);
         if (text.empty()) continue;
@@ -174,8 +176,8 @@ struct GdalImage::State {
     int orientation = 1;  // EXIF / TIFF: 1 as stored, 2..8 mirrored and turned
     GDALDataType type = GDT_Byte;
     Layout layout = Layout::Grey;
-    std::vector<int> bands;  // read in this order: grey or R, G, B, then alpha
-    std::array<std::uint8_t, 256> greyLevel{};  // 8-bit grey sample or palette index -> luminance
+    std::vector<int> bands;                       // read in this order: grey or R, G, B, then alpha
+    std::array<std::uint8_t, 256> greyLevel{};    // 8-bit grey sample or palette index -> luminance
     std::optional<std::array<int, 3>> colourKey;  // PNG tRNS: this colour is transparent
     int stripRows = 1;
     bool plainGrey = false;  // one 8-bit band whose samples are the luminance
@@ -195,18 +197,18 @@ struct GdalImage::State {
         if (plainGrey) {
             // 8-bit grey samples are the luminance: read straight into place.
             out.resize(count);
-            const CPLErr result = GDALDatasetRasterIOEx(dataset, GF_Read, 0, y0, sourceWidth, rows, out.data(),
-                                                        sourceWidth, rows, GDT_Byte, 1, const_cast<int*>(bands.data()),
-                                                        1, sourceWidth, 1, nullptr);
+            const CPLErr result =
+                GDALDatasetRasterIOEx(dataset, GF_Read, 0, y0, sourceWidth, rows, out.data(), sourceWidth, rows,
+                                      GDT_Byte, 1, const_cast<int*>(bands.data()), 1, sourceWidth, 1, nullptr);
             if (result != CE_None) fail(errors, "damaged or truncated");
             return;
         }
         samples.resize(count * static_cast<std::size_t>(nb * bytes));
         out.resize(count);
         const GSpacing pixelSpace = nb * bytes;
-        const CPLErr result = GDALDatasetRasterIOEx(
-            dataset, GF_Read, 0, y0, sourceWidth, rows, samples.data(), sourceWidth, rows, type, nb,
-            const_cast<int*>(bands.data()), pixelSpace, pixelSpace * sourceWidth, bytes, nullptr);
+        const CPLErr result = GDALDatasetRasterIOEx(dataset, GF_Read, 0, y0, sourceWidth, rows, samples.data(),
+                                                    sourceWidth, rows, type, nb, const_cast<int*>(bands.data()),
+                                                    pixelSpace, pixelSpace * sourceWidth, bytes, nullptr);
         if (result != CE_None) fail(errors, "damaged or truncated");
         if (type == GDT_UInt16) {
             const auto* s = reinterpret_cast<const std::uint16_t*>(samples.data());
@@ -230,7 +232,9 @@ struct GdalImage::State {
             case Layout::Grey:
                 for (std::size_t i = 0; i < count; ++i) {
                     const int v = reduce(s[i]);
-                    out[i] = keyed(s + i, 1) ? 255 : (type == GDT_Byte ? greyLevel[static_cast<std::size_t>(v)] : static_cast<std::uint8_t>(v));
+                    out[i] = keyed(s + i, 1) ? 255
+                                             : (type == GDT_Byte ? greyLevel[static_cast<std::size_t>(v)]
+                                                                 : static_cast<std::uint8_t>(v));
                 }
                 break;
             case Layout::GreyAlpha:
@@ -243,13 +247,16 @@ struct GdalImage::State {
             case Layout::Rgb:
                 for (std::size_t i = 0; i < count; ++i) {
                     const Sample* p = s + 3 * i;
-                    out[i] = keyed(p, 3) ? 255 : static_cast<std::uint8_t>(Luminance(reduce(p[0]), reduce(p[1]), reduce(p[2])));
+                    out[i] = keyed(p, 3)
+                                 ? 255
+                                 : static_cast<std::uint8_t>(Luminance(reduce(p[0]), reduce(p[1]), reduce(p[2])));
                 }
                 break;
             case Layout::Rgba:
                 for (std::size_t i = 0; i < count; ++i) {
                     const Sample* p = s + 4 * i;
-                    out[i] = static_cast<std::uint8_t>(LuminanceOver(reduce(p[0]), reduce(p[1]), reduce(p[2]), reduce(p[3])));
+                    out[i] = static_cast<std::uint8_t>(
+                        LuminanceOver(reduce(p[0]), reduce(p[1]), reduce(p[2]), reduce(p[3])));
                 }
                 break;
         }
@@ -279,8 +286,8 @@ GdalImage::GdalImage(const std::string& path, const std::string& name, MessageSi
     s.diagnostics = diagnostics;
     s.path = path;
     ErrorScope errors(diagnostics);
-    s.dataset = GDALOpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR, kDrivers,
-                           nullptr, nullptr);
+    s.dataset =
+        GDALOpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR, kDrivers, nullptr, nullptr);
     if (s.dataset == nullptr)
         throw MezorinError("cannot open " + name + ": " + errors.failure("not an image of a type this program reads"));
     const std::string driver = GDALGetDriverShortName(GDALGetDatasetDriver(s.dataset));
@@ -345,8 +352,10 @@ GdalImage::GdalImage(const std::string& path, const std::string& name, MessageSi
         for (std::size_t k = 0; k < s.bands.size(); ++k) {
             int has = 0;
             const double v = GDALGetRasterNoDataValue(GDALGetRasterBand(s.dataset, s.bands[k]), &has);
-            if (!has || v < 0 || v > 65535 || v != static_cast<int>(v)) all = false;
-            else key[k] = static_cast<int>(v);
+            if (!has || v < 0 || v > 65535 || v != static_cast<int>(v))
+                all = false;
+            else
+                key[k] = static_cast<int>(v);
         }
         if (all) s.colourKey = key;
     }
@@ -367,9 +376,9 @@ GdalImage::GdalImage(const std::string& path, const std::string& name, MessageSi
 
     int blockWidth = 0, blockHeight = 0;
     GDALGetBlockSize(first, &blockWidth, &blockHeight);
-    const std::int64_t rowBytes = std::max<std::int64_t>(1, static_cast<std::int64_t>(s.sourceWidth) *
-                                                                static_cast<std::int64_t>(s.bands.size()) *
-                                                                (s.type == GDT_UInt16 ? 2 : 1));
+    const std::int64_t rowBytes =
+        std::max<std::int64_t>(1, static_cast<std::int64_t>(s.sourceWidth) * static_cast<std::int64_t>(s.bands.size()) *
+                                      (s.type == GDT_UInt16 ? 2 : 1));
     const std::int64_t budgetRows = std::max<std::int64_t>(1, kStripBytes / rowBytes);
     std::int64_t rows = budgetRows;
     if (blockHeight >= 1 && blockHeight <= budgetRows) rows = budgetRows / blockHeight * blockHeight;
@@ -454,8 +463,8 @@ LuminancePreview PreviewOf(const PixelGrid& luminance, int maxWidth, int maxHeig
     for (int px = 0; px < preview.width; ++px) {
         const std::uint8_t* column = luminance[static_cast<std::int32_t>((2 * px + 1) * w / (2 * preview.width))];
         for (int py = 0; py < preview.height; ++py)
-            preview.luminance[static_cast<std::size_t>(py) * static_cast<std::size_t>(preview.width) + static_cast<std::size_t>(px)] =
-                column[(2 * py + 1) * h / (2 * preview.height)];
+            preview.luminance[static_cast<std::size_t>(py) * static_cast<std::size_t>(preview.width) +
+                              static_cast<std::size_t>(px)] = column[(2 * py + 1) * h / (2 * preview.height)];
     }
     return preview;
 }
@@ -476,7 +485,8 @@ Georeference GeoreferenceBeside(const std::string& path, MessageSink* diagnostic
     ErrorScope errors(diagnostics);
     Georeference georef;
     std::array<double, 6> transform{};
-    if (GDALReadWorldFile(path.c_str(), nullptr, transform.data()) || GDALReadWorldFile(path.c_str(), "wld", transform.data()))
+    if (GDALReadWorldFile(path.c_str(), nullptr, transform.data()) ||
+        GDALReadWorldFile(path.c_str(), "wld", transform.data()))
         georef.geoTransform = transform;
     georef.srsWkt = PrjBeside(path, diagnostics);
     return georef;
@@ -485,7 +495,8 @@ Georeference GeoreferenceBeside(const std::string& path, MessageSink* diagnostic
 std::array<double, 6> ReadWorldFile(const std::string& path) {
     ReadyGdal();
     ErrorScope errors(nullptr);
-    if (std::ifstream probe(path); !probe) throw MezorinError("cannot read the world file " + Quoted(path) + ": " + ErrnoText(errno));
+    if (std::ifstream probe(path); !probe)
+        throw MezorinError("cannot read the world file " + Quoted(path) + ": " + ErrnoText(errno));
     std::array<double, 6> transform{};
     if (!GDALLoadWorldFile(path.c_str(), transform.data()))
         throw MezorinError(Quoted(path) + " is not a world file: it needs six numbers, one a line");

@@ -35,7 +35,8 @@ bool GdalReadsSignature(const std::uint8_t* data, std::size_t size) {
 
 GdalImageSupport::Chooser GdalImageSupport::FixedChoice(std::optional<int> threshold, bool invert) {
     return [threshold, invert](const LuminanceHistogram& histogram, const LuminancePreview&) {
-        return std::optional<ThresholdChoice>(ThresholdChoice{threshold ? *threshold : OtsuThreshold(histogram), invert});
+        return std::optional<ThresholdChoice>(
+            ThresholdChoice{threshold ? *threshold : OtsuThreshold(histogram), invert});
     };
 }
 

@@ -14,11 +14,11 @@ enum class Command { Open, Save, Repair, ThinAuto, Thin, Vectorize, Join, SaveRa
 
 // Which commands are enabled. Only Open, Vectorize and Join change it.
 struct CommandState {
-    bool loaded = false;       // a raster has been opened (scroll bars enabled)
-    bool filters = false;      // menu "Filtr" and the three filter buttons
-    bool vectorize = false;    // "Vektorizace"
-    bool save = false;         // "Uložit"
-    bool join = false;         // "Pospojovat"
+    bool loaded = false;     // a raster has been opened (scroll bars enabled)
+    bool filters = false;    // menu "Filtr" and the three filter buttons
+    bool vectorize = false;  // "Vektorizace"
+    bool save = false;       // "Uložit"
+    bool join = false;       // "Pospojovat"
 
     bool enabled(Command c) const;
     // Why `c` is not available now, or nothing when it is.

@@ -74,8 +74,8 @@ std::optional<std::string> WhyOutOfOrder(const std::vector<CommandStep>& steps, 
     for (std::size_t i = 0; i < steps.size(); ++i) {
         const Command c = steps[i].command;
         if (auto why = state.whyDisabled(c))
-            return "'" + std::string(commandName(c)) + "' (command " + std::to_string(static_cast<int>(i) + firstNumber) +
-                   ") is not available there: " + *why;
+            return "'" + std::string(commandName(c)) + "' (command " +
+                   std::to_string(static_cast<int>(i) + firstNumber) + ") is not available there: " + *why;
         state.begin(c);
         state.finish(c);
     }
@@ -140,7 +140,8 @@ bool OpenRaster(const std::string& path, Session& session, ImageSupport& images,
                 // reader missed.
                 throw MezorinError("cannot open " + input.name() +
                                    ": it is no image of a type this program reads (PNG, JPEG, TIFF, BMP, GIF, WebP, "
-                                   "PBM/PGM/PPM, JPEG 2000, VRT), nor a selection file: " + e.what());
+                                   "PBM/PGM/PPM, JPEG 2000, VRT), nor a selection file: " +
+                                   e.what());
             }
         } else {
             std::optional<PixelGrid> grid = images.readImage(input.path(), kind, progress);

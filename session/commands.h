@@ -129,7 +129,8 @@ struct RunOptions {
 // the enabling it would have changed at its end stays as it was.
 class CommandRunner {
 public:
-    CommandRunner(Session& session, CommandState& state, CommandHost& host) : session_(session), state_(state), host_(host) {}
+    CommandRunner(Session& session, CommandState& state, CommandHost& host)
+        : session_(session), state_(state), host_(host) {}
 
     RunOptions options;
 

@@ -125,7 +125,11 @@ QString CompareWithRaster(const QImage& image, const PixelGrid& pixels, int h, i
         for (int x = 0; x < image.width(); ++x) {
             const QColor c = image.pixelColor(x, y);
             if (!Coloured(c) && c != RasterColour(pixels[h + x][v + y]))
-                return QStringLiteral("view pixel (%1, %2) does not show raster (%3, %4)").arg(x).arg(y).arg(h + x).arg(v + y);
+                return QStringLiteral("view pixel (%1, %2) does not show raster (%3, %4)")
+                    .arg(x)
+                    .arg(y)
+                    .arg(h + x)
+                    .arg(v + y);
         }
     return {};
 }
@@ -185,9 +189,9 @@ void MainWindowTest::layout_data() {
                                       << QSize(1000, 553) << 1023 << 576 << 1100 << 0 << 247 << false << true;
     QTest::newRow("dragged too narrow") << QSize(150, 633) << QSize(1000, 800) << QSize(200, 633) << QSize(200, 633)
                                         << QSize(90, 553) << 113 << 576 << 190 << 910 << 247 << true << true;
-    QTest::newRow("tiny raster keeps the minimum") << QSize(615, 633) << QSize(20, 30) << QSize(200, 633)
-                                                   << QSize(200, 220) << QSize(20, 30) << 113 << 163 << 190 << 0 << 0
-                                                   << false << false;
+    QTest::newRow("tiny raster keeps the minimum")
+        << QSize(615, 633) << QSize(20, 30) << QSize(200, 633) << QSize(200, 220) << QSize(20, 30) << 113 << 163 << 190
+        << 0 << 0 << false << false;
 }
 
 void MainWindowTest::layout() {
@@ -287,7 +291,8 @@ void MainWindowTest::controlsAndStartUp() {
         if (w->focusPolicy() & Qt::TabFocus) order << w->objectName();
         w = w->nextInFocusChain();
     } while (w != form.Button10);
-    QCOMPARE(order, QStringList({"Button10", "Button12", "Button13", "Button18", "Button2", "ScrollBar1", "ScrollBar2"}));
+    QCOMPARE(order,
+             QStringList({"Button10", "Button12", "Button13", "Button18", "Button2", "ScrollBar1", "ScrollBar2"}));
 
     // State 1: only Open.
     QCOMPARE(Enabling(form), QStringLiteral("open"));
@@ -400,8 +405,7 @@ void MainWindowTest::viewRendering() {
     QCOMPARE(plain.size(), QSize(40, 30));
     QCOMPARE(plain.format(), QImage::Format_RGB888);
     for (int y = 0; y < 30; ++y)
-        for (int x = 0; x < 40; ++x)
-            QCOMPARE(plain.pixelColor(x, y), RasterColour(pixels[7 + x][5 + y]));
+        for (int x = 0; x < 40; ++x) QCOMPARE(plain.pixelColor(x, y), RasterColour(pixels[7 + x][5 + y]));
 
     // A line of one point: its number goes to the raster origin, shifted by
     // the offsets, and its polyline is a pen move alone.
@@ -449,8 +453,8 @@ void MainWindowTest::viewRendering() {
     // The connection is aqua and drawn after the lines, so it covers the crossing.
     for (int x = 20; x <= 56; ++x) QVERIFY(IsAqua(view.pixelColor(x - h, 20 - v)));
     // Free and edge ends draw nothing; labels start at their lines' second points.
-    QVERIFY(colouredIn(view, QRect(30 - h, 41 - v, 8, 8)) > 0);  // "1" below row 40 from x = 30
-    QVERIFY(colouredIn(view, QRect(51 - h, 30 - v, 8, 12)) > 0); // "2" from (50, 30)
+    QVERIFY(colouredIn(view, QRect(30 - h, 41 - v, 8, 8)) > 0);   // "1" below row 40 from x = 30
+    QVERIFY(colouredIn(view, QRect(51 - h, 30 - v, 8, 12)) > 0);  // "2" from (50, 30)
     QCOMPARE(colouredIn(view, QRect(0, 1, 29, 18)), 0);
     QCOMPARE(CompareWithRaster(view, pixels, h, v), QString());
     const QImage unscrolled = RenderView(content, 0, 0, 60, 50);
@@ -543,7 +547,6 @@ void MainWindowTest::failuresKeepTheProgramRunning() {
 }
 
 void MainWindowTest::wholeSession() {
-
     test::TempDir dir;
     const QString sample = QStringLiteral(MEZORIN_SAMPLES "/hershey_cities.bis");
     const QString result = QString::fromStdString(dir.path("cities.car"));
@@ -585,7 +588,8 @@ void MainWindowTest::wholeSession() {
     // The traced lines are drawn in red over the raster.
     const Hbod2D p = form.session.theMap.lines[0].point(0);
     if (p.x < form.Image1->width() && p.y < form.Image1->height())
-        QVERIFY(IsRed(form.Image1->picture().pixelColor(p.x, p.y)) || IsAqua(form.Image1->picture().pixelColor(p.x, p.y)));
+        QVERIFY(IsRed(form.Image1->picture().pixelColor(p.x, p.y)) ||
+                IsAqua(form.Image1->picture().pixelColor(p.x, p.y)));
 
     // State 4: joined.
     form.Button18->click();
@@ -655,9 +659,9 @@ void MainWindowTest::withoutDisplayRunsThePipeline() {
 
     // A standard output that nobody reads any more does not stop the work.
     std::filesystem::remove(dir.path("hershey_cities.car"));
-    QCOMPARE(RunWithoutDisplayIntoClosedPipe(dir.root().string(), MEZORIN_SAMPLES "/hershey_cities.bis",
-                                             dir.path("err")),
-             0);
+    QCOMPARE(
+        RunWithoutDisplayIntoClosedPipe(dir.root().string(), MEZORIN_SAMPLES "/hershey_cities.bis", dir.path("err")),
+        0);
     const std::string lost = test::ReadAll(dir.path("err"));
     QVERIFY2(lost.find("standard output was closed") != std::string::npos &&
                  lost.find("standard output was closed") == lost.rfind("standard output was closed"),
@@ -671,7 +675,9 @@ void MainWindowTest::imagesAndExport() {
     test::TempDir dir;
     const int width = 40;
     const int height = 30;
-    auto ink = [](int x, int y) { return (x > 5 && x < 30 && y > 8 && y < 14) || (x > 20 && x < 26 && y > 3 && y < 27); };
+    auto ink = [](int x, int y) {
+        return (x > 5 && x < 30 && y > 8 && y < 14) || (x > 20 && x < 26 && y > 3 && y < 27);
+    };
     QImage image(width, height, QImage::Format_Grayscale8);
     image.fill(230);
     for (int y = 0; y < height; ++y)

@@ -97,7 +97,8 @@ TEST(ThresholdDialog, AskReturnsTheChoiceOrNothing) {
             dialog->invertBox->setChecked(true);
             dialog->buttons->button(accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
         });
-        const std::optional<ThresholdChoice> chosen = AskThreshold(HistogramOf(Ramp()), PreviewLuminance(Ramp()), nullptr);
+        const std::optional<ThresholdChoice> chosen =
+            AskThreshold(HistogramOf(Ramp()), PreviewLuminance(Ramp()), nullptr);
         ASSERT_EQ(chosen.has_value(), accept);
         if (accept) {
             EXPECT_EQ(chosen->threshold, 42);

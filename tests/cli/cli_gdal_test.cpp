@@ -41,12 +41,12 @@ TEST(CommandLineOptions, BadValuesAreUsageErrorsSayingWhy) {
         EXPECT_FALSE(std::filesystem::exists(dir.path("out.bis")));
     }
     // In range, with the other options, the run goes through.
-    const CliResult ok = Cli({"--threshold", "0", "--invert", "--srs", "EPSG:3857", "open", kGeoTiff, "save-raster",
-                              dir.path("all.bis")});
+    const CliResult ok = Cli(
+        {"--threshold", "0", "--invert", "--srs", "EPSG:3857", "open", kGeoTiff, "save-raster", dir.path("all.bis")});
     ASSERT_EQ(ok.code, 0) << ok.err;
     const std::string all = test::ReadAll(dir.path("all.bis"));
     EXPECT_EQ(all.substr(0, 8), std::string("\xb0\x04\0\0\xdc\x05\0\0", 8));  // 1200 rows, 1500 columns
-    EXPECT_EQ(all.find_first_not_of('\0', 8), std::string::npos);         // every pixel is stroke
+    EXPECT_EQ(all.find_first_not_of('\0', 8), std::string::npos);             // every pixel is stroke
 }
 
 TEST(CommandLineOptions, VerboseShowsTheImageLibrarysNotes) {

@@ -64,8 +64,8 @@ TEST(CommandLineOutput, AClosedStandardOutputDoesNotStopTheWork) {
     EXPECT_FALSE(ReadAll(dir.path("one.car")).empty());
     EXPECT_TRUE(fs::exists(dir.path("one.kon")));
 
-    std::vector<std::string> args = {"--batch", dir.path("out"), "--jobs", "2", "vectorize", "join", "save",
-                                     "{name}.car", "--"};
+    std::vector<std::string> args = {"--batch", dir.path("out"), "--jobs",     "2", "vectorize",
+                                     "join",    "save",          "{name}.car", "--"};
     for (const char* name : {"a", "b", "c", "d"}) {
         WriteAll(dir.path(std::string(name) + ".bis"), ReadAll(kSampleBis));
         args.push_back(dir.path(std::string(name) + ".bis"));

@@ -58,8 +58,8 @@ TEST(CommandLineImages, OpenGivesTheRasterOfTheImage) {
         for (int x = 0; x < 256; ++x) ramp.scanLine(y)[x] = static_cast<uchar>(x);
     ASSERT_TRUE(ramp.save(QString::fromStdString(dir.path("ramp.png"))));
     for (int threshold : {0, 100, 255}) {
-        const CliResult t = Cli({"--threshold", std::to_string(threshold), "open", dir.path("ramp.png"),
-                                 "save-raster", dir.path("ramp.bis")});
+        const CliResult t = Cli({"--threshold", std::to_string(threshold), "open", dir.path("ramp.png"), "save-raster",
+                                 dir.path("ramp.bis")});
         ASSERT_EQ(t.code, 0) << t.err;
         Session s;
         Progress progress;
@@ -133,7 +133,8 @@ CarKon ReadCarKon(const std::string& carPath) {
         if (p < 0) continue;
         if (static_cast<std::size_t>(p) > k || records[static_cast<std::size_t>(p)].partner != static_cast<int>(k))
             result.connections.push_back(
-                {{records[k].x + 2, records[k].y + 2}, {records[static_cast<std::size_t>(p)].x + 2, records[static_cast<std::size_t>(p)].y + 2}});
+                {{records[k].x + 2, records[k].y + 2},
+                 {records[static_cast<std::size_t>(p)].x + 2, records[static_cast<std::size_t>(p)].y + 2}});
     }
     return result;
 }
@@ -187,7 +188,8 @@ TEST_F(WithGui, BatchThroughThePipelineIntoEveryFormat) {
         // erased one left after it.
         const std::string hex = svg.json["raster"]["png_hex"];
         QByteArray png;
-        for (std::size_t i = 0; i < hex.size(); i += 2) png.append(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+        for (std::size_t i = 0; i < hex.size(); i += 2)
+            png.append(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
         EXPECT_TRUE(QImage::fromData(png).convertToFormat(QImage::Format_RGB32) ==
                     sample.convertToFormat(QImage::Format_RGB32));
 

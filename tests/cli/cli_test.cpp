@@ -82,7 +82,7 @@ TEST(CommandLine, AFailingCommandStopsTheRunAndKeepsEarlierFiles) {
     WriteAll(dir.path("in.bis"), SelectionBytes({"#.#", "..."}));
     WriteAll(dir.path("bad.bis"), "xx");
     const CliResult r = Cli({"open", dir.path("in.bis"), "save-raster", dir.path("a.bis"), "open", dir.path("bad.bis"),
-                       "save-raster", dir.path("b.bis")});
+                             "save-raster", dir.path("b.bis")});
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find(dir.path("bad.bis")), std::string::npos) << r.err;
     EXPECT_TRUE(std::filesystem::exists(dir.path("a.bis")));
@@ -111,8 +111,10 @@ TEST(CommandLine, ThinningSideCycleGoesOnAcrossOpen) {
     };
     ASSERT_EQ(Cli({"open", dir.path("in.bis"), "thin", "save-raster", dir.path("1.bis")}).code, 0);
     EXPECT_EQ(ReadAll(dir.path("1.bis")), expect(-1, 6));  // first run: bottom row
-    ASSERT_EQ(Cli({"open", dir.path("in.bis"), "thin", "open", dir.path("in.bis"), "thin", "save-raster",
-                   dir.path("2.bis")}).code, 0);
+    ASSERT_EQ(
+        Cli({"open", dir.path("in.bis"), "thin", "open", dir.path("in.bis"), "thin", "save-raster", dir.path("2.bis")})
+            .code,
+        0);
     EXPECT_EQ(ReadAll(dir.path("2.bis")), expect(6, -1));  // second run, after a new open: right column
 }
 
@@ -143,10 +145,10 @@ TEST(CommandLine, WholeJobOnTheSample) {
 TEST(CommandLine, HelpDocumentsTheCommands) {
     const CliResult r = Cli({"--help"});
     EXPECT_EQ(r.code, 0);
-    for (const char* word : {"open", "repair", "thin-auto", "thin", "vectorize", "join", "save", "save-raster",
-                             "export", "render", "--batch", "--jobs", "--threshold", "--svg-raster", "{name}", ".svg",
-                             ".dxf", ".geojson", "(+2, +2)", "y downward", "Otsu", "Hotovo", "Počet chyb",
-                             "Exit status"})
+    for (const char* word :
+         {"open",   "repair",   "thin-auto", "thin",       "vectorize",   "join",         "save",       "save-raster",
+          "export", "render",   "--batch",   "--jobs",     "--threshold", "--svg-raster", "{name}",     ".svg",
+          ".dxf",   ".geojson", "(+2, +2)",  "y downward", "Otsu",        "Hotovo",       "Počet chyb", "Exit status"})
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
 }
 
@@ -179,8 +181,9 @@ TEST(Batch, EveryFileOnItsOwnAndABadOneDoesNotStopTheOthers) {
     for (const char* jobs : {"1", "2", "7"}) {
         SCOPED_TRACE(jobs);
         const std::string out = dir.path(std::string("out") + jobs);  // created by the batch
-        std::vector<std::string> args = {"--batch", out, "--jobs", jobs, "thin-auto", "save-raster", "{name}.bis",
-                                         "save-raster", "{name}-copy.bis", "--"};
+        std::vector<std::string> args = {"--batch",         out,           "--jobs",     jobs,
+                                         "thin-auto",       "save-raster", "{name}.bis", "save-raster",
+                                         "{name}-copy.bis", "--"};
         args.insert(args.end(), inputs.begin(), inputs.begin() + 2);
         args.push_back(bad);
         args.insert(args.end(), inputs.begin() + 2, inputs.end());

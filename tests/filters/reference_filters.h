@@ -67,17 +67,17 @@ inline void ThinAllSides(PixelGrid& pixels, Progress& progress) {
     auto vertical = [](const PixelGrid& g, int x, int y) { return g[x][y - 1] != 0 && g[x][y + 1] != 0; };
     auto horizontal = [](const PixelGrid& g, int x, int y) { return g[x - 1][y] != 0 && g[x + 1][y] != 0; };
 
-    sweep(copy, pixels, 0, W - 1, 1, H - 1, above);         // 1
-    sweep(pixels, copy, 0, W - 1, 1, H - 2, vertical);      // 2
-    sweep(copy, pixels, 1, W - 1, 0, H - 1, leftOf);        // 3
-    sweep(pixels, copy, 1, W - 2, 0, H - 1, horizontal);    // 4
-    sweep(copy, pixels, 0, W - 1, 0, H - 2, below);         // 5
-    sweep(pixels, copy, 0, W - 1, 1, H - 2, vertical);      // 6
+    sweep(copy, pixels, 0, W - 1, 1, H - 1, above);       // 1
+    sweep(pixels, copy, 0, W - 1, 1, H - 2, vertical);    // 2
+    sweep(copy, pixels, 1, W - 1, 0, H - 1, leftOf);      // 3
+    sweep(pixels, copy, 1, W - 2, 0, H - 1, horizontal);  // 4
+    sweep(copy, pixels, 0, W - 1, 0, H - 2, below);       // 5
+    sweep(pixels, copy, 0, W - 1, 1, H - 2, vertical);    // 6
     for (int x = 0; x < W; ++x)
         for (int y = 0; y < H; ++y) copy[x][y] = pixels[x][y];
-    sweep(pixels, copy, 0, W - 2, 0, H - 1, rightOf);       // 7
-    sweep(copy, pixels, 0, W - 1, 1, H - 2, vertical);      // 8
-    sweep(pixels, copy, 1, W - 2, 0, H - 1, horizontal);    // 9
+    sweep(pixels, copy, 0, W - 2, 0, H - 1, rightOf);     // 7
+    sweep(copy, pixels, 0, W - 1, 1, H - 2, vertical);    // 8
+    sweep(pixels, copy, 1, W - 2, 0, H - 1, horizontal);  // 9
 }
 
 inline void ThinOneSide(PixelGrid& pixels, std::int32_t& thinningCount, Progress& progress) {
@@ -95,8 +95,7 @@ inline void ThinOneSide(PixelGrid& pixels, std::int32_t& thinningCount, Progress
     progress.setPosition(0);
     for (int x = 1; x <= W - 2; ++x) {
         progress.stepIt();
-        for (int y = 1; y <= H - 2; ++y)
-            pixels[x][y] = (copy[x][y] != 0 || copy[x + dx][y + dy] != 0) ? 1 : 0;
+        for (int y = 1; y <= H - 2; ++y) pixels[x][y] = (copy[x][y] != 0 || copy[x + dx][y + dy] != 0) ? 1 : 0;
     }
     for (int x = 1; x <= W - 2; ++x) {
         progress.stepIt();

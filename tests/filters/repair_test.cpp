@@ -41,19 +41,20 @@ INSTANTIATE_TEST_SUITE_P(
         RepairCase{"TwoBackgroundNeighboursStay", {"#.###", "..###", "#####"}, {"#.###", "..###", "#####"}},
         RepairCase{"DiagonalsDoNotCount", {".#.", "#.#", ".#."}, {".#.", "###", ".#."}},
         // Each pixel of the run loses its left neighbour just before it is tested.
-        RepairCase{"RowClosedOnTheLeftFillsWhole", {"########", "#.....##", "########"},
-                   {"########", "########", "########"}},
+        RepairCase{
+            "RowClosedOnTheLeftFillsWhole", {"########", "#.....##", "########"}, {"########", "########", "########"}},
         RepairCase{"RowOpenOnTheLeftLosesItsLastPixel",
                    {"...#####", "...#####", "......##", "...#####", "...#####"},
                    {"...#####", "...#####", ".....###", "...#####", "...#####"}},
         RepairCase{"ColumnClosedAtTheTopFillsWhole",
                    {"#####", "#####", "##.##", "##.##", "##.##", "#####", "#####"},
                    {"#####", "#####", "#####", "#####", "#####", "#####", "#####"}},
-        RepairCase{"ColumnOpenAtTheTopLosesItsLastPixel", {"##.##", "##.##", "##.##", "##.##", "#####"},
+        RepairCase{"ColumnOpenAtTheTopLosesItsLastPixel",
+                   {"##.##", "##.##", "##.##", "##.##", "#####"},
                    {"##.##", "##.##", "##.##", "#####", "#####"}},
         RepairCase{"FrameIsNeverWritten", {"#.##", "###.", ".###", "##.#"}, {"#.##", "###.", ".###", "##.#"}},
-        RepairCase{"NotchBetweenStrokesFills", {".....", ".#.#.", "..#..", "....."},
-                   {".....", ".###.", "..#..", "....."}},
+        RepairCase{
+            "NotchBetweenStrokesFills", {".....", ".#.#.", "..#..", "....."}, {".....", ".###.", "..#..", "....."}},
         RepairCase{"TwoRowsAreTooFewForAnInterior", {"#.#.#", ".#.#."}, {"#.#.#", ".#.#."}},
         RepairCase{"TwoColumnsAreTooFewForAnInterior", {"#.", ".#", "#.", ".#"}, {"#.", ".#", "#.", ".#"}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -73,9 +74,9 @@ struct RepairProgressCase {
 };
 
 TEST(Repair, ProgressEndsAtWidthMinusTwoOfWidth) {
-    for (const auto& c : {RepairProgressCase{0, 0, 0, 0}, RepairProgressCase{1, 1, 1, 0},
-                          RepairProgressCase{2, 5, 2, 0}, RepairProgressCase{5, 2, 5, 3},
-                          RepairProgressCase{7, 9, 7, 5}}) {
+    for (const auto& c :
+         {RepairProgressCase{0, 0, 0, 0}, RepairProgressCase{1, 1, 1, 0}, RepairProgressCase{2, 5, 2, 0},
+          RepairProgressCase{5, 2, 5, 3}, RepairProgressCase{7, 9, 7, 5}}) {
         PixelGrid grid(c.width, c.height);
         grid.fill(kBackground);
         Progress progress;

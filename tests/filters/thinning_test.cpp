@@ -89,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ThinOneSideShapes,
     ::testing::Values(
         OneSideCase{"Rect4x3", {2, 3, 4, 3}, {Rect{2, 3, 4, 2}, Rect{2, 3, 3, 3}, Rect{2, 4, 4, 2}, Rect{3, 3, 3, 3}}},
-        OneSideCase{"Square3x3", {4, 4, 3, 3}, {Rect{4, 4, 3, 2}, Rect{4, 4, 2, 3}, Rect{4, 5, 3, 2}, Rect{5, 4, 2, 3}}},
+        OneSideCase{
+            "Square3x3", {4, 4, 3, 3}, {Rect{4, 4, 3, 2}, Rect{4, 4, 2, 3}, Rect{4, 5, 3, 2}, Rect{5, 4, 2, 3}}},
         OneSideCase{"HorizontalLine", {2, 5, 8, 1}, {kGone, kGone, kGone, kGone}},
         OneSideCase{"VerticalLine", {5, 2, 1, 7}, {kGone, kGone, kGone, kGone}},
         OneSideCase{"IsolatedPixel", {5, 5, 1, 1}, {kGone, kGone, kGone, kGone}},
@@ -122,23 +123,25 @@ const Picture kFrameAfter = {"##..##", ".....#", "......", "#.....", "##..##"};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ThinOneSidePictures,
-    ::testing::Values(
-        PictureCase{"FrameBottom", 0, kFrameBefore, kFrameAfter},
-        PictureCase{"FrameRight", 1, kFrameBefore, kFrameAfter},
-        PictureCase{"FrameTop", 2, kFrameBefore, kFrameAfter},
-        PictureCase{"FrameLeft", 3, kFrameBefore, kFrameAfter},
-        PictureCase{"CornersStay", 0, {"#.#", "...", "#.#"}, {"#.#", "...", "#.#"}},
-        // The erosion and the horizontal clean-up see column 0 as the run found
-        // it, although the frame step has already cleared (0, 2).
-        PictureCase{"InteriorReadsTheFrameAsFound", 3,
-                    {".....", ".....", "###..", "###..", "....."},
-                    {".....", ".....", ".##..", "###..", "....."}},
-        // The vertical clean-up sees row 0 after the frame step cleared (1, 0).
-        PictureCase{"VerticalCleanUpReadsTheNewTopRow", 2,
-                    {".###..", ".###..", "......", "......"},
-                    {"..##..", "..##..", "......", "......"}},
-        PictureCase{"TwoColumnsOnlyTheFrame", 0, {"##", "##", "..", "##", "##"}, {"##", "#.", "..", ".#", "##"}},
-        PictureCase{"TwoRowsOnlyTheFrame", 1, {"###.##", "##.###"}, {"###..#", "#..###"}}),
+    ::testing::Values(PictureCase{"FrameBottom", 0, kFrameBefore, kFrameAfter},
+                      PictureCase{"FrameRight", 1, kFrameBefore, kFrameAfter},
+                      PictureCase{"FrameTop", 2, kFrameBefore, kFrameAfter},
+                      PictureCase{"FrameLeft", 3, kFrameBefore, kFrameAfter},
+                      PictureCase{"CornersStay", 0, {"#.#", "...", "#.#"}, {"#.#", "...", "#.#"}},
+                      // The erosion and the horizontal clean-up see column 0 as the run found
+                      // it, although the frame step has already cleared (0, 2).
+                      PictureCase{"InteriorReadsTheFrameAsFound",
+                                  3,
+                                  {".....", ".....", "###..", "###..", "....."},
+                                  {".....", ".....", ".##..", "###..", "....."}},
+                      // The vertical clean-up sees row 0 after the frame step cleared (1, 0).
+                      PictureCase{"VerticalCleanUpReadsTheNewTopRow",
+                                  2,
+                                  {".###..", ".###..", "......", "......"},
+                                  {"..##..", "..##..", "......", "......"}},
+                      PictureCase{
+                          "TwoColumnsOnlyTheFrame", 0, {"##", "##", "..", "##", "##"}, {"##", "#.", "..", ".#", "##"}},
+                      PictureCase{"TwoRowsOnlyTheFrame", 1, {"###.##", "##.###"}, {"###..#", "#..###"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ThinOneSide, FailsUnderTwoColumnsAfterTheFrameStepAndKeepsTheCount) {
@@ -214,20 +217,19 @@ TEST_P(ThinAllSidesShapes, OneRun) {
     EXPECT_EQ(solidStrokeRect(grid), GetParam().after);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ThinAllSidesShapes,
-    ::testing::Values(AllSidesCase{"Rect5x6", {3, 2, 5, 6}, Rect{4, 3, 3, 4}},
-                      AllSidesCase{"Square4x4", {4, 4, 4, 4}, Rect{5, 5, 2, 2}},
-                      AllSidesCase{"Square3x3", {5, 5, 3, 3}, kGone},
-                      AllSidesCase{"HorizontalOneHigh", {2, 5, 10, 1}, kGone},
-                      AllSidesCase{"HorizontalTwoHigh", {2, 5, 10, 2}, kGone},
-                      AllSidesCase{"HorizontalThreeHigh", {2, 5, 10, 3}, kGone},
-                      AllSidesCase{"HorizontalFourHigh", {2, 5, 10, 4}, Rect{3, 6, 8, 2}},
-                      AllSidesCase{"VerticalOneWide", {5, 2, 1, 10}, kGone},
-                      AllSidesCase{"VerticalTwoWide", {5, 2, 2, 10}, kGone},
-                      AllSidesCase{"VerticalThreeWide", {5, 2, 3, 10}, kGone},
-                      AllSidesCase{"VerticalFourWide", {5, 2, 4, 10}, Rect{6, 3, 2, 8}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ThinAllSidesShapes,
+                         ::testing::Values(AllSidesCase{"Rect5x6", {3, 2, 5, 6}, Rect{4, 3, 3, 4}},
+                                           AllSidesCase{"Square4x4", {4, 4, 4, 4}, Rect{5, 5, 2, 2}},
+                                           AllSidesCase{"Square3x3", {5, 5, 3, 3}, kGone},
+                                           AllSidesCase{"HorizontalOneHigh", {2, 5, 10, 1}, kGone},
+                                           AllSidesCase{"HorizontalTwoHigh", {2, 5, 10, 2}, kGone},
+                                           AllSidesCase{"HorizontalThreeHigh", {2, 5, 10, 3}, kGone},
+                                           AllSidesCase{"HorizontalFourHigh", {2, 5, 10, 4}, Rect{3, 6, 8, 2}},
+                                           AllSidesCase{"VerticalOneWide", {5, 2, 1, 10}, kGone},
+                                           AllSidesCase{"VerticalTwoWide", {5, 2, 2, 10}, kGone},
+                                           AllSidesCase{"VerticalThreeWide", {5, 2, 3, 10}, kGone},
+                                           AllSidesCase{"VerticalFourWide", {5, 2, 4, 10}, Rect{6, 3, 2, 8}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct AllSidesPicture {
     const char* name;
@@ -245,25 +247,26 @@ TEST_P(ThinAllSidesPictures, OneRun) {
     EXPECT_EQ(pictureOf(grid), GetParam().after);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ThinAllSidesPictures,
-    ::testing::Values(
-        // The right-hand corners never change; the left-hand ones follow their
-        // right neighbour in the right peel.
-        AllSidesPicture{"Corners", {"#.#", "...", "#.#"}, {"..#", "...", "..#"}},
-        AllSidesPicture{"LeftCornersNextToStrokeStay", {"##..", "....", "####"}, {"##..", "....", "####"}},
-        // (2, 0) has background to its right before the right peel, but the last
-        // clean-up rewrites row 0 from the copy taken before that peel.
-        AllSidesPicture{"TopRowKeepsWhatTheRightPeelTook", {"###..", ".....", ".....", "....."},
-                        {"###..", ".....", ".....", "....."}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ThinAllSidesPictures,
+                         ::testing::Values(
+                             // The right-hand corners never change; the left-hand ones follow their
+                             // right neighbour in the right peel.
+                             AllSidesPicture{"Corners", {"#.#", "...", "#.#"}, {"..#", "...", "..#"}},
+                             AllSidesPicture{
+                                 "LeftCornersNextToStrokeStay", {"##..", "....", "####"}, {"##..", "....", "####"}},
+                             // (2, 0) has background to its right before the right peel, but the last
+                             // clean-up rewrites row 0 from the copy taken before that peel.
+                             AllSidesPicture{"TopRowKeepsWhatTheRightPeelTook",
+                                             {"###..", ".....", ".....", "....."},
+                                             {"###..", ".....", ".....", "....."}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ThinAllSides, ProgressEndsAtNineWidthMinusSixOfNineWidth) {
     struct Case {
         std::int32_t w, h, max, position;
     };
-    for (const Case& c : {Case{0, 0, 0, 0}, Case{0, 3, 0, 0}, Case{1, 4, 9, 5}, Case{2, 2, 18, 12},
-                          Case{3, 3, 27, 21}, Case{10, 1, 90, 84}, Case{6, 0, 54, 48}}) {
+    for (const Case& c : {Case{0, 0, 0, 0}, Case{0, 3, 0, 0}, Case{1, 4, 9, 5}, Case{2, 2, 18, 12}, Case{3, 3, 27, 21},
+                          Case{10, 1, 90, 84}, Case{6, 0, 54, 48}}) {
         PixelGrid grid(c.w, c.h);
         grid.fill(kBackground);
         Progress progress;

@@ -35,8 +35,10 @@ int ReferenceOtsu(const LuminanceHistogram& h) {
         double n0 = 0, n1 = 0, s0 = 0, s1 = 0;
         for (int l = 0; l < 256; ++l) {
             const double c = static_cast<double>(h[static_cast<std::size_t>(l)]);
-            if (l < t) n0 += c, s0 += c * l;
-            else n1 += c, s1 += c * l;
+            if (l < t)
+                n0 += c, s0 += c * l;
+            else
+                n1 += c, s1 += c * l;
         }
         if (n0 == 0 || n1 == 0) continue;
         const double w0 = n0 / total, w1 = n1 / total, m0 = s0 / n0, m1 = s1 / n1;
@@ -63,10 +65,10 @@ TEST(Luminance, WeightsRoundingAndAlpha) {
         int luminance;
     };
     const std::vector<Case> cases = {
-        {qRgb(255, 0, 0), 76},       {qRgb(0, 255, 0), 150},      {qRgb(0, 0, 255), 29},
-        {qRgb(10, 200, 30), 124},    // (2990 + 117400 + 3420 + 500) / 1000 = 124.31
-        {qRgba(0, 0, 0, 0), 255},    // transparent: the white paper
-        {qRgba(0, 0, 0, 128), 127},  // (255 * 127 + 127) / 255 = 127
+        {qRgb(255, 0, 0), 76},       {qRgb(0, 255, 0), 150},
+        {qRgb(0, 0, 255), 29},       {qRgb(10, 200, 30), 124},  // (2990 + 117400 + 3420 + 500) / 1000 = 124.31
+        {qRgba(0, 0, 0, 0), 255},                               // transparent: the white paper
+        {qRgba(0, 0, 0, 128), 127},                             // (255 * 127 + 127) / 255 = 127
         {qRgba(255, 0, 0, 255), 76},
     };
     for (const Case& c : cases) EXPECT_EQ(LuminanceOf(c.argb), c.luminance) << std::hex << c.argb;
@@ -244,7 +246,8 @@ TEST(ImageOpen, FailuresNameTheFileAndLeaveTheSessionAlone) {
     TempDir dir;
     const std::vector<std::string> rows = RandomRows(30, 20, 1, 3);
     const std::string png = dir.path("good.png");
-    ASSERT_TRUE(Draw(rows, QImage::Format_Grayscale8, qRgb(0, 0, 0), qRgb(255, 255, 255)).save(QString::fromStdString(png)));
+    ASSERT_TRUE(
+        Draw(rows, QImage::Format_Grayscale8, qRgb(0, 0, 0), qRgb(255, 255, 255)).save(QString::fromStdString(png)));
     const std::string pngBytes = test::ReadAll(png);
     test::WriteAll(dir.path("truncated.png"), pngBytes.substr(0, pngBytes.size() / 2));
     test::WriteAll(dir.path("png-named.bis"), pngBytes);
@@ -253,8 +256,8 @@ TEST(ImageOpen, FailuresNameTheFileAndLeaveTheSessionAlone) {
     test::AppendInt32(bmp, 70);
     test::AppendInt32(bmp, 0);
     test::AppendInt32(bmp, 54);
-    test::AppendInt32(bmp, 40);      // BITMAPINFOHEADER
-    test::AppendInt32(bmp, 46341);   // 46341^2 = 2147488281 pixels, just beyond the limit
+    test::AppendInt32(bmp, 40);     // BITMAPINFOHEADER
+    test::AppendInt32(bmp, 46341);  // 46341^2 = 2147488281 pixels, just beyond the limit
     test::AppendInt32(bmp, 46341);
     bmp += std::string("\x01\x00\x18\x00", 4);  // one plane, 24 bits
     bmp += std::string(24, '\0');

@@ -68,9 +68,15 @@ const json kConnections = {PointsJson({{12, 14}, {14, 16}})};
 
 TEST(Export, FormatByExtension) {
     const std::vector<std::pair<std::string, std::optional<ExportFormat>>> cases = {
-        {"a.svg", ExportFormat::Svg},         {"dir.x/A.SVG", ExportFormat::Svg}, {"a.dxf", ExportFormat::Dxf},
-        {"a.geojson", ExportFormat::GeoJson}, {"a.json", ExportFormat::GeoJson},   {"a.png", std::nullopt},
-        {"svg", std::nullopt},                {"dir.svg/a", std::nullopt},         {"a.svg.txt", std::nullopt},
+        {"a.svg", ExportFormat::Svg},
+        {"dir.x/A.SVG", ExportFormat::Svg},
+        {"a.dxf", ExportFormat::Dxf},
+        {"a.geojson", ExportFormat::GeoJson},
+        {"a.json", ExportFormat::GeoJson},
+        {"a.png", std::nullopt},
+        {"svg", std::nullopt},
+        {"dir.svg/a", std::nullopt},
+        {"a.svg.txt", std::nullopt},
     };
     for (const auto& [path, format] : cases) EXPECT_EQ(ExportFormatOf(path), format) << path;
 }
@@ -171,8 +177,10 @@ TEST(Export, GeoJsonFeaturesBeforeAndAfterJoin) {
         json state, partnerLine, partnerEnd, distance;
     };
     const std::vector<End> joined = {
-        {0, "start", "edge", nullptr, nullptr, nullptr}, {0, "end", "joined", 1, "start", 2},
-        {1, "start", "joined", 0, "end", 2},            {1, "end", "free", nullptr, nullptr, nullptr},
+        {0, "start", "edge", nullptr, nullptr, nullptr},
+        {0, "end", "joined", 1, "start", 2},
+        {1, "start", "joined", 0, "end", 2},
+        {1, "end", "free", nullptr, nullptr, nullptr},
         {3, "end", "free", nullptr, nullptr, nullptr},
     };
     for (const End& e : joined) {

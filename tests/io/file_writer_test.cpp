@@ -91,7 +91,8 @@ TEST(FileWriter, WritesThroughSymbolicLinksAndKeepsThem) {
     fs::create_symlink("loop-a", dir.path("loop-b"));
     const std::string why = ErrorOf([&] { WriteFileAtomically(dir.path("loop-a"), "x"); });
     EXPECT_TRUE(Contains(why, "loop-a") && Contains(why, std::strerror(ELOOP))) << why;
-    EXPECT_EQ(Entries(dir), (std::vector<std::string>{"chain.svg", "dangling.svg", "loop-a", "loop-b", "real", "to-old.svg"}));
+    EXPECT_EQ(Entries(dir),
+              (std::vector<std::string>{"chain.svg", "dangling.svg", "loop-a", "loop-b", "real", "to-old.svg"}));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path("real")), fs::directory_iterator()), 2);
 }
 
@@ -312,7 +313,8 @@ int RenameThenStartASecondSave(const char* from, const char* to) {
     const int rc = ::rename(from, to);
     if (!secondSave.valid()) {
         secondSave = std::async(std::launch::async, [] {
-            WriteFilesAtomically({{secondSaveName, "second lines"}, {ConnectionFileName(secondSaveName), "second ends"}});
+            WriteFilesAtomically(
+                {{secondSaveName, "second lines"}, {ConnectionFileName(secondSaveName), "second ends"}});
         });
         // Without a lock the second save runs to its end right here.
         secondSave.wait_for(std::chrono::seconds(2));

@@ -98,14 +98,10 @@ TEST(ResultFiles, NumbersIgnoreTheUserLocale) {
 
 TEST(ConnectionFileName, ReplacesTheExtensionOfTheFileNameOnly) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"map1.car", "map1.kon"},
-        {"/data/maps/map1.car", "/data/maps/map1.kon"},
-        {"a.b.car", "a.b.kon"},
-        {"/data/v1.2/map", "/data/v1.2/map.kon"},
-        {"./map", "./map.kon"},
-        {"map.", "map.kon"},
-        {"map", "map.kon"},
-        {"/x.y/z.txt", "/x.y/z.kon"},
+        {"map1.car", "map1.kon"}, {"/data/maps/map1.car", "/data/maps/map1.kon"},
+        {"a.b.car", "a.b.kon"},   {"/data/v1.2/map", "/data/v1.2/map.kon"},
+        {"./map", "./map.kon"},   {"map.", "map.kon"},
+        {"map", "map.kon"},       {"/x.y/z.txt", "/x.y/z.kon"},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(ConnectionFileName(in), out) << in;
 }

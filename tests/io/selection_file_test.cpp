@@ -150,7 +150,8 @@ TEST(SelectionFile, ExtraBytesAfterTheBlockAreIgnored) {
 // Reading then writing gives the same bytes for files whose unused bits are 0.
 TEST(SelectionFile, WriteIsTheInverseOfRead) {
     TempDir dir;
-    const std::vector<std::pair<int, int>> sizes = {{0, 0}, {1, 1}, {8, 1}, {1, 8}, {3, 5}, {7, 9}, {64, 3}, {3, 200}, {131, 67}};
+    const std::vector<std::pair<int, int>> sizes = {{0, 0}, {1, 1},  {8, 1},   {1, 8},   {3, 5},
+                                                    {7, 9}, {64, 3}, {3, 200}, {131, 67}};
     std::uint32_t seed = 1;
     for (auto [w, h] : sizes) {
         for (double ink : {0.0, 0.3, 1.0}) {
@@ -180,8 +181,9 @@ TEST(SelectionFile, WriteSetsUnusedBitsToZeroAndReportsUnwritableFolders) {
 TEST(SelectionFile, RandomBlocksMatchTheBitRule) {
     TempDir dir;
     std::mt19937 rng(7);
-    std::vector<std::pair<std::int32_t, std::int32_t>> sizes = {
-        {1, 1}, {8, 8}, {9, 17}, {64, 64}, {65, 129}, {3000, 70}, {20011, 53}, {200003, 11}, {1100007, 2}, {9000011, 1}, {1, 70000}};
+    std::vector<std::pair<std::int32_t, std::int32_t>> sizes = {{1, 1},       {8, 8},       {9, 17},     {64, 64},
+                                                                {65, 129},    {3000, 70},   {20011, 53}, {200003, 11},
+                                                                {1100007, 2}, {9000011, 1}, {1, 70000}};
     for (int i = 0; i < 24; ++i)
         sizes.emplace_back(static_cast<std::int32_t>(rng() % 90 + 1), static_cast<std::int32_t>(rng() % 90 + 1));
     for (auto [w, h] : sizes) {
@@ -201,7 +203,8 @@ TEST(SelectionFile, RandomBlocksMatchTheBitRule) {
             ASSERT_EQ(s->pixels.height(), h);
             for (std::int32_t y = 0; y < h; ++y)
                 for (std::int32_t x = 0; x < w; ++x) {
-                    const std::size_t k = static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x);
+                    const std::size_t k =
+                        static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x);
                     wrong += s->pixels[x][y] != ((bits[k >> 3] >> (k & 7)) & 1);
                 }
         }

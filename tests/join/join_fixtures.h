@@ -68,8 +68,8 @@ inline ::testing::AssertionResult SameTable(const ConnectionTable& a, const Conn
                                              << " vs " << b.connectionCount << "/" << b.records.size();
     for (std::size_t i = 0; i < a.records.size(); ++i)
         if (!SameRecord(a.records[i], b.records[i]))
-            return ::testing::AssertionFailure() << "record " << i << ": " << Describe(a.records[i]) << " vs "
-                                                 << Describe(b.records[i]);
+            return ::testing::AssertionFailure()
+                   << "record " << i << ": " << Describe(a.records[i]) << " vs " << Describe(b.records[i]);
     return ::testing::AssertionSuccess();
 }
 

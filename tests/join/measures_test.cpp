@@ -40,18 +40,17 @@ TEST(PointAhead, TruncatesTowardZero) {
         Hbod2D expected;
     };
     const Case cases[] = {
-        {{10, 10}, 0.0, 5.0f, {10, 15}},                // down
-        {{10, 10}, kPi, 5.0f, {10, 5}},                 // up; sin(pi) is a tiny positive number
-        {{0, 0}, 3 * kPi / 2, 0.7f, {0, 0}},            // -0.7 becomes 0, not -1
-        {{-5, 0}, kPi / 2, 2.5f, {-2, 0}},              // -2.5 becomes -2
-        {{100, 10}, kPi, 400.0f, {100, -390}},          // far outside the raster
-        {{kMax - 10, 0}, kPi / 2, 400.0f, {kMax, 0}},   // beyond the 32-bit range: sticks at its end
+        {{10, 10}, 0.0, 5.0f, {10, 15}},               // down
+        {{10, 10}, kPi, 5.0f, {10, 5}},                // up; sin(pi) is a tiny positive number
+        {{0, 0}, 3 * kPi / 2, 0.7f, {0, 0}},           // -0.7 becomes 0, not -1
+        {{-5, 0}, kPi / 2, 2.5f, {-2, 0}},             // -2.5 becomes -2
+        {{100, 10}, kPi, 400.0f, {100, -390}},         // far outside the raster
+        {{kMax - 10, 0}, kPi / 2, 400.0f, {kMax, 0}},  // beyond the 32-bit range: sticks at its end
         {{kMin + 10, 0}, 3 * kPi / 2, 400.0f, {kMin, 0}},
     };
     for (const Case& c : cases) {
         const Hbod2D p = PointAhead(End(c.from.x, c.from.y, c.angle), c.length);
-        EXPECT_EQ(p, c.expected) << c.from.x << "," << c.from.y << " angle " << c.angle << " -> " << p.x << ","
-                                 << p.y;
+        EXPECT_EQ(p, c.expected) << c.from.x << "," << c.from.y << " angle " << c.angle << " -> " << p.x << "," << p.y;
     }
 }
 
@@ -113,17 +112,17 @@ TEST(SegmentsCross, Codes) {
         std::int32_t expected;
     };
     const Case cases[] = {
-        {{0, 0}, {10, 10}, {0, 10}, {10, 0}, SegmentsMeet},        // proper crossing
-        {{0, 0}, {10, 0}, {5, 0}, {20, 0}, SegmentsMeet},          // collinear overlap
-        {{0, 0}, {10, 0}, {5, 0}, {5, 7}, SegmentsMeet},           // an end on the other segment
-        {{0, 0}, {10, 0}, {10, 0}, {20, 5}, SegmentsShareEnd},     // shared end point
-        {{0, 0}, {10, 0}, {0, 0}, {10, 0}, SegmentsShareEnd},      // the same segment
-        {{0, 0}, {0, 0}, {-5, 0}, {5, 0}, SegmentDegenerate},      // a point on a segment
-        {{0, 0}, {10, 0}, {0, 1}, {10, 1}, SegmentsDisjoint},      // boxes apart
-        {{0, 0}, {10, 10}, {10, 0}, {6, 4}, SegmentsDisjoint},     // boxes meet, same side
-        {{0, 0}, {10, 0}, {11, 0}, {20, 0}, SegmentsDisjoint},     // collinear, apart
-        {{0, 0}, {4, 4}, {4, 5}, {9, 5}, SegmentsDisjoint},        // boxes touch at a corner row only
-        {{0, 0}, {10, 10}, {5, 5}, {5, 5}, SegmentDegenerate},     // degenerate even on the segment
+        {{0, 0}, {10, 10}, {0, 10}, {10, 0}, SegmentsMeet},     // proper crossing
+        {{0, 0}, {10, 0}, {5, 0}, {20, 0}, SegmentsMeet},       // collinear overlap
+        {{0, 0}, {10, 0}, {5, 0}, {5, 7}, SegmentsMeet},        // an end on the other segment
+        {{0, 0}, {10, 0}, {10, 0}, {20, 5}, SegmentsShareEnd},  // shared end point
+        {{0, 0}, {10, 0}, {0, 0}, {10, 0}, SegmentsShareEnd},   // the same segment
+        {{0, 0}, {0, 0}, {-5, 0}, {5, 0}, SegmentDegenerate},   // a point on a segment
+        {{0, 0}, {10, 0}, {0, 1}, {10, 1}, SegmentsDisjoint},   // boxes apart
+        {{0, 0}, {10, 10}, {10, 0}, {6, 4}, SegmentsDisjoint},  // boxes meet, same side
+        {{0, 0}, {10, 0}, {11, 0}, {20, 0}, SegmentsDisjoint},  // collinear, apart
+        {{0, 0}, {4, 4}, {4, 5}, {9, 5}, SegmentsDisjoint},     // boxes touch at a corner row only
+        {{0, 0}, {10, 10}, {5, 5}, {5, 5}, SegmentDegenerate},  // degenerate even on the segment
     };
     for (const Case& c : cases) {
         // The order of the points within either segment does not matter.

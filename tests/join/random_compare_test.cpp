@@ -33,7 +33,8 @@ public:
         height_ = huge ? Pick(0, std::numeric_limits<std::int32_t>::max()) : Pick(10, 3000);
         for (int i = Pick(1, 4); i > 0; --i) centres_.push_back(Uniform());
         clusterRadius_ = std::vector<std::int32_t>{0, 2, 10, 40, 120}[static_cast<std::size_t>(Pick(0, 4))];
-        spacing_ = std::vector<std::int32_t>{10, 20, 30, 40, 45, 60, 80, 300, 500}[static_cast<std::size_t>(Pick(0, 8))];
+        spacing_ =
+            std::vector<std::int32_t>{10, 20, 30, 40, 45, 60, 80, 300, 500}[static_cast<std::size_t>(Pick(0, 8))];
     }
 
     std::int32_t Pick(std::int64_t lo, std::int64_t hi) {
@@ -47,7 +48,8 @@ public:
     Hbod2D Point() {
         switch (style_) {
             case 1: {  // clustered
-                const Hbod2D c = centres_[static_cast<std::size_t>(Pick(0, static_cast<std::int64_t>(centres_.size()) - 1))];
+                const Hbod2D c =
+                    centres_[static_cast<std::size_t>(Pick(0, static_cast<std::int64_t>(centres_.size()) - 1))];
                 return {Clamp(std::int64_t{c.x} + Pick(-clusterRadius_, clusterRadius_)),
                         Clamp(std::int64_t{c.y} + Pick(-clusterRadius_, clusterRadius_))};
             }
@@ -58,8 +60,7 @@ public:
                 return {Chance(0.5) ? std::numeric_limits<std::int32_t>::min() + Pick(0, 600)
                                     : std::numeric_limits<std::int32_t>::max() - Pick(0, 600),
                         Pick(std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max())};
-            default:
-                return Uniform();
+            default: return Uniform();
         }
     }
 
@@ -75,8 +76,7 @@ public:
                 return static_cast<float>(Pick(0, 3) * kPi / 2);
             case 1:  // an eighth of a turn
                 return static_cast<float>(Pick(0, 7) * kPi / 4);
-            default:
-                return static_cast<float>(std::uniform_real_distribution<double>(0.0, 2 * kPi)(rng_));
+            default: return static_cast<float>(std::uniform_real_distribution<double>(0.0, 2 * kPi)(rng_));
         }
     }
 
@@ -99,7 +99,7 @@ private:
     }
     static std::int32_t Clamp(std::int64_t v) {
         return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
-                                                                   std::numeric_limits<std::int32_t>::max()));
+                                                                  std::numeric_limits<std::int32_t>::max()));
     }
 
     std::mt19937_64 rng_;
@@ -116,7 +116,8 @@ Hmapa RandomMap(Scene& s, std::int32_t maxLines) {
     const std::int32_t lines = s.Pick(0, maxLines);
     for (std::int32_t j = 0; j < lines; ++j) {
         Hcara& line = map.addLine();
-        const std::int32_t n = std::vector<std::int32_t>{0, 1, 2, 2, 3, 4, 6, 12}[static_cast<std::size_t>(s.Pick(0, 7))];
+        const std::int32_t n =
+            std::vector<std::int32_t>{0, 1, 2, 2, 3, 4, 6, 12}[static_cast<std::size_t>(s.Pick(0, 7))];
         Hbod2D p = s.Point();
         for (std::int32_t k = 0; k < n; ++k) {
             line.addPoint(p.x, p.y);
@@ -163,8 +164,8 @@ ConnectionTable RandomTable(Scene& s, std::int32_t maxRecords) {
 ::testing::AssertionResult SameProgress(const CountingProgress& a, const CountingProgress& b) {
     if (a.changes == b.changes && a.position() == b.position() && a.max() == b.max())
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "progress " << a.changes << " changes at " << a.position() << "/"
-                                         << a.max() << " vs " << b.changes << " at " << b.position() << "/" << b.max();
+    return ::testing::AssertionFailure() << "progress " << a.changes << " changes at " << a.position() << "/" << a.max()
+                                         << " vs " << b.changes << " at " << b.position() << "/" << b.max();
 }
 
 void CompareJoins(std::uint64_t seed, std::int32_t maxLines) {

@@ -35,11 +35,7 @@ TEST(PairFacingEnds, ScoreAndDeviationThresholds) {
         {45, 10, 45, true},   // second condition
         {45, 20, 45, false},  // neither: 45 is not below 45, 20 not below 15
         {40, 20, 41, true},   // first condition
-        {36, 69, 41, true},
-        {36, 71, 41, false},
-        {79, 14, 79, true},
-        {79, 16, 79, false},
-        {80, 0, 80, false},
+        {36, 69, 41, true},  {36, 71, 41, false}, {79, 14, 79, true}, {79, 16, 79, false}, {80, 0, 80, false},
     };
     for (const FacingCase& c : cases) {
         ConnectionTable t = Table({End(0, 0, c.devGon / 2 * kGon), End(0, c.d, kPi - c.devGon / 2 * kGon)});
@@ -155,11 +151,11 @@ TEST(PairAlongDirection, DistanceLimitPenaltyAndEdgeEnds) {
     const Case cases[] = {
         {End(0, 0, 0.0), End(0, 300, kPi - 140 * kGon), true, 300},
         {End(0, 0, 0.0), End(0, 300, kPi), true, 300},
-        {End(0, 0, 0.0), End(0, 500, kPi), false, 0},            // score 500 is not below 500
-        {End(0, 0, 0.0), End(0, 300, kPi - 160 * kGon), false, 0},  // 300 * 160 / 75 = 640
+        {End(0, 0, 0.0), End(0, 500, kPi), false, 0},                // score 500 is not below 500
+        {End(0, 0, 0.0), End(0, 300, kPi - 160 * kGon), false, 0},   // 300 * 160 / 75 = 640
         {End(0, 0, 0.0), End(0, 200, kPi - 160 * kGon), true, 426},  // 200 * 160 / 75 = 426.67
-        {End(0, 0, 0.0), End(0, 300, kPi, EdgeEnd), false, 0},    // edge ends are no candidates
-        {End(0, 0, 0.0, EdgeEnd), End(0, 300, kPi), false, 0},    // and do not search
+        {End(0, 0, 0.0), End(0, 300, kPi, EdgeEnd), false, 0},       // edge ends are no candidates
+        {End(0, 0, 0.0, EdgeEnd), End(0, 300, kPi), false, 0},       // and do not search
     };
     for (const Case& c : cases) {
         ConnectionTable t = Table({c.r, c.c});
@@ -210,12 +206,12 @@ TEST(PairFreeWithEdgeEnds, ScoreUpToThirtyBetweenFreeAndEdge) {
         bool linked;
     };
     const Case cases[] = {
-        {End(0, 0, 0.0), End(0, 30, kPi, EdgeEnd), true},    // exactly 30 links
+        {End(0, 0, 0.0), End(0, 30, kPi, EdgeEnd), true},  // exactly 30 links
         {End(0, 0, 0.0), End(0, 31, kPi, EdgeEnd), false},
-        {End(0, 0, kPi), End(0, 20, 0.0, EdgeEnd), false},   // pointing away: not admissible
-        {End(0, 0, 0.0), End(0, 20, kPi), false},            // two free ends
+        {End(0, 0, kPi), End(0, 20, 0.0, EdgeEnd), false},  // pointing away: not admissible
+        {End(0, 0, 0.0), End(0, 20, kPi), false},           // two free ends
         {End(0, 0, 0.0, EdgeEnd), End(0, 20, kPi, EdgeEnd), false},
-        {End(0, 0, 0.0, EdgeEnd), End(0, 20, kPi), true},    // the edge end may search
+        {End(0, 0, 0.0, EdgeEnd), End(0, 20, kPi), true},  // the edge end may search
     };
     for (const Case& c : cases) {
         ConnectionTable t = Table({c.r, c.c});
@@ -288,14 +284,12 @@ TEST(MarkEdgeEnds, SightPointOutsideTheRaster) {
         std::int32_t expected;
     };
     const Case cases[] = {
-        {End(500, 500, 0.0), EdgeEnd},         // T = (500, 900)
-        {End(500, 400, 0.0), FreeEnd},         // T = (500, 800): y = H is inside
-        {End(500, 401, 0.0), EdgeEnd},
-        {End(600, 300, kPi / 2), FreeEnd},     // T = (1000, 300): x = W is inside
-        {End(601, 300, kPi / 2), EdgeEnd},
-        {End(100, 10, kPi), EdgeEnd},          // T.y negative
-        {End(100, 399, kPi), EdgeEnd},         // T.y = -1
-        {End(100, 399, kPi - 0.05), FreeEnd},  // T.y = -0.5 truncates to 0: inside
+        {End(500, 500, 0.0), EdgeEnd},                                              // T = (500, 900)
+        {End(500, 400, 0.0), FreeEnd},                                              // T = (500, 800): y = H is inside
+        {End(500, 401, 0.0), EdgeEnd},          {End(600, 300, kPi / 2), FreeEnd},  // T = (1000, 300): x = W is inside
+        {End(601, 300, kPi / 2), EdgeEnd},      {End(100, 10, kPi), EdgeEnd},       // T.y negative
+        {End(100, 399, kPi), EdgeEnd},                                              // T.y = -1
+        {End(100, 399, kPi - 0.05), FreeEnd},                                       // T.y = -0.5 truncates to 0: inside
         {End(500, 500, 0.0, EdgeEnd), EdgeEnd},
     };
     for (const Case& c : cases)
@@ -369,7 +363,7 @@ TEST(JoinEnds, RecordsFromTheLines) {
     Hmapa map = Raster({{{100, 100}, {150, 100}, {200, 100}}, {{300, 300}}, {}});
     map.lines[0].startAngle = static_cast<float>(3 * kPi / 2);  // left, out of the picture
     map.lines[0].endAngle = static_cast<float>(kPi / 2);        // right, into it
-    map.lines[1].startAngle = 0.0f;                           // a single point, ends opposite
+    map.lines[1].startAngle = 0.0f;                             // a single point, ends opposite
     map.lines[1].endAngle = static_cast<float>(kPi);
     map.lines[2].startAngle = 1.0f;
     map.lines[2].endAngle = 2.0f;

@@ -18,10 +18,10 @@ struct ImageSpec {
     int height = 0;
     int bands = 1;
     GDALDataType type = GDT_Byte;
-    std::vector<int> samples;  // pixel-interleaved: bands values per pixel, rows top-down
+    std::vector<int> samples;                   // pixel-interleaved: bands values per pixel, rows top-down
     std::vector<std::array<short, 4>> palette;  // RGBA entries for a one-band image
     bool lastBandAlpha = false;
-    std::vector<std::string> options;  // creation options
+    std::vector<std::string> options;   // creation options
     std::vector<std::string> metadata;  // NAME=VALUE items of the dataset
     std::optional<double> noData;
 };
@@ -29,15 +29,19 @@ struct ImageSpec {
 // Writes `spec` to `path` through an in-memory copy; false when GDAL refuses.
 inline bool WriteImage(const std::string& path, const ImageSpec& spec) {
     GDALAllRegister();
-    GDALDatasetH mem = GDALCreate(GDALGetDriverByName("MEM"), "", spec.width, spec.height, spec.bands, spec.type, nullptr);
+    GDALDatasetH mem =
+        GDALCreate(GDALGetDriverByName("MEM"), "", spec.width, spec.height, spec.bands, spec.type, nullptr);
     if (mem == nullptr) return false;
     for (int b = 0; b < spec.bands; ++b) {
         std::vector<int> band(static_cast<std::size_t>(spec.width) * static_cast<std::size_t>(spec.height));
-        for (std::size_t i = 0; i < band.size(); ++i) band[i] = spec.samples[i * static_cast<std::size_t>(spec.bands) + static_cast<std::size_t>(b)];
+        for (std::size_t i = 0; i < band.size(); ++i)
+            band[i] = spec.samples[i * static_cast<std::size_t>(spec.bands) + static_cast<std::size_t>(b)];
         GDALRasterBandH h = GDALGetRasterBand(mem, b + 1);
-        if (GDALRasterIO(h, GF_Write, 0, 0, spec.width, spec.height, band.data(), spec.width, spec.height, GDT_Int32, 0, 0) != CE_None)
+        if (GDALRasterIO(h, GF_Write, 0, 0, spec.width, spec.height, band.data(), spec.width, spec.height, GDT_Int32, 0,
+                         0) != CE_None)
             return false;
-        if (spec.bands >= 3 && b < 3) GDALSetRasterColorInterpretation(h, static_cast<GDALColorInterp>(GCI_RedBand + b));
+        if (spec.bands >= 3 && b < 3)
+            GDALSetRasterColorInterpretation(h, static_cast<GDALColorInterp>(GCI_RedBand + b));
         if (spec.noData) GDALSetRasterNoDataValue(h, *spec.noData);
     }
     if (spec.lastBandAlpha) GDALSetRasterColorInterpretation(GDALGetRasterBand(mem, spec.bands), GCI_AlphaBand);

@@ -85,7 +85,8 @@ TEST(GdalAndQtReaders, SameHistogramAndRasterOnQtsFiles) {
         const QImage qtLuminance = LuminanceImage(decoded);
         bool same = true;
         for (int y = 0; y < qtLuminance.height(); ++y)
-            for (int x = 0; x < qtLuminance.width(); ++x) same = same && luminance[x][y] == qtLuminance.constScanLine(y)[x];
+            for (int x = 0; x < qtLuminance.width(); ++x)
+                same = same && luminance[x][y] == qtLuminance.constScanLine(y)[x];
         EXPECT_TRUE(same);
 
         for (const bool invert : {false, true}) {
@@ -96,7 +97,8 @@ TEST(GdalAndQtReaders, SameHistogramAndRasterOnQtsFiles) {
             ASSERT_TRUE(OpenRaster(path, viaGdal, images, progress));
             ASSERT_EQ(viaGdal.pixels.width(), viaQt.pixels.width());
             ASSERT_EQ(viaGdal.pixels.height(), viaQt.pixels.height());
-            EXPECT_TRUE(std::equal(viaGdal.pixels.data(), viaGdal.pixels.data() + viaGdal.pixels.size(), viaQt.pixels.data()));
+            EXPECT_TRUE(
+                std::equal(viaGdal.pixels.data(), viaGdal.pixels.data() + viaGdal.pixels.size(), viaQt.pixels.data()));
         }
     }
 }
@@ -115,13 +117,15 @@ TEST(GdalAndQtReaders, WhatGdalDoesNotReadGoesToQt) {
         Progress progress;
         ReadImageFile(file, 100, viaQt, progress, true);
         ASSERT_TRUE(OpenRaster(file, through, images, progress));
-        EXPECT_TRUE(std::equal(through.pixels.data(), through.pixels.data() + through.pixels.size(), viaQt.pixels.data()));
+        EXPECT_TRUE(
+            std::equal(through.pixels.data(), through.pixels.data() + through.pixels.size(), viaQt.pixels.data()));
         EXPECT_EQ(through.pixels.width(), viaQt.pixels.width());
         try {
             OpenRaster(file, without, alone, progress);
             ADD_FAILURE() << file;
         } catch (const MezorinError& e) {
-            EXPECT_NE(std::string(e.what()).find("needs a build of this program with Qt"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("needs a build of this program with Qt"), std::string::npos)
+                << e.what();
         }
     }
 }
@@ -129,7 +133,8 @@ TEST(GdalAndQtReaders, WhatGdalDoesNotReadGoesToQt) {
 TEST(GdalAndQtReaders, SixteenBitSamplesReduceAsQtDoes) {
     QImage grey(256, 256, QImage::Format_Grayscale16);
     for (int y = 0; y < 256; ++y)
-        for (int x = 0; x < 256; ++x) reinterpret_cast<quint16*>(grey.scanLine(y))[x] = static_cast<quint16>(y * 256 + x);
+        for (int x = 0; x < 256; ++x)
+            reinterpret_cast<quint16*>(grey.scanLine(y))[x] = static_cast<quint16>(y * 256 + x);
     const QImage eight = grey.convertToFormat(QImage::Format_Grayscale8);
     QImage colour(256, 256, QImage::Format_RGBA64);
     for (int y = 0; y < 256; ++y)

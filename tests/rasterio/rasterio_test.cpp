@@ -93,7 +93,8 @@ PixelGrid ExpectedGrid(const ImageSpec& spec, int bits, std::optional<int> thres
 
 ::testing::AssertionResult SameGrid(const PixelGrid& a, const PixelGrid& b) {
     if (a.width() != b.width() || a.height() != b.height())
-        return ::testing::AssertionFailure() << a.width() << " x " << a.height() << " vs " << b.width() << " x " << b.height();
+        return ::testing::AssertionFailure()
+               << a.width() << " x " << a.height() << " vs " << b.width() << " x " << b.height();
     for (int x = 0; x < a.width(); ++x)
         for (int y = 0; y < a.height(); ++y)
             if (a[x][y] != b[x][y]) return ::testing::AssertionFailure() << "differs at (" << x << ", " << y << ")";
@@ -307,12 +308,12 @@ TEST(GdalOpen, OrientationTagIsApplied) {
         ASSERT_EQ(s.pixels.height(), turned ? 16 : 24);
         // The stored top-left block (the only stroke of the top row) as shown.
         const int w = 16, h = 24;
-        const std::pair<int, int> shown[] = {{0, 0},     {w - 1, 0},     {w - 1, h - 1}, {0, h - 1},
-                                             {0, 0},     {h - 1, 0},     {h - 1, w - 1}, {0, w - 1}};
+        const std::pair<int, int> shown[] = {{0, 0}, {w - 1, 0}, {w - 1, h - 1}, {0, h - 1},
+                                             {0, 0}, {h - 1, 0}, {h - 1, w - 1}, {0, w - 1}};
         const auto [sx, sy] = shown[orientation - 1];
         EXPECT_EQ(s.pixels[sx][sy], kStroke);
         // The stored top-right pixel is background wherever it goes.
-        const std::pair<int, int> other[] = {{w - 1, 0}, {0, 0}, {0, h - 1}, {w - 1, h - 1},
+        const std::pair<int, int> other[] = {{w - 1, 0}, {0, 0},         {0, h - 1}, {w - 1, h - 1},
                                              {0, w - 1}, {h - 1, w - 1}, {h - 1, 0}, {0, 0}};
         const auto [ox, oy] = other[orientation - 1];
         EXPECT_EQ(s.pixels[ox][oy], kBackground);
@@ -346,9 +347,9 @@ std::string StandardErrorOf(const std::function<void()>& body) {
 TEST(GdalOpen, DamagedTruncatedAndUnknownFilesAreRefusedQuietly) {
     TempDir dir;
     std::vector<std::pair<std::string, ImageSpec>> images = {
-        {"a.png", RandomSpec("PNG", 1, GDT_Byte, 255, 1)},      {"a.tif", RandomSpec("GTiff", 3, GDT_Byte, 255, 2)},
-        {"a.bmp", RandomSpec("BMP", 3, GDT_Byte, 255, 3)},      {"a.pgm", RandomSpec("PNM", 1, GDT_Byte, 255, 4)},
-        {"a.jpg", RandomSpec("JPEG", 1, GDT_Byte, 255, 5)},     {"a.webp", RandomSpec("WEBP", 3, GDT_Byte, 255, 6)},
+        {"a.png", RandomSpec("PNG", 1, GDT_Byte, 255, 1)},         {"a.tif", RandomSpec("GTiff", 3, GDT_Byte, 255, 2)},
+        {"a.bmp", RandomSpec("BMP", 3, GDT_Byte, 255, 3)},         {"a.pgm", RandomSpec("PNM", 1, GDT_Byte, 255, 4)},
+        {"a.jpg", RandomSpec("JPEG", 1, GDT_Byte, 255, 5)},        {"a.webp", RandomSpec("WEBP", 3, GDT_Byte, 255, 6)},
         {"a.jp2", RandomSpec("JP2OpenJPEG", 1, GDT_Byte, 255, 7)},
     };
     {
@@ -434,7 +435,8 @@ TEST(Georeference, GeoTiffWorldFileAndPrjAsGdalReadsThem) {
     // The PNG with its world file and .prj: the world file names the centre of
     // the upper-left pixel, the transform its corner.
     for (const char* ext : {".png", ".pgw", ".prj"})
-        std::filesystem::copy_file(std::string(MEZORIN_TEST_DATA) + "/geo_czechia_world" + ext, dir.path(std::string("w") + ext));
+        std::filesystem::copy_file(std::string(MEZORIN_TEST_DATA) + "/geo_czechia_world" + ext,
+                                   dir.path(std::string("w") + ext));
     Session w;
     ASSERT_TRUE(OpenRaster(dir.path("w.png"), {}, w, progress));
     ASSERT_TRUE(w.georef.geoTransform);
@@ -448,7 +450,8 @@ TEST(Georeference, GeoTiffWorldFileAndPrjAsGdalReadsThem) {
     EXPECT_TRUE(SameSrs(w.georef.srsWkt, "EPSG:3857"));
     // The same raster as the GeoTIFF, and the same place.
     EXPECT_TRUE(std::equal(w.pixels.data(), w.pixels.data() + w.pixels.size(), s.pixels.data()));
-    for (int i = 0; i < 6; ++i) EXPECT_NEAR(t[static_cast<std::size_t>(i)], gdal.transform[static_cast<std::size_t>(i)], 1e-3) << i;
+    for (int i = 0; i < 6; ++i)
+        EXPECT_NEAR(t[static_cast<std::size_t>(i)], gdal.transform[static_cast<std::size_t>(i)], 1e-3) << i;
 
     // An image without georeferencing clears the last one.
     std::filesystem::remove(dir.path("w.pgw"));

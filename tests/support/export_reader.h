@@ -18,7 +18,8 @@ struct ExportReading {
 
 inline ExportReading ReadExportBack(const std::string& path) {
     ExportReading r;
-    const std::string command = std::string("'") + MEZORIN_PYTHON3 + "' '" + MEZORIN_READ_EXPORT + "' '" + path + "' 2>&1";
+    const std::string command =
+        std::string("'") + MEZORIN_PYTHON3 + "' '" + MEZORIN_READ_EXPORT + "' '" + path + "' 2>&1";
     std::FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) return r;
     char buffer[4096];

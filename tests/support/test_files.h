@@ -62,7 +62,8 @@ inline std::string SelectionBytes(const std::vector<std::string>& rows) {
     for (std::int32_t y = 0; y < height; ++y)
         for (std::int32_t x = 0; x < width; ++x)
             if (rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] != '#') {
-                const std::size_t k = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
+                const std::size_t k =
+                    static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
                 block[k >> 3] = static_cast<char>(block[k >> 3] | (1 << (k & 7)));
             }
     return s + block;

@@ -128,7 +128,9 @@ TEST(VectorizeRobustness, SparseInkOnEmptyGround) {
         for (int variant = 0; variant < 3; ++variant) {
             PixelGrid grid = MakeGrid(w, h);
             std::uniform_int_distribution<int> anyX(0, w - 1), anyY(0, h - 1), near(-5, 5);
-            auto boundaryX = [&] { return std::clamp(64 * static_cast<int>(rng() % (w / 64 + 1)) + near(rng), 0, w - 1); };
+            auto boundaryX = [&] {
+                return std::clamp(64 * static_cast<int>(rng() % (w / 64 + 1)) + near(rng), 0, w - 1);
+            };
             auto boundaryY = [&] {
                 const int step = rng() % 2 ? 64 : 8;
                 return std::clamp(step * static_cast<int>(rng() % (h / step + 1)) + near(rng), 0, h - 1);
@@ -137,7 +139,8 @@ TEST(VectorizeRobustness, SparseInkOnEmptyGround) {
                 const int x = i % 2 ? boundaryX() : anyX(rng);
                 const int y = i % 3 ? boundaryY() : anyY(rng);
                 if (variant == 0) rasters::SetStroke(grid, x, y);
-                if (variant == 1) rasters::FillRect(grid, x, y, x + static_cast<int>(rng() % 5), y + static_cast<int>(rng() % 5));
+                if (variant == 1)
+                    rasters::FillRect(grid, x, y, x + static_cast<int>(rng() % 5), y + static_cast<int>(rng() % 5));
                 if (variant == 2 && i % 4 == 0)
                     rasters::DrawStroke(grid, x, y, x + near(rng) * 8, y + near(rng) * 8, 3 + rng() % 5);
             }
