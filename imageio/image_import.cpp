@@ -242,24 +242,10 @@ QImage DecodeImageFile(const std::string& path, RasterFileKind kind) {
 }
 
 LuminanceHistogram HistogramOf(const QImage& image) {
-    // Four partial counts, so that runs of one level (paper) do not wait on
-    // the same counter.
-    std::array<std::array<std::uint64_t, 256>, 4> partial{};
+    HistogramCounter counter;
     const auto width = static_cast<std::size_t>(image.width());
-    ForEachLuminanceRow(image, [&](int, const std::uint8_t* luminance) {
-        std::size_t x = 0;
-        for (; x + 4 <= width; x += 4) {
-            ++partial[0][luminance[x]];
-            ++partial[1][luminance[x + 1]];
-            ++partial[2][luminance[x + 2]];
-            ++partial[3][luminance[x + 3]];
-        }
-        for (; x < width; ++x) ++partial[0][luminance[x]];
-    });
-    LuminanceHistogram histogram{};
-    for (const auto& counts : partial)
-        for (std::size_t level = 0; level < 256; ++level) histogram[level] += counts[level];
-    return histogram;
+    ForEachLuminanceRow(image, [&](int, const std::uint8_t* luminance) { counter.add(luminance, width); });
+    return counter.total();
 }
 
 QImage LuminanceImage(const QImage& image) {

@@ -4,6 +4,28 @@
 
 namespace mz {
 
+void HistogramCounter::add(const std::uint8_t* levels, std::size_t n) {
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        ++partial_[0][levels[i]];
+        ++partial_[1][levels[i + 1]];
+        ++partial_[2][levels[i + 2]];
+        ++partial_[3][levels[i + 3]];
+    }
+    for (; i < n; ++i) ++partial_[0][levels[i]];
+}
+
+LuminanceHistogram HistogramCounter::total() const {
+    LuminanceHistogram histogram{};
+    for (const auto& counts : partial_)
+        for (std::size_t level = 0; level < 256; ++level) histogram[level] += counts[level];
+    return histogram;
+}
+
+}  // namespace mz
+
+namespace mz {
+
 int OtsuThreshold(const LuminanceHistogram& histogram) {
     using Wide = __int128;
     Wide total = 0;

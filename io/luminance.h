@@ -66,6 +66,17 @@ struct LuminancePreview {
 // complement. The table has the stroke/background value of every level.
 std::array<std::uint8_t, 256> StrokeTable(int threshold, bool invert);
 
+// Counts luminance levels run by run. Four partial counts, so that long runs
+// of one level (paper) do not wait on the same counter.
+class HistogramCounter {
+public:
+    void add(const std::uint8_t* levels, std::size_t n);
+    LuminanceHistogram total() const;
+
+private:
+    std::array<LuminanceHistogram, 4> partial_{};
+};
+
 // Turns a grid of luminance levels (one byte per pixel) into the raster, in
 // place, by StrokeTable(choice.threshold, choice.invert).
 void ThresholdInPlace(PixelGrid& grid, const ThresholdChoice& choice);

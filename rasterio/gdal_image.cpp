@@ -402,23 +402,13 @@ PixelGrid GdalImage::luminance(LuminanceHistogram& histogram, Progress& progress
     progress.setPosition(0);
     progress.setMax(s.sourceHeight);
     histogram.fill(0);
-    // Four partial counts, so that runs of one level (paper) do not wait on
-    // the same counter.
-    std::array<std::array<std::uint64_t, 256>, 4> partial{};
+    HistogramCounter counter;
     const auto w = static_cast<std::size_t>(s.sourceWidth);
     std::vector<std::uint8_t> raw, strip;
     for (int y0 = 0; y0 < s.sourceHeight; y0 += s.stripRows) {
         const int rows = std::min(s.stripRows, s.sourceHeight - y0);
         s.readLuminance(y0, rows, raw, strip, errors);
-        const std::size_t n = strip.size();
-        std::size_t i = 0;
-        for (; i + 4 <= n; i += 4) {
-            ++partial[0][strip[i]];
-            ++partial[1][strip[i + 1]];
-            ++partial[2][strip[i + 2]];
-            ++partial[3][strip[i + 3]];
-        }
-        for (; i < n; ++i) ++partial[0][strip[i]];
+        counter.add(strip.data(), strip.size());
         if (s.orientation == 1) {
             // Spread into the columns a band of rows at a time, so that both
             // the strip and the grid are walked in cache-sized runs.
@@ -442,8 +432,7 @@ PixelGrid GdalImage::luminance(LuminanceHistogram& histogram, Progress& progress
             progress.setPosition(y0 + rows);
         }
     }
-    for (const auto& counts : partial)
-        for (std::size_t level = 0; level < 256; ++level) histogram[level] += counts[level];
+    histogram = counter.total();
     return grid;
 }
 
