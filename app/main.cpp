@@ -1,19 +1,25 @@
-// mezorin: the desktop program. Takes an optional selection file to open.
-// Without a display it runs the command-line pipeline on that file instead:
-//   mezorin IN.bis [OUT.car]
+// mezorin: the desktop program. Takes an optional file to open, and
+// "--lang cs|en" for the window's language (Czech by default; the setting
+// "language" keeps a choice). Without a display it runs the command-line
+// pipeline on that file instead:
+//   mezorin [--lang cs|en] IN.bis [OUT.car]
 #include <QApplication>
+#include <QSettings>
 #include <QStringList>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
 
+#include "app/language.h"
 #include "app/main_window.h"
 #include "app/user_interface.h"
+#include "app/window_habits.h"
 #include "imageio/image_support.h"
 #if MEZORIN_HAVE_GDAL
 #include "rasterio/gdal_image_support.h"
@@ -67,22 +73,51 @@ int RunWithoutDisplay(const std::vector<std::string>& files) {
     return status;
 }
 
+// The arguments without "--lang X" and "--lang=X", which only the window uses.
+std::vector<std::string> FilesAmong(int argc, char** argv) {
+    std::vector<std::string> files;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--lang")
+            ++i;
+        else if (argument.rfind("--lang=", 0) != 0)
+            files.push_back(argument);
+    }
+    return files;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!HasDisplay()) return RunWithoutDisplay(std::vector<std::string>(argv + 1, argv + argc));
+    if (!HasDisplay()) return RunWithoutDisplay(FilesAmong(argc, argv));
 
     try {
         QApplication app(argc, argv);
+        QApplication::setOrganizationName(QStringLiteral("Mezorin"));
         QApplication::setApplicationName(QStringLiteral("Mezorin"));
         QApplication::setApplicationDisplayName(QStringLiteral("Mezorin"));
 
+        // Qt has taken its own options out of the arguments; then the language
+        // is taken out, and what is left is the file.
+        QStringList arguments = QApplication::arguments();
+        mz::Language language = mz::Language::Czech;
+        try {
+            const QSettings settings;
+            language = mz::ChooseLanguage(arguments, settings);
+        } catch (const std::invalid_argument& e) {
+            std::cerr << "mezorin: " << e.what() << std::endl;
+            return 2;
+        }
+        if (!mz::InstallLanguage(language))
+            std::cerr << "mezorin: some translations of the window could not be loaded" << std::endl;
+
         mz::DesktopUserInterface ui;
         mz::TForm1 form(ui);
-        form.show();
-        // Qt has taken its own options out of the arguments; what is left is the file.
-        const QStringList arguments = QApplication::arguments();
+        // A file given at start is opened before the window is first shown, so
+        // that it can start large enough for the whole raster.
         if (arguments.size() > 1) form.OpenFileClick(arguments.at(1));
+        form.habits().placeAtStart(arguments.size() > 1 && form.commands.loaded);
+        form.show();
         return QApplication::exec();
     } catch (const std::exception& e) {
         std::cerr << "mezorin: " << e.what() << std::endl;

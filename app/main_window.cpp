@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QMenu>
@@ -17,6 +18,7 @@
 
 #include "app/layout.h"
 #include "app/threshold_dialog.h"
+#include "app/window_habits.h"
 #include "imageio/image_import.h"
 #include "imageio/view_renderer.h"
 #if MEZORIN_HAVE_GDAL
@@ -182,7 +184,7 @@ TForm1::TForm1(UserInterface& ui, QWidget* parent)
     Soubor1->setObjectName(QStringLiteral("Soubor1"));
     Otevt1 = MakeItem(Soubor1, "Otevt1", QStringLiteral("Otevřít"));
     Uloit1 = MakeItem(Soubor1, "Uloit1", QStringLiteral("Uložit"));
-    Exportovat1 = MakeItem(Soubor1, "Exportovat1", QStringLiteral("Exportovat…"));
+    Exportovat1 = MakeItem(Soubor1, "Exportovat1", QCoreApplication::translate("Mezorin", "Exportovat…"));
     Filtr1 = MainMenu1->addMenu(QStringLiteral("Filtr"));
     Filtr1->setObjectName(QStringLiteral("Filtr1"));
     Oprava1 = MakeItem(Filtr1, "Oprava1", QStringLiteral("Oprava"));
@@ -231,6 +233,7 @@ TForm1::TForm1(UserInterface& ui, QWidget* parent)
     move(269, 132);
     resize(615, 633);
     session.thinningCount = 0;
+    habits_ = new WindowHabits(*this);
 }
 
 // ---- handlers -------------------------------------------------------------
@@ -285,11 +288,11 @@ void TForm1::RunCommand(const std::function<void()>& operation) {
     try {
         operation();
     } catch (const std::bad_alloc&) {
-        ui_.showError(QStringLiteral("Not enough memory to finish the command."));
+        ui_.showError(QCoreApplication::translate("Mezorin", "Na dokončení příkazu nestačí paměť."));
     } catch (const std::exception& e) {
         ui_.showError(QString::fromStdString(e.what()));
     } catch (...) {
-        ui_.showError(QStringLiteral("The command failed for an unknown reason."));
+        ui_.showError(QCoreApplication::translate("Mezorin", "Příkaz selhal z neznámého důvodu."));
     }
     progress_.flush();
 }
@@ -297,6 +300,7 @@ void TForm1::RunCommand(const std::function<void()>& operation) {
 // ---- commands --------------------------------------------------------------
 
 void TForm1::OpenSelection() {
+    habits_->prepareDialog(*OpenDialog1);
     const std::optional<QString> path = ui_.chooseFile(*OpenDialog1);
     if (!path) return;
     OpenFile(*path);
@@ -305,15 +309,19 @@ void TForm1::OpenSelection() {
 void TForm1::OpenFile(const QString& path) {
     // A file that cannot be read throws and leaves the session as it was.
     runner_.open(QFile::encodeName(path).toStdString());
+    habits_->fileOpened(path);
 }
 
 void TForm1::SaveResultFiles() {
+    habits_->prepareDialog(*SaveDialog1);
     const std::optional<QString> path = ui_.chooseFile(*SaveDialog1);
     if (!path) return;
     runner_.save(QFile::encodeName(*path).toStdString());
+    habits_->fileSaved(*path);
 }
 
 void TForm1::ExportFile() {
+    habits_->prepareDialog(*ExportDialog1);
     const std::optional<QString> path = ui_.chooseFile(*ExportDialog1);
     if (!path) return;
     runner_.exportTo(QFile::encodeName(*path).toStdString());

@@ -78,6 +78,7 @@ private:
 };
 
 class TForm1;
+class WindowHabits;
 
 // The window as the command layer sees it: the progress bar, the message
 // boxes, the enabling of the controls and the redraws of the view.
@@ -153,6 +154,8 @@ public:
     void setOuterSize(QSize size);
 
     const Progress& progress() const { return progress_; }
+    // Shortcuts, dialog folders, recent files, dropped files, size and place.
+    WindowHabits& habits() { return *habits_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -187,6 +190,7 @@ private:
     std::unique_ptr<ImageSupport> gdalImages_;
     WindowCommandHost host_;
     CommandRunner runner_;
+    WindowHabits* habits_ = nullptr;  // a child of the window
     bool inFormResize_ = false;
     bool adjustingScrollRanges_ = false;
 };

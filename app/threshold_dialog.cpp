@@ -1,6 +1,7 @@
 #include "app/threshold_dialog.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -43,17 +44,20 @@ void ThresholdDialog::build() {
     spinBox = new QSpinBox(this);
     spinBox->setObjectName(QStringLiteral("spinBox"));
     spinBox->setRange(0, 255);
-    otsuButton = new QPushButton(QStringLiteral("Otsu (%1)").arg(otsu_), this);
+    otsuButton = new QPushButton(QCoreApplication::translate("Mezorin", "Otsu (%1)").arg(otsu_), this);
     otsuButton->setObjectName(QStringLiteral("otsuButton"));
-    invertBox =
-        new QCheckBox(QStringLiteral("Světlé tahy na tmavém podkladu (tahy jsou pixely světlejší než práh)"), this);
+    invertBox = new QCheckBox(
+        QCoreApplication::translate("Mezorin", "Světlé tahy na tmavém podkladu (tahy jsou pixely světlejší než práh)"),
+        this);
     invertBox->setObjectName(QStringLiteral("invertBox"));
     shareLabel = new QLabel(this);
     shareLabel->setObjectName(QStringLiteral("shareLabel"));
     buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
 
     auto* controls = new QGridLayout;
-    controls->addWidget(new QLabel(QStringLiteral("Práh jasu (tahy jsou pixely tmavší než práh):"), this), 0, 0, 1, 3);
+    controls->addWidget(
+        new QLabel(QCoreApplication::translate("Mezorin", "Práh jasu (tahy jsou pixely tmavší než práh):"), this), 0, 0,
+        1, 3);
     controls->addWidget(slider, 1, 0);
     controls->addWidget(spinBox, 1, 1);
     controls->addWidget(otsuButton, 1, 2);
@@ -103,8 +107,10 @@ void ThresholdDialog::thresholdChanged(int threshold) {
         for (int x = 0; x < preview_.width(); ++x) out[x] = value[in[x]] == kStroke ? 0 : 255;
     }
     previewLabel->setPixmap(QPixmap::fromImage(preview_));
-    shareLabel->setText(
-        QStringLiteral("Tahy: %1 % obrázku").arg(QLocale(QLocale::Czech).toString(100.0 * strokeShare(), 'f', 1)));
+    // Numbers are written as the catalogue's language writes them.
+    const QLocale numbers(QCoreApplication::translate("Mezorin", "cs_CZ", "the locale of this language"));
+    shareLabel->setText(QCoreApplication::translate("Mezorin", "Tahy: %1 % obrázku")
+                            .arg(numbers.toString(100.0 * strokeShare(), 'f', 1)));
 }
 
 std::optional<ThresholdChoice> AskThreshold(const LuminanceHistogram& histogram, const QImage& previewLuminance,

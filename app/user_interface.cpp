@@ -1,9 +1,12 @@
 #include "app/user_interface.h"
 
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QIcon>
 #include <QPushButton>
 #include <QMessageBox>
+#include <QSpacerItem>
 #include <QStringList>
 
 #include "app/threshold_dialog.h"
@@ -19,6 +22,7 @@ const QString kTitle = QStringLiteral("Mezorin");
 // exec() still makes it modal for the whole program.
 void ShowBox(QMessageBox::Icon icon, const QString& text) {
     QMessageBox box(icon, kTitle, text, QMessageBox::Ok);
+    WidenForTitle(box);
     // Some styles decorate dialog buttons with icons; the box has one plain "OK".
     box.button(QMessageBox::Ok)->setIcon(QIcon());
     box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
@@ -26,6 +30,24 @@ void ShowBox(QMessageBox::Icon icon, const QString& text) {
 }
 
 }  // namespace
+
+int TitleWidth(const QWidget& window) {
+    // Window managers draw titles bold and somewhat larger than the dialog's
+    // text, with their buttons beside them.
+    QFont font = window.font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 1.25);
+    return QFontMetrics(font).horizontalAdvance(window.windowTitle()) + kTitleBarButtonsWidth;
+}
+
+void WidenForTitle(QMessageBox& box) {
+    // A message box fixes its own size from its layout, so the width is asked
+    // for by a spacer across the layout rather than by a minimum size.
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (grid == nullptr) return;
+    grid->addItem(new QSpacerItem(TitleWidth(box), 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
 
 std::optional<QString> DesktopUserInterface::chooseFile(QFileDialog& dialog) {
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;

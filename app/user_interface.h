@@ -8,6 +8,8 @@
 
 class QFileDialog;
 class QImage;
+class QMessageBox;
+class QWidget;
 
 namespace mz {
 
@@ -27,6 +29,14 @@ public:
     virtual std::optional<ThresholdChoice> askThreshold(const LuminanceHistogram& histogram,
                                                         const QImage& previewLuminance);
 };
+
+// Room a window manager takes beside a title for its buttons and icon.
+inline constexpr int kTitleBarButtonsWidth = 160;
+// The width a title bar needs to show the title of `window` whole.
+int TitleWidth(const QWidget& window);
+// Makes `box` at least as wide as its title bar needs (message boxes size
+// themselves to their text, which cuts a title longer than a short message).
+void WidenForTitle(QMessageBox& box);
 
 // The real dialogs and message boxes.
 class DesktopUserInterface : public UserInterface {

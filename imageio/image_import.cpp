@@ -1,6 +1,7 @@
 #include "imageio/image_import.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
@@ -323,11 +324,14 @@ void PrepareImageIo() {
 }
 
 QStringList OpenDialogNameFilters(bool gdalTypes) {
-    return {QStringLiteral("Selekce (*.bis)"),
-            gdalTypes ? QStringLiteral("Obrázky (*.png *.tif *.tiff *.bmp *.pbm *.pgm *.ppm *.pnm *.jpg *.jpeg *.gif "
-                                       "*.webp *.jp2 *.j2k *.vrt)")
-                      : QStringLiteral("Obrázky (*.png *.tif *.tiff *.bmp *.pbm *.pgm *.ppm *.pnm *.jpg *.jpeg)"),
-            QStringLiteral("Všechny soubory (*)")};
+    // "Selekce" is the program's own name of the type; the others are translated.
+    const QString images = QCoreApplication::translate("Mezorin", "Obrázky");
+    return {
+        QStringLiteral("Selekce (*.bis)"),
+        images + (gdalTypes ? QStringLiteral(" (*.png *.tif *.tiff *.bmp *.pbm *.pgm *.ppm *.pnm *.jpg *.jpeg *.gif "
+                                             "*.webp *.jp2 *.j2k *.vrt)")
+                            : QStringLiteral(" (*.png *.tif *.tiff *.bmp *.pbm *.pgm *.ppm *.pnm *.jpg *.jpeg)")),
+        QCoreApplication::translate("Mezorin", "Všechny soubory") + QStringLiteral(" (*)")};
 }
 
 }  // namespace mz

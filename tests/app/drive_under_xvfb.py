@@ -1,0 +1,218 @@
+#!/usr/bin/env python3
+"""The desktop program as a person uses it: started on a private Xvfb display
+with a window manager, driven by simulated keys and clicks (open through the
+dialog, "Vektorizace", "Pospojovat", save through the dialog), and what it
+saved compared byte for byte with the command-line program's output for the
+same steps.
+
+usage: drive_under_xvfb.py BIN_DIR SAMPLE.bis [--keep DIR]
+Exits 77 (skipped) when Xvfb, openbox or xdotool is missing.
+"""
+import argparse
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIPPED = 77
+TIMEOUT = 120  # seconds for any one window to come or go (sanitized builds are slow)
+
+
+class Failure(Exception):
+    pass
+
+
+class Desktop:
+    """Xvfb on a free display (chosen by the server: -displayfd) and openbox."""
+
+    def __init__(self, folder):
+        self.processes = []
+        self.folder = folder
+        read_end, write_end = os.pipe()
+        self.processes.append(subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=open(os.path.join(folder, "xvfb.log"), "w")))
+        os.close(write_end)
+        number = b""
+        deadline = time.monotonic() + 30
+        while not number.endswith(b"\n"):
+            if time.monotonic() > deadline or self.processes[0].poll() is not None:
+                raise Failure("Xvfb did not start (see xvfb.log)")
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                raise Failure("Xvfb closed its display pipe")
+            number += chunk
+        os.close(read_end)
+        self.env = dict(os.environ, DISPLAY=":" + number.decode().strip())
+        self.env.pop("QT_QPA_PLATFORM", None)
+        self.env.pop("WAYLAND_DISPLAY", None)
+        self.processes.append(subprocess.Popen(["openbox"], env=self.env, stdout=subprocess.DEVNULL,
+                                               stderr=open(os.path.join(folder, "openbox.log"), "w")))
+        # The window manager is up once it announces its desktops.
+        self.wait(lambda: self.xdotool("get_num_desktops", check=False).strip().isdigit(), "the window manager")
+
+    def xdotool(self, *args, check=True):
+        result = subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True, timeout=30)
+        if check and result.returncode != 0:
+            raise Failure("xdotool %s failed: %s" % (" ".join(args), result.stderr.strip()))
+        return result.stdout
+
+    def wait(self, condition, what, timeout=TIMEOUT):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            value = condition()
+            if value:
+                return value
+            time.sleep(0.2)
+        self.screenshot("timeout")
+        raise Failure("timed out waiting for " + what)
+
+    def windows(self):
+        """The visible top-level windows, by id, with their names."""
+        ids = self.xdotool("search", "--onlyvisible", "--name", ".", check=False).split()
+        return {i: self.xdotool("getwindowname", i, check=False).strip() for i in ids}
+
+    def new_window(self, known, what):
+        """Waits for a visible window not in `known`; returns its id."""
+        def found():
+            fresh = [i for i in self.windows() if i not in known]
+            return fresh[0] if fresh else None
+        window = self.wait(found, what)
+        self.xdotool("windowactivate", "--sync", window, check=False)
+        self.wait(lambda: self.xdotool("getactivewindow", check=False).strip() == window, what + " to get focus")
+        return window
+
+    def gone(self, window, what):
+        self.wait(lambda: window not in self.windows(), what + " to close")
+
+    def keys(self, *keys):
+        self.xdotool("key", "--clearmodifiers", *keys)
+
+    def type(self, text):
+        self.xdotool("type", "--delay", "15", text)
+
+    def screenshot(self, name):
+        if shutil.which("import"):
+            subprocess.run(["import", "-window", "root", os.path.join(self.folder, name + ".png")], env=self.env,
+                           capture_output=True, timeout=30)
+
+    def close(self):
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(10)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+
+
+def geometry(desktop, window):
+    values = {}
+    for line in desktop.xdotool("getwindowgeometry", "--shell", window).splitlines():
+        key, _, value = line.partition("=")
+        values[key] = int(value) if value.lstrip("-").isdigit() else value
+    return values
+
+
+def click_button(desktop, window, top):
+    """Clicks the command button whose top edge is `top` (0, 32, ..., 128 below
+    the menu bar): the buttons stand 87 px left of the window's outer right edge."""
+    size = geometry(desktop, window)
+    menu_bar = 24  # the button is 25 px high: the click lands for a bar of 12 to 36 px
+    desktop.xdotool("mousemove", "--window", window, str(size["WIDTH"] - 87 + 37 + 1), str(menu_bar + top + 12))
+    desktop.xdotool("click", "1")
+
+
+def answer_file_dialog(desktop, known, path, what):
+    dialog = desktop.new_window(known, what)
+    desktop.keys("ctrl+a")
+    desktop.type(path)
+    desktop.keys("Return")
+    desktop.gone(dialog, what)
+
+
+def close_message(desktop, known, what):
+    box = desktop.new_window(known, what)
+    name = desktop.xdotool("getwindowname", box, check=False).strip()
+    desktop.keys("Return")
+    desktop.gone(box, what)
+    return name
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("bin_dir")
+    parser.add_argument("sample")
+    parser.add_argument("--keep", help="keep the screenshots and logs in this folder")
+    args = parser.parse_args()
+    missing = [tool for tool in ("Xvfb", "openbox", "xdotool") if shutil.which(tool) is None]
+    if missing:
+        print("skipped: not installed: " + ", ".join(missing))
+        return SKIPPED
+
+    folder = args.keep or tempfile.mkdtemp(prefix="mezorin-xvfb-")
+    os.makedirs(folder, exist_ok=True)
+    sample = os.path.join(folder, os.path.basename(args.sample))
+    shutil.copyfile(args.sample, sample)
+    saved = os.path.join(folder, "window.car")
+    program = None
+    desktop = None
+    try:
+        desktop = Desktop(folder)
+        env = dict(desktop.env, XDG_CONFIG_HOME=os.path.join(folder, "config"),
+                   ASAN_OPTIONS="detect_leaks=0")
+        program = subprocess.Popen([os.path.join(args.bin_dir, "mezorin")], env=env, cwd=folder,
+                                   stdout=open(os.path.join(folder, "mezorin.out"), "w"), stderr=subprocess.STDOUT)
+        main_window = desktop.new_window({}, "the main window")
+        known = {main_window}
+
+        desktop.keys("ctrl+o")
+        answer_file_dialog(desktop, known, sample, "the open dialog")
+        desktop.xdotool("windowactivate", "--sync", main_window, check=False)
+
+        click_button(desktop, main_window, 96)  # "Vektorizace"
+        done = close_message(desktop, known, 'the message "Hotovo"')
+        click_button(desktop, main_window, 128)  # "Pospojovat"
+        close_message(desktop, known, 'the message "Počet chyb"')
+        desktop.screenshot("joined")
+
+        desktop.keys("ctrl+s")
+        answer_file_dialog(desktop, known, saved, "the save dialog")
+        kon = saved[:-3] + "kon"
+        desktop.wait(lambda: os.path.exists(saved) and os.path.exists(kon), "the saved files")
+        if program.poll() is not None:
+            raise Failure("the program ended early (exit %d)" % program.returncode)
+
+        expected = os.path.join(folder, "cli.car")
+        subprocess.run([os.path.join(args.bin_dir, "mezorin-cli"), "open", sample, "vectorize", "join", "save",
+                        expected], env=env, check=True, capture_output=True, timeout=600)
+        for ours, theirs in ((saved, expected), (kon, expected[:-3] + "kon")):
+            with open(ours, "rb") as a, open(theirs, "rb") as b:
+                if a.read() != b.read():
+                    raise Failure("%s differs from the command-line program's %s" % (ours, theirs))
+        print("ok: the window saved what the command line saves (%s); message boxes titled %r" % (saved, done))
+        return 0
+    except Failure as failure:
+        print("FAILED: %s (screenshots and logs in %s)" % (failure, folder))
+        args.keep = folder
+        return 1
+    finally:
+        if program is not None and program.poll() is None:
+            program.send_signal(signal.SIGTERM)
+            try:
+                program.wait(20)
+            except subprocess.TimeoutExpired:
+                program.kill()
+                program.wait()
+        if desktop is not None:
+            desktop.close()
+        if not args.keep:
+            shutil.rmtree(folder, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

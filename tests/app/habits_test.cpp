@@ -1,0 +1,526 @@
+// The window's everyday habits and its language, under Qt's offscreen
+// platform: shortcuts, the file dialogs' folder and suggested name, recent
+// files, dropped files, the start size and the remembered size and place, and
+// Czech throughout (English on request). Settings go to an ini file in a
+// temporary folder.
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSettings>
+#include <QTreeView>
+#include <QtTest>
+#include <deque>
+#include <memory>
+#include <stdexcept>
+
+#include "app/language.h"
+#include "app/layout.h"
+#include "app/main_window.h"
+#include "app/recent_files.h"
+#include "app/threshold_dialog.h"
+#include "app/user_interface.h"
+#include "app/window_habits.h"
+#include "app/window_placement.h"
+#include "support/test_files.h"
+
+using namespace mz;
+
+namespace {
+
+// Answers file dialogs from a queue and records where each dialog started and
+// what name it suggested.
+class RecordingUserInterface : public UserInterface {
+public:
+    std::deque<std::optional<QString>> answers;
+    QStringList dialogs;    // object names
+    QStringList folders;    // the folder each dialog started in
+    QStringList suggested;  // the file each dialog suggested (empty when none)
+    QStringList errors;
+    QStringList messages;
+
+    std::optional<QString> chooseFile(QFileDialog& dialog) override {
+        dialogs << dialog.objectName();
+        folders << dialog.directory().absolutePath();
+        const QString selected = dialog.selectedFiles().value(0);
+        suggested << (QFileInfo(selected).isDir() ? QString() : QFileInfo(selected).fileName());
+        if (answers.empty()) return std::nullopt;
+        std::optional<QString> answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    void showMessage(const QString& text) override { messages << text; }
+    void showError(const QString& text) override { errors << text; }
+};
+
+// A selection file of width × height with a diagonal stroke, in `folder`.
+QString WriteSelection(const test::TempDir& folder, const std::string& name, int width, int height) {
+    std::vector<std::string> rows(static_cast<std::size_t>(height), std::string(static_cast<std::size_t>(width), '.'));
+    for (int y = 0; y < height; ++y) rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(y % width)] = '#';
+    const std::string path = folder.path(name);
+    test::WriteAll(path, test::SelectionBytes(rows));
+    return QString::fromStdString(path);
+}
+
+// Every text a person can read on `root` and its children: titles, captions,
+// labels, tool tips, placeholders, list entries and column headers.
+QStringList VisibleTexts(QWidget* root) {
+    QStringList texts;
+    QList<QWidget*> widgets = root->findChildren<QWidget*>();
+    widgets.prepend(root);
+    for (QWidget* widget : widgets) {
+        texts << widget->windowTitle() << widget->toolTip() << widget->whatsThis();
+        if (auto* label = qobject_cast<QLabel*>(widget)) texts << label->text();
+        if (auto* button = qobject_cast<QAbstractButton*>(widget)) texts << button->text();
+        if (auto* edit = qobject_cast<QLineEdit*>(widget)) texts << edit->placeholderText();
+        if (auto* combo = qobject_cast<QComboBox*>(widget))
+            for (int i = 0; i < combo->count(); ++i) texts << combo->itemText(i);
+        if (auto* header = qobject_cast<QHeaderView*>(widget); header != nullptr && header->model() != nullptr)
+            for (int i = 0; i < header->count(); ++i)
+                texts << header->model()->headerData(i, header->orientation()).toString();
+        for (QAction* action : widget->actions()) texts << action->text() << action->toolTip();
+        if (auto* menu = qobject_cast<QMenu*>(widget)) texts << menu->title();
+    }
+    texts.removeAll(QString());
+    return texts;
+}
+
+// English words that Qt's and our texts use; none may show in the Czech window.
+const QStringList kEnglishWords = {
+    "Cancel",   "Open",    "Save",    "File",      "Files",     "Look",   "Name",       "Size",   "Type",     "Date",
+    "Modified", "Back",    "Forward", "Parent",    "Directory", "Folder", "Detail",     "View",   "Export",   "Recent",
+    "Clear",    "Images",  "All",     "Threshold", "Strokes",   "Light",  "Brightness", "Yes",    "No",       "Close",
+    "Apply",    "Help",    "Create",  "New",       "Delete",    "Rename", "Show",       "hidden", "Computer", "Drive",
+    "memory",   "command", "failed",  "Choose",    "Select",    "Reset",  "Discard",    "Abort",  "Retry",    "Ignore"};
+
+// The English words among `texts`, each with the text it stands in.
+QStringList EnglishIn(const QStringList& texts) {
+    QStringList found;
+    const QRegularExpression word(QStringLiteral("\\p{L}+"));
+    for (const QString& text : texts)
+        for (auto it = word.globalMatch(text); it.hasNext();) {
+            const QString w = it.next().captured();
+            if (kEnglishWords.contains(w, Qt::CaseInsensitive)) found << w + QStringLiteral(" in \"") + text + '"';
+        }
+    return found;
+}
+
+// The window's own dialogs, made and shown as the user sees them.
+QStringList DialogTexts(TForm1& form) {
+    QStringList texts;
+    for (QFileDialog* dialog : {form.OpenDialog1, form.SaveDialog1, form.ExportDialog1}) {
+        dialog->show();
+        texts << VisibleTexts(dialog);
+        dialog->hide();
+    }
+    LuminanceHistogram histogram{};
+    histogram[30] = 10;
+    histogram[220] = 90;
+    ThresholdDialog threshold(histogram, QImage(20, 20, QImage::Format_Grayscale8));
+    threshold.show();
+    texts << VisibleTexts(&threshold);
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Mezorin"), QStringLiteral("Hotovo"),
+                    QMessageBox::Ok | QMessageBox::Cancel);
+    texts << VisibleTexts(&box);
+    return texts;
+}
+
+}  // namespace
+
+class HabitsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void shortcutsRunTheFileCommands();
+    void dialogsStartAtTheCurrentFile();
+    void recentFilesList();
+    void recentFilesMenuOpens();
+    void droppedFileOpens();
+    void startSize_data();
+    void startSize();
+    void startsLargeEnoughForAFileGivenAtStart();
+    void remembersSizeAndPlace();
+    void chooseLanguage_data();
+    void chooseLanguage();
+    void czechThroughout();
+    void englishOnRequest();
+    void messageBoxShowsItsTitle();
+
+private:
+    std::unique_ptr<test::TempDir> settingsDir_;
+    test::TempDir files_;
+};
+
+void HabitsTest::initTestCase() {
+    settingsDir_ = std::make_unique<test::TempDir>();
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(settingsDir_->root()));
+    QCoreApplication::setOrganizationName(QStringLiteral("MezorinTest"));
+    QCoreApplication::setApplicationName(QStringLiteral("habits"));
+    QVERIFY(InstallLanguage(Language::Czech));
+}
+
+void HabitsTest::init() { QSettings().clear(); }
+
+void HabitsTest::cleanupTestCase() { settingsDir_.reset(); }
+
+void HabitsTest::shortcutsRunTheFileCommands() {
+    RecordingUserInterface ui;
+    TForm1 form(ui);
+    QCOMPARE(form.Otevt1->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+    QCOMPARE(form.Uloit1->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+    QCOMPARE(form.Exportovat1->shortcut(), QKeySequence(QStringLiteral("Ctrl+E")));
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    ui.answers.push_back(WriteSelection(files_, "keys.bis", 40, 30));
+    QTest::keyClick(&form, Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(ui.dialogs, QStringList{"OpenDialog1"});
+    QCOMPARE(form.session.theMap.width, 40);
+    // Save and export follow their items' enabling: nothing before vectorizing.
+    QTest::keyClick(&form, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(ui.dialogs.size(), 1);
+    form.Button10->click();
+    QTest::keyClick(&form, Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(&form, Qt::Key_E, Qt::ControlModifier);
+    QCOMPARE(ui.dialogs, (QStringList{"OpenDialog1", "SaveDialog1", "ExportDialog1"}));
+}
+
+void HabitsTest::dialogsStartAtTheCurrentFile() {
+    test::TempDir first;
+    test::TempDir second;
+    const QString firstFolder = QString::fromStdString(first.root().string());
+    const QString secondFolder = QString::fromStdString(second.root().string());
+    const QString map = WriteSelection(first, "map.v2.bis", 40, 30);
+    RecordingUserInterface ui;
+    TForm1 form(ui);
+
+    // Nothing open: the dialog starts where it always has (where Qt's last
+    // file dialog was), suggesting nothing.
+    const QString before = form.OpenDialog1->directory().absolutePath();
+    form.Otevt1->trigger();
+    QCOMPARE(ui.folders.last(), before);
+    QCOMPARE(ui.suggested.last(), QString());
+
+    ui.answers.push_back(map);
+    form.Otevt1->trigger();
+    QCOMPARE(ui.errors, QStringList());
+    form.Button10->click();
+    form.Otevt1->trigger();
+    QCOMPARE(ui.folders.last(), firstFolder);
+    QCOMPARE(ui.suggested.last(), QStringLiteral("map.v2.bis"));
+    form.Uloit1->trigger();
+    QCOMPARE(ui.folders.last(), firstFolder);
+    QCOMPARE(ui.suggested.last(), QStringLiteral("map.v2.car"));
+    form.Exportovat1->trigger();
+    QCOMPARE(ui.folders.last(), firstFolder);
+    QCOMPARE(ui.suggested.last(), QStringLiteral("map.v2.svg"));
+    // Another export type changes the suggested suffix.
+    form.ExportDialog1->selectNameFilter(QStringLiteral("DXF (*.dxf)"));
+    emit form.ExportDialog1->filterSelected(QStringLiteral("DXF (*.dxf)"));
+    QCOMPARE(QFileInfo(form.ExportDialog1->selectedFiles().value(0)).fileName(), QStringLiteral("map.v2.dxf"));
+
+    // After a save elsewhere, "Uložit" starts there with the saved name.
+    ui.answers.push_back(secondFolder + QStringLiteral("/result.car"));
+    form.Uloit1->trigger();
+    QCOMPARE(ui.errors, QStringList());
+    QVERIFY(QFileInfo::exists(secondFolder + QStringLiteral("/result.kon")));
+    form.Uloit1->trigger();
+    QCOMPARE(ui.folders.last(), secondFolder);
+    QCOMPARE(ui.suggested.last(), QStringLiteral("result.car"));
+    form.Exportovat1->trigger();
+    QCOMPARE(ui.folders.last(), firstFolder);
+
+    // A file that failed to open changes nothing.
+    ui.answers.push_back(secondFolder + QStringLiteral("/missing.bis"));
+    form.Otevt1->trigger();
+    QCOMPARE(ui.errors.size(), 1);
+    form.Otevt1->trigger();
+    QCOMPARE(ui.folders.last(), firstFolder);
+    QCOMPARE(ui.suggested.last(), QStringLiteral("map.v2.bis"));
+}
+
+void HabitsTest::recentFilesList() {
+    QSettings settings;
+    RecentFiles recent(settings);
+    QCOMPARE(recent.files(), QStringList());
+    for (int i = 0; i < 10; ++i) recent.add(QStringLiteral("/maps/%1.bis").arg(i));
+    QCOMPARE(recent.files().size(), RecentFiles::kMaxCount);
+    QCOMPARE(recent.files().front(), QStringLiteral("/maps/9.bis"));
+    QCOMPARE(recent.files().back(), QStringLiteral("/maps/2.bis"));
+    // Opening a listed file again moves it up; relative names are made absolute.
+    recent.add(QStringLiteral("/maps/5.bis"));
+    QCOMPARE(recent.files().mid(0, 3), (QStringList{"/maps/5.bis", "/maps/9.bis", "/maps/8.bis"}));
+    QCOMPARE(recent.files().count(QStringLiteral("/maps/5.bis")), 1);
+    recent.add(QStringLiteral("relative.bis"));
+    QCOMPARE(recent.files().front(), QDir::current().absoluteFilePath(QStringLiteral("relative.bis")));
+    recent.remove(QStringLiteral("/maps/9.bis"));
+    QVERIFY(!recent.files().contains(QStringLiteral("/maps/9.bis")));
+    // The list is kept in the settings, for the next run.
+    QCOMPARE(QSettings().value(RecentFiles::kKey).toStringList(), recent.files());
+    recent.clear();
+    QCOMPARE(recent.files(), QStringList());
+}
+
+void HabitsTest::recentFilesMenuOpens() {
+    test::TempDir folder;
+    const QString a = WriteSelection(folder, "a.bis", 30, 20);
+    const QString b = WriteSelection(folder, "b.bis", 50, 25);
+    RecordingUserInterface ui;
+    auto form = std::make_unique<TForm1>(ui);
+    QMenu* menu = form->habits().recentMenu();
+    QVERIFY(!menu->menuAction()->isEnabled());
+    form->OpenFileClick(a);
+    form->OpenFileClick(b);
+    QVERIFY(menu->menuAction()->isEnabled());
+
+    // A new window (the next run) lists them, newest first, and opens them.
+    form = std::make_unique<TForm1>(ui);
+    menu = form->habits().recentMenu();
+    emit menu->aboutToShow();
+    QList<QAction*> items = menu->actions();
+    QCOMPARE(items.size(), 4);  // two files, a separator, "Vymazat seznam"
+    QVERIFY(items[0]->text().endsWith(QStringLiteral("b.bis")));
+    QVERIFY(items[1]->text().endsWith(QStringLiteral("a.bis")));
+    items[1]->trigger();
+    QCOMPARE(form->session.theMap.width, 30);
+    emit menu->aboutToShow();
+    QVERIFY(menu->actions()[0]->text().endsWith(QStringLiteral("a.bis")));
+
+    // A file that is gone is reported and leaves the list.
+    QFile::remove(b);
+    emit menu->aboutToShow();
+    menu->actions()[1]->trigger();
+    QCOMPARE(ui.errors.size(), 1);
+    QVERIFY(ui.errors[0].contains(QStringLiteral("b.bis")));
+    QCOMPARE(form->session.theMap.width, 30);
+    QCOMPARE(form->habits().recentFiles().files(), QStringList{QFileInfo(a).absoluteFilePath()});
+
+    emit menu->aboutToShow();
+    menu->findChild<QAction*>(QStringLiteral("clearRecent"))->trigger();
+    emit menu->aboutToShow();
+    QVERIFY(!menu->menuAction()->isEnabled());
+}
+
+void HabitsTest::droppedFileOpens() {
+    const QString map = WriteSelection(files_, "dropped.bis", 60, 35);
+    RecordingUserInterface ui;
+    TForm1 form(ui);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(form.acceptDrops());
+
+    auto drag = [&](const QList<QUrl>& urls) {
+        QMimeData data;
+        data.setUrls(urls);
+        const QPoint at = form.Image1->mapTo(&form, QPoint(5, 5));
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&form, &enter);
+        const bool accepted = enter.isAccepted();
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&form, &drop);
+        return accepted;
+    };
+    // Two files, or a file that is not local, are refused and open nothing.
+    QVERIFY(!drag({QUrl::fromLocalFile(map), QUrl::fromLocalFile(map)}));
+    QVERIFY(!drag({QUrl(QStringLiteral("https://example.org/dropped.bis"))}));
+    QCOMPARE(form.session.theMap.width, 0);
+    QVERIFY(drag({QUrl::fromLocalFile(map)}));
+    QCOMPARE(ui.errors, QStringList());
+    QCOMPARE(form.session.theMap.width, 60);
+    QCOMPARE(form.session.theMap.height, 35);
+    QCOMPARE(form.habits().recentFiles().files().value(0), map);
+}
+
+void HabitsTest::startSize_data() {
+    QTest::addColumn<QSize>("raster");
+    QTest::addColumn<QSize>("available");
+    QTest::addColumn<QSize>("expected");
+    QTest::newRow("whole raster") << QSize(300, 200) << QSize(1920, 1040) << QSize(410, 280);
+    QTest::newRow("tiny raster: the minimum") << QSize(20, 10) << QSize(1920, 1040) << QSize(200, 220);
+    QTest::newRow("wide raster: the screen's width") << QSize(4000, 200) << QSize(1920, 1040) << QSize(1920, 280);
+    QTest::newRow("huge raster: the screen") << QSize(8000, 6000) << QSize(1920, 1040) << QSize(1920, 1040);
+    QTest::newRow("raster exactly the screen") << QSize(1810, 960) << QSize(1920, 1040) << QSize(1920, 1040);
+}
+
+void HabitsTest::startSize() {
+    QFETCH(QSize, raster);
+    QFETCH(QSize, available);
+    QFETCH(QSize, expected);
+    QCOMPARE(StartSize(raster.width(), raster.height(), available), expected);
+}
+
+void HabitsTest::startsLargeEnoughForAFileGivenAtStart() {
+    RecordingUserInterface ui;
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        QSize raster;
+        QSize expected;
+    };
+    const Case cases[] = {{{300, 200}, {410, 280}},
+                          {{available.width() + 500, available.height() + 500}, available.size()}};
+    for (const Case& c : cases) {
+        const QString map = WriteSelection(files_, "start.bis", c.raster.width(), c.raster.height());
+        TForm1 form(ui);
+        form.OpenFileClick(map);
+        form.habits().placeAtStart(true);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTRY_COMPARE(form.outerSize(), c.expected);
+        QVERIFY(available.contains(form.frameGeometry()));
+        // The whole raster is in view when it fits the screen.
+        if (c.expected != available.size()) QCOMPARE(form.Image1->size(), c.raster);
+    }
+    QCOMPARE(ui.errors, QStringList());
+
+    // Without a file and without memory the window starts as it always did.
+    TForm1 plain(ui);
+    plain.habits().placeAtStart(false);
+    QCOMPARE(plain.pos(), QPoint(269, 132));
+    plain.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&plain));
+    QTRY_COMPARE(plain.outerSize(), QSize(200, 220));
+}
+
+void HabitsTest::remembersSizeAndPlace() {
+    const QString map = WriteSelection(files_, "remember.bis", 500, 400);
+    RecordingUserInterface ui;
+    {
+        TForm1 form(ui);
+        form.OpenFileClick(map);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.move(40, 30);
+        form.setOuterSize(QSize(450, 350));
+        QTRY_COMPARE(form.outerSize(), QSize(450, 350));
+        form.close();
+    }
+    QCOMPARE(QSettings().value(WindowHabits::kSizeKey).toSize(), QSize(450, 350));
+
+    // The next run without a file: the remembered place at once, the
+    // remembered size as soon as a raster allows it.
+    TForm1 form(ui);
+    form.habits().placeAtStart(false);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTRY_COMPARE(form.pos(), QPoint(40, 30));
+    QTRY_COMPARE(form.outerSize(), QSize(200, 220));
+    form.OpenFileClick(map);
+    QTRY_COMPARE(form.outerSize(), QSize(450, 350));
+
+    // A place off the screen (another monitor, now gone) is brought back.
+    QSettings().setValue(WindowHabits::kPositionKey, QPoint(-5000, 90000));
+    TForm1 moved(ui);
+    moved.habits().placeAtStart(false);
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY(available.contains(QRect(moved.pos(), moved.outerSize())));
+    QCOMPARE(ui.errors, QStringList());
+}
+
+void HabitsTest::chooseLanguage_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("expected");  // "cs", "en" or "error"
+    QTest::addColumn<QStringList>("left");
+    const QStringList plain{"mezorin", "map.bis"};
+    QTest::newRow("default") << plain << QString() << QStringLiteral("cs") << plain;
+    QTest::newRow("setting") << plain << QStringLiteral("en") << QStringLiteral("en") << plain;
+    QTest::newRow("argument") << QStringList{"mezorin", "--lang", "en", "map.bis"} << QString() << QStringLiteral("en")
+                              << plain;
+    QTest::newRow("argument beats setting")
+        << QStringList{"mezorin", "map.bis", "--lang=cs"} << QStringLiteral("en") << QStringLiteral("cs") << plain;
+    QTest::newRow("unknown language") << QStringList{"mezorin", "--lang", "de"} << QString() << QStringLiteral("error")
+                                      << plain;
+    QTest::newRow("no language") << QStringList{"mezorin", "--lang"} << QString() << QStringLiteral("error") << plain;
+}
+
+void HabitsTest::chooseLanguage() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, setting);
+    QFETCH(QString, expected);
+    QFETCH(QStringList, left);
+    QSettings settings;
+    if (!setting.isEmpty()) settings.setValue(kLanguageKey, setting);
+    try {
+        const Language language = ChooseLanguage(arguments, settings);
+        QCOMPARE(LanguageCode(language), expected);
+        QCOMPARE(arguments, left);
+    } catch (const std::invalid_argument& e) {
+        QCOMPARE(QStringLiteral("error"), expected);
+        QVERIFY(QString::fromUtf8(e.what()).contains(QStringLiteral("cs or en")));
+    }
+}
+
+void HabitsTest::czechThroughout() {
+    QVERIFY(InstallLanguage(Language::Czech));
+    const QString map = WriteSelection(files_, "czech.bis", 40, 30);
+    RecordingUserInterface ui;
+    TForm1 form(ui);
+    form.OpenFileClick(map);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QStringList texts = VisibleTexts(&form);
+    emit form.habits().recentMenu()->aboutToShow();
+    texts << VisibleTexts(form.habits().recentMenu());
+    texts << DialogTexts(form);
+    QCOMPARE(EnglishIn(texts), QStringList());
+    // The texts are there to be checked: Qt's own Czech and the program's.
+    QVERIFY(texts.contains(QStringLiteral("Zrušit")));
+    QVERIFY(texts.contains(QStringLiteral("Hledat v:")));
+    QVERIFY(texts.contains(QStringLiteral("Soubory typu:")));
+    QVERIFY(texts.contains(QStringLiteral("Exportovat…")));
+    QVERIFY(texts.contains(QStringLiteral("Naposledy otevřené")));
+    QVERIFY(texts.contains(QStringLiteral("Všechny soubory (*)")));
+    QVERIFY(texts.contains(QStringLiteral("Otevřít")));
+}
+
+void HabitsTest::englishOnRequest() {
+    QVERIFY(InstallLanguage(Language::English));
+    RecordingUserInterface ui;
+    QStringList texts;
+    {
+        TForm1 form(ui);
+        texts = VisibleTexts(&form) + DialogTexts(form);
+    }
+    QVERIFY(InstallLanguage(Language::Czech));
+    // Ours and Qt's in English...
+    for (const char* english : {"Export…", "Recent files", "Cancel", "All files (*)", "Look in:", "Files of type:",
+                                "Brightness threshold (strokes are pixels darker than the threshold):"})
+        QVERIFY2(texts.contains(QString::fromUtf8(english)), english);
+    QVERIFY(!EnglishIn(texts).isEmpty());
+    // ...and the program's own Czech captions as they are.
+    for (const char* fixed : {"Soubor", "Otevřít", "Uložit", "Filtr", "Štíhelní", "Oprava", "Vektorizace", "Pospojovat",
+                              "Selekce (*.bis)", "cary (*.car)"})
+        QVERIFY2(texts.contains(QString::fromUtf8(fixed)), fixed);
+}
+
+void HabitsTest::messageBoxShowsItsTitle() {
+    for (const QString& title : {QStringLiteral("Mezorin"), QStringLiteral("Mezorin – a much longer title")}) {
+        QMessageBox box(QMessageBox::NoIcon, title, QStringLiteral("Hotovo"), QMessageBox::Ok);
+        const int before = box.sizeHint().width();
+        WidenForTitle(box);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QVERIFY2(box.width() >= TitleWidth(box),
+                 qPrintable(QStringLiteral("%1 < %2").arg(box.width()).arg(TitleWidth(box))));
+        QVERIFY(TitleWidth(box) > QFontMetrics(box.font()).horizontalAdvance(title));
+        QVERIFY(box.width() >= before);
+    }
+}
+
+QTEST_MAIN(HabitsTest)
+#include "habits_test.moc"
