@@ -75,12 +75,12 @@ class Desktop:
         ids = self.xdotool("search", "--onlyvisible", "--name", ".", check=False).split()
         return {i: self.xdotool("getwindowname", i, check=False).strip() for i in ids}
 
-    def new_window(self, known, what):
+    def new_window(self, known, what, timeout=TIMEOUT):
         """Waits for a visible window not in `known`; returns its id."""
         def found():
             fresh = [i for i in self.windows() if i not in known]
             return fresh[0] if fresh else None
-        window = self.wait(found, what)
+        window = self.wait(found, what, timeout)
         self.xdotool("windowactivate", "--sync", window, check=False)
         self.wait(lambda: self.xdotool("getactivewindow", check=False).strip() == window, what + " to get focus")
         return window
@@ -127,6 +127,22 @@ def click_button(desktop, window, top):
     desktop.xdotool("click", "1")
 
 
+def click_for_message(desktop, window, top, known, what):
+    """Clicks the button at `top` until the message box it leads to comes, at
+    most three times: a click can be lost while the window is still taking
+    focus back from a dialog. A second click on the same button is harmless,
+    since the command disables its button."""
+    for attempt in range(3):
+        desktop.xdotool("windowactivate", "--sync", window, check=False)
+        click_button(desktop, window, top)
+        try:
+            return close_message(desktop, known, what, timeout=TIMEOUT if attempt == 2 else 15)
+        except Failure:
+            if attempt == 2:
+                raise
+    return None
+
+
 def answer_file_dialog(desktop, known, path, what):
     dialog = desktop.new_window(known, what)
     desktop.keys("ctrl+a")
@@ -135,8 +151,8 @@ def answer_file_dialog(desktop, known, path, what):
     desktop.gone(dialog, what)
 
 
-def close_message(desktop, known, what):
-    box = desktop.new_window(known, what)
+def close_message(desktop, known, what, timeout=TIMEOUT):
+    box = desktop.new_window(known, what, timeout)
     name = desktop.xdotool("getwindowname", box, check=False).strip()
     desktop.keys("Return")
     desktop.gone(box, what)
@@ -149,6 +165,7 @@ def main():
     parser.add_argument("sample")
     parser.add_argument("--keep", help="keep the screenshots and logs in this folder")
     args = parser.parse_args()
+    args.bin_dir = os.path.abspath(args.bin_dir)
     missing = [tool for tool in ("Xvfb", "openbox", "xdotool") if shutil.which(tool) is None]
     if missing:
         print("skipped: not installed: " + ", ".join(missing))
@@ -174,10 +191,8 @@ def main():
         answer_file_dialog(desktop, known, sample, "the open dialog")
         desktop.xdotool("windowactivate", "--sync", main_window, check=False)
 
-        click_button(desktop, main_window, 96)  # "Vektorizace"
-        done = close_message(desktop, known, 'the message "Hotovo"')
-        click_button(desktop, main_window, 128)  # "Pospojovat"
-        close_message(desktop, known, 'the message "Počet chyb"')
+        done = click_for_message(desktop, main_window, 96, known, 'the message "Hotovo"')  # "Vektorizace"
+        click_for_message(desktop, main_window, 128, known, 'the message "Počet chyb"')  # "Pospojovat"
         desktop.screenshot("joined")
 
         desktop.keys("ctrl+s")
