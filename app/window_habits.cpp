@@ -120,9 +120,16 @@ void WindowHabits::placeAtStart(bool fileGiven) {
 }
 
 void WindowHabits::applyStartSize() {
-    // The frame is known once the window is shown: the outer size is set again
-    // with it, and the window kept on the screen.
+    // The outer size is set again once the window manager has put its frame
+    // around the window (it tells so a little after the window is shown), and
+    // the window is kept on the screen.
     if (!startSize_.isValid()) return;
+    constexpr int kFrameWaits = 20;
+    constexpr int kFrameWaitMs = 25;
+    if (form_.frameGeometry().size() == form_.size() && startSizeWaits_++ < kFrameWaits) {
+        QTimer::singleShot(kFrameWaitMs, this, &WindowHabits::applyStartSize);
+        return;
+    }
     form_.setOuterSize(startSize_);
     startSize_ = QSize();
     if (const QScreen* screen = form_.screen())

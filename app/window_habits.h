@@ -64,6 +64,7 @@ private:
     QString savedFile_;
     QSize pendingSize_;  // the remembered size, applied at the first open
     QSize startSize_;    // the size for a file given at start, until the window is shown
+    int startSizeWaits_ = 0;
 };
 
 }  // namespace mz

@@ -28,12 +28,12 @@ class Failure(Exception):
 class Desktop:
     """Xvfb on a free display (chosen by the server: -displayfd) and openbox."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, screen="1280x1024"):
         self.processes = []
         self.folder = folder
         read_end, write_end = os.pipe()
         self.processes.append(subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen + "x24", "-nolisten", "tcp"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=open(os.path.join(folder, "xvfb.log"), "w")))
         os.close(write_end)
         number = b""

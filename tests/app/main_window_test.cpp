@@ -257,7 +257,9 @@ void MainWindowTest::controlsAndStartUp() {
         QCOMPARE(form.findChild<QPushButton*>(QString::fromLatin1(b.name)), b.button);
     }
 
-    // Menus: captions exact (the thinning item keeps its own spelling), no shortcuts.
+    // Menus: captions exact (the thinning item keeps its own spelling); the
+    // file items have the usual shortcuts, the filters none. "Soubor" ends
+    // with the recent files, after a separator.
     const QList<QAction*> menus = form.MainMenu1->actions();
     QCOMPARE(menus.size(), 2);
     QCOMPARE(menus[0]->text(), QStringLiteral("Soubor"));
@@ -266,9 +268,12 @@ void MainWindowTest::controlsAndStartUp() {
     QCOMPARE(form.Filtr1->objectName(), QStringLiteral("Filtr1"));
     QStringList items;
     for (QAction* item : form.Soubor1->actions() + form.Filtr1->actions()) {
+        if (item->isSeparator() || item->menu() != nullptr) continue;
         items << item->objectName() + "=" + item->text();
-        QVERIFY(item->shortcut().isEmpty());
+        if (form.Filtr1->actions().contains(item)) QVERIFY(item->shortcut().isEmpty());
     }
+    QCOMPARE(form.Otevt1->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+    QCOMPARE(form.Soubor1->actions().last()->menu()->objectName(), QStringLiteral("recentMenu"));
     QCOMPARE(items, QStringList({"Otevt1=Otevřít", "Uloit1=Uložit", "Exportovat1=Exportovat…", "Oprava1=Oprava",
                                  "thlen1=Štíhlení auto", "theln11=Štíhelní"}));
 
