@@ -18,9 +18,6 @@ namespace mz {
 
 namespace {
 
-constexpr double kMaxZoom = 8.0;
-constexpr int kLowestStep = -16;  // 2^(-16/2) = 1/256
-constexpr int kHighestStep = 6;   // 2^(6/2) = 8
 // Within this many screen pixels a click picks an end or a connection, and
 // the status bar names a line.
 constexpr double kPickRadius = 8.0;
@@ -31,8 +28,6 @@ const QColor kCurrentColour(255, 140, 0);  // orange: the end navigated to, the 
 const QColor kPendingColour(0, 170, 0);    // green: the end picked first for a connection
 constexpr int kRingRadius = 6;
 constexpr int kCurrentRingRadius = 11;
-
-double StepZoom(int step) { return std::pow(2.0, step / 2.0); }
 
 double SegmentDistance(QPointF p, QPointF a, QPointF b) {
     const double dx = b.x() - a.x();
@@ -48,36 +43,6 @@ double SegmentDistance(QPointF p, QPointF a, QPointF b) {
 QPointF Raster(Hbod2D p) { return QPointF(p.x, p.y); }
 
 }  // namespace
-
-int ScrollMaximum(int rasterSize, int viewSize, double zoom) {
-    if (zoom == 1.0) return std::max(rasterSize - viewSize, 0);
-    const double shown = std::ceil(viewSize / zoom - 1e-9);
-    return static_cast<int>(std::max(0.0, rasterSize - shown));
-}
-
-double FitZoom(int rasterWidth, int rasterHeight, int viewWidth, int viewHeight) {
-    if (rasterWidth <= 0 || rasterHeight <= 0 || viewWidth <= 0 || viewHeight <= 0) return 1.0;
-    return std::min(
-        {1.0, static_cast<double>(viewWidth) / rasterWidth, static_cast<double>(viewHeight) / rasterHeight});
-}
-
-double SteppedZoom(double zoom, int steps, double minimum) {
-    double z = zoom;
-    for (; steps > 0; --steps) {
-        int k = kLowestStep;
-        while (k <= kHighestStep && StepZoom(k) <= z * (1 + 1e-9)) ++k;
-        if (k > kHighestStep) return kMaxZoom;
-        z = StepZoom(k);
-    }
-    for (; steps < 0; ++steps) {
-        int k = kHighestStep;
-        while (k >= kLowestStep && StepZoom(k) >= z * (1 - 1e-9)) --k;
-        const double lower = k >= kLowestStep ? StepZoom(k) : StepZoom(kLowestStep);
-        if (lower <= minimum) return std::min(zoom, minimum);
-        z = lower;
-    }
-    return z;
-}
 
 Review::Review(TForm1& form, CommandRunner& runner, std::function<void(const std::function<void()>&)> run)
     : QObject(&form), form_(form), runner_(runner), run_(std::move(run)) {

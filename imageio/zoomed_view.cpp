@@ -21,6 +21,11 @@ namespace {
 const QColor kLineColor(255, 0, 0);
 const QColor kConnectionColor(0, 255, 255);
 constexpr int kLabelPointSize = 10;
+constexpr double kMaxZoom = 8.0;
+constexpr int kLowestStep = -16;  // 2^(-16/2) = 1/256
+constexpr int kHighestStep = 6;   // 2^(6/2) = 8
+
+double StepZoom(int step) { return std::pow(2.0, step / 2.0); }
 
 void PutPixel(uchar* row, int c, QRgb colour) {
     row[3 * c] = static_cast<uchar>(qRed(colour));
@@ -131,6 +136,36 @@ void PaintConnections(QPainter& painter, const ConnectionTable& connections, con
 }
 
 }  // namespace
+
+int ScrollMaximum(int rasterSize, int viewSize, double zoom) {
+    if (zoom == 1.0) return std::max(rasterSize - viewSize, 0);
+    const double shown = std::ceil(viewSize / zoom - 1e-9);
+    return static_cast<int>(std::max(0.0, rasterSize - shown));
+}
+
+double FitZoom(int rasterWidth, int rasterHeight, int viewWidth, int viewHeight) {
+    if (rasterWidth <= 0 || rasterHeight <= 0 || viewWidth <= 0 || viewHeight <= 0) return 1.0;
+    return std::min(
+        {1.0, static_cast<double>(viewWidth) / rasterWidth, static_cast<double>(viewHeight) / rasterHeight});
+}
+
+double SteppedZoom(double zoom, int steps, double minimum) {
+    double z = zoom;
+    for (; steps > 0; --steps) {
+        int k = kLowestStep;
+        while (k <= kHighestStep && StepZoom(k) <= z * (1 + 1e-9)) ++k;
+        if (k > kHighestStep) return kMaxZoom;
+        z = StepZoom(k);
+    }
+    for (; steps < 0; ++steps) {
+        int k = kHighestStep;
+        while (k >= kLowestStep && StepZoom(k) >= z * (1 - 1e-9)) --k;
+        const double lower = k >= kLowestStep ? StepZoom(k) : StepZoom(kLowestStep);
+        if (lower <= minimum) return std::min(zoom, minimum);
+        z = lower;
+    }
+    return z;
+}
 
 QPointF ToScreen(const ViewWindow& window, double x, double y) {
     return QPointF((x - window.h + 0.5) * window.zoom - 0.5, (y - window.v + 0.5) * window.zoom - 0.5);

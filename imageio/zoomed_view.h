@@ -43,4 +43,17 @@ inline constexpr QRgb kOutside = 0xffa0a0a0;
 // not positive.
 QImage RenderZoomedView(const ViewContent& content, const ViewWindow& window);
 
+// The largest scroll position that still fills a view of `viewSize` screen
+// pixels with a raster of `rasterSize` pixels at `zoom`; at zoom 1 the
+// layout's own maximum, rasterSize - viewSize. Never negative.
+int ScrollMaximum(int rasterSize, int viewSize, double zoom);
+
+// The zoom that shows the whole raster in the view (at most 1).
+double FitZoom(int rasterWidth, int rasterHeight, int viewWidth, int viewHeight);
+
+// The next zoom step from `zoom` (steps of √2 through 1, from 1/256 to 8),
+// `steps` of them closer (positive) or farther (negative); never below
+// `minimum` (the fit zoom) unless already there.
+double SteppedZoom(double zoom, int steps, double minimum);
+
 }  // namespace mz
