@@ -15,6 +15,7 @@
 #include <QUrl>
 
 #include "app/main_window.h"
+#include "app/review.h"
 #include "app/window_placement.h"
 
 namespace mz {
@@ -108,7 +109,9 @@ void WindowHabits::placeAtStart(bool fileGiven) {
     const QVariant storedPosition = settings_.value(QLatin1String(kPositionKey));
     const QVariant storedSize = settings_.value(QLatin1String(kSizeKey));
     if (fileGiven) {
-        startSize_ = StartSize(form_.session.theMap.width, form_.session.theMap.height, available.size());
+        // The status bar below the layout's area takes its share of the screen.
+        startSize_ = StartSize(form_.session.theMap.width, form_.session.theMap.height,
+                               available.size() - QSize(0, kStatusBarHeight));
         form_.setOuterSize(startSize_);
     } else if (storedSize.isValid()) {
         pendingSize_ = storedSize.toSize();
@@ -116,7 +119,7 @@ void WindowHabits::placeAtStart(bool fileGiven) {
     // Without a file and without memory the window starts exactly as it always has.
     if (!fileGiven && !storedPosition.isValid()) return;
     if (storedPosition.isValid()) form_.move(storedPosition.toPoint());
-    form_.move(PlaceInside(form_.pos(), form_.outerSize(), available));
+    form_.move(PlaceInside(form_.pos(), form_.frameGeometry().size(), available));
 }
 
 void WindowHabits::applyStartSize() {
@@ -133,7 +136,7 @@ void WindowHabits::applyStartSize() {
     form_.setOuterSize(startSize_);
     startSize_ = QSize();
     if (const QScreen* screen = form_.screen())
-        form_.move(PlaceInside(form_.pos(), form_.outerSize(), screen->availableGeometry()));
+        form_.move(PlaceInside(form_.pos(), form_.frameGeometry().size(), screen->availableGeometry()));
 }
 
 void WindowHabits::rememberPlacement() {

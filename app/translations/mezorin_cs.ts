@@ -53,4 +53,83 @@
         <translation>Všechny soubory</translation>
     </message>
 </context>
+<context>
+    <name>mz::Review</name>
+    <message>
+        <source>Zobrazit</source>
+        <translation>Zobrazit</translation>
+    </message>
+    <message>
+        <source>Přiblížit</source>
+        <translation>Přiblížit</translation>
+    </message>
+    <message>
+        <source>Oddálit</source>
+        <translation>Oddálit</translation>
+    </message>
+    <message>
+        <source>Celý rastr</source>
+        <translation>Celý rastr</translation>
+    </message>
+    <message>
+        <source>1:1</source>
+        <translation>1:1</translation>
+    </message>
+    <message>
+        <source>Další chyba</source>
+        <translation>Další chyba</translation>
+    </message>
+    <message>
+        <source>Předchozí chyba</source>
+        <translation>Předchozí chyba</translation>
+    </message>
+    <message>
+        <source>Úpravy</source>
+        <translation>Úpravy</translation>
+    </message>
+    <message>
+        <source>Zpět</source>
+        <translation>Zpět</translation>
+    </message>
+    <message>
+        <source>Znovu</source>
+        <translation>Znovu</translation>
+    </message>
+    <message>
+        <source>Zrušit spojení</source>
+        <translation>Zrušit spojení</translation>
+    </message>
+    <message>
+        <source>x %1, y %2</source>
+        <translation>x %1, y %2</translation>
+    </message>
+    <message>
+        <source>mapa %1, %2</source>
+        <translation>mapa %1, %2</translation>
+    </message>
+    <message>
+        <source>čára %1</source>
+        <translation>čára %1</translation>
+    </message>
+    <message>
+        <source>Chyba %1 z %2</source>
+        <translation>Chyba %1 z %2</translation>
+    </message>
+    <message>
+        <source>Vyberte druhý konec</source>
+        <translation>Vyberte druhý konec</translation>
+    </message>
+    <message>
+        <source>Spojení %1–%2 vybráno</source>
+        <translation>Spojení %1–%2 vybráno</translation>
+    </message>
+    <message>
+        <source>čar %1, chyb %2</source>
+        <translation>čar %1, chyb %2</translation>
+    </message>
+    <message>
+        <source>čar %1</source>
+        <translation>čar %1</translation>
+    </message>
+</context>
 </TS>

@@ -53,4 +53,83 @@
         <translation>All files</translation>
     </message>
 </context>
+<context>
+    <name>mz::Review</name>
+    <message>
+        <source>Zobrazit</source>
+        <translation>View</translation>
+    </message>
+    <message>
+        <source>Přiblížit</source>
+        <translation>Zoom in</translation>
+    </message>
+    <message>
+        <source>Oddálit</source>
+        <translation>Zoom out</translation>
+    </message>
+    <message>
+        <source>Celý rastr</source>
+        <translation>Whole raster</translation>
+    </message>
+    <message>
+        <source>1:1</source>
+        <translation>1:1</translation>
+    </message>
+    <message>
+        <source>Další chyba</source>
+        <translation>Next error</translation>
+    </message>
+    <message>
+        <source>Předchozí chyba</source>
+        <translation>Previous error</translation>
+    </message>
+    <message>
+        <source>Úpravy</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>Zpět</source>
+        <translation>Undo</translation>
+    </message>
+    <message>
+        <source>Znovu</source>
+        <translation>Redo</translation>
+    </message>
+    <message>
+        <source>Zrušit spojení</source>
+        <translation>Delete the connection</translation>
+    </message>
+    <message>
+        <source>x %1, y %2</source>
+        <translation>x %1, y %2</translation>
+    </message>
+    <message>
+        <source>mapa %1, %2</source>
+        <translation>map %1, %2</translation>
+    </message>
+    <message>
+        <source>čára %1</source>
+        <translation>line %1</translation>
+    </message>
+    <message>
+        <source>Chyba %1 z %2</source>
+        <translation>Error %1 of %2</translation>
+    </message>
+    <message>
+        <source>Vyberte druhý konec</source>
+        <translation>Choose the other end</translation>
+    </message>
+    <message>
+        <source>Spojení %1–%2 vybráno</source>
+        <translation>Connection %1–%2 selected</translation>
+    </message>
+    <message>
+        <source>čar %1, chyb %2</source>
+        <translation>%1 lines, %2 errors</translation>
+    </message>
+    <message>
+        <source>čar %1</source>
+        <translation>%1 lines</translation>
+    </message>
+</context>
 </TS>

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """The desktop program as a person uses it: started on a private Xvfb display
 with a window manager, driven by simulated keys and clicks (open through the
-dialog, "Vektorizace", "Pospojovat", save through the dialog), and what it
-saved compared byte for byte with the command-line program's output for the
-same steps.
+dialog, "Vektorizace", "Pospojovat", the next unjoined end with N, two
+unjoined ends connected by clicking them, save through the dialog), and what
+it saved compared with the command-line program's output for open, vectorize,
+join and save: the lines byte for byte, the table of ends the same but for the
+two ends now linked to each other.
 
 usage: drive_under_xvfb.py BIN_DIR SAMPLE.bis [--keep DIR]
 Exits 77 (skipped) when Xvfb, openbox or xdotool is missing.
@@ -143,6 +145,51 @@ def click_for_message(desktop, window, top, known, what):
     return None
 
 
+def read_kon(path):
+    """The records of a .kon file: lists of the TAB-separated fields."""
+    with open(path, "rb") as f:
+        return [line.split(b"\t") for line in f.read().split(b"\r\n") if line]
+
+
+def two_free_ends(records):
+    """Two unjoined ends (partner -1) of different lines, each with no other
+    end within 20 pixels, so that a click on one picks it alone."""
+    ends = [(int(r[0]), int(r[1]), int(r[2]), int(r[6])) for r in records]
+    def alone(e):
+        return all(o[0] == e[0] or (o[1] - e[1]) ** 2 + (o[2] - e[2]) ** 2 > 400 for o in ends)
+    free = [e for e, r in zip(ends, records) if int(r[4]) == -1 and alone(e)]
+    for a in free:
+        for b in free:
+            if a[3] != b[3]:
+                return a, b
+    raise Failure("the sample has no two lone unjoined ends on different lines")
+
+
+def view_top(desktop, window, folder):
+    """The view's top edge in the window: the first of 5 white rows (the
+    raster's background) down the view's left column, below the menu bar."""
+    shot = os.path.join(folder, "column.txt")
+    subprocess.run(["import", "-window", window, "-crop", "1x120+1+0", "+repage", "txt:" + shot], env=desktop.env,
+                   check=True, capture_output=True, timeout=60)
+    white = []
+    with open(shot) as f:
+        for line in f:
+            if line.startswith("#"):
+                continue
+            position, _, rest = line.partition(":")
+            white.append("#FFFFFF" in rest.upper())
+    for y in range(len(white) - 5):
+        if all(white[y:y + 5]):
+            return y
+    raise Failure("cannot find the view in the window")
+
+
+def click_at(desktop, window, x, y):
+    desktop.xdotool("mousemove", "--window", window, str(x), str(y))
+    desktop.xdotool("click", "1")
+    time.sleep(0.5)
+
+
 def answer_file_dialog(desktop, known, path, what):
     dialog = desktop.new_window(known, what)
     desktop.keys("ctrl+a")
@@ -179,11 +226,17 @@ def main():
     program = None
     desktop = None
     try:
-        desktop = Desktop(folder)
+        desktop = Desktop(folder, "1600x1200")
         env = dict(desktop.env, XDG_CONFIG_HOME=os.path.join(folder, "config"),
                    ASAN_OPTIONS="detect_leaks=0")
         program = subprocess.Popen([os.path.join(args.bin_dir, "mezorin")], env=env, cwd=folder,
                                    stdout=open(os.path.join(folder, "mezorin.out"), "w"), stderr=subprocess.STDOUT)
+        expected = os.path.join(folder, "cli.car")
+        subprocess.run([os.path.join(args.bin_dir, "mezorin-cli"), "open", sample, "vectorize", "join", "save",
+                        expected], env=env, check=True, capture_output=True, timeout=600)
+        cli_ends = read_kon(expected[:-3] + "kon")
+        first, second = two_free_ends(cli_ends)
+
         main_window = desktop.new_window({}, "the main window")
         known = {main_window}
 
@@ -191,8 +244,19 @@ def main():
         answer_file_dialog(desktop, known, sample, "the open dialog")
         desktop.xdotool("windowactivate", "--sync", main_window, check=False)
 
-        done = click_for_message(desktop, main_window, 96, known, 'the message "Hotovo"')  # "Vektorizace"
+        click_for_message(desktop, main_window, 96, known, 'the message "Hotovo"')  # "Vektorizace"
         click_for_message(desktop, main_window, 128, known, 'the message "Počet chyb"')  # "Pospojovat"
+
+        # Large enough for the whole raster at 100 % (the window keeps itself
+        # no larger): raster pixel (x, y) is then at (x, top + y) in the window.
+        desktop.xdotool("windowsize", main_window, "1590", "1000")
+        time.sleep(2)
+        desktop.xdotool("windowactivate", "--sync", main_window, check=False)
+        top = view_top(desktop, main_window, folder)
+        desktop.keys("n")  # the first unjoined end; the whole raster is in view, so nothing moves
+        click_at(desktop, main_window, 3, top + 3)  # nothing there: takes the click that gives focus
+        click_at(desktop, main_window, first[1], top + first[2])
+        click_at(desktop, main_window, second[1], top + second[2])
         desktop.screenshot("joined")
 
         desktop.keys("ctrl+s")
@@ -202,14 +266,25 @@ def main():
         if program.poll() is not None:
             raise Failure("the program ended early (exit %d)" % program.returncode)
 
-        expected = os.path.join(folder, "cli.car")
-        subprocess.run([os.path.join(args.bin_dir, "mezorin-cli"), "open", sample, "vectorize", "join", "save",
-                        expected], env=env, check=True, capture_output=True, timeout=600)
-        for ours, theirs in ((saved, expected), (kon, expected[:-3] + "kon")):
-            with open(ours, "rb") as a, open(theirs, "rb") as b:
-                if a.read() != b.read():
-                    raise Failure("%s differs from the command-line program's %s" % (ours, theirs))
-        print("ok: the window saved what the command line saves (%s); message boxes titled %r" % (saved, done))
+        with open(saved, "rb") as a, open(expected, "rb") as b:
+            if a.read() != b.read():
+                raise Failure("%s differs from the command-line program's %s" % (saved, expected))
+        ours = read_kon(kon)
+        if len(ours) != len(cli_ends):
+            raise Failure("%s has %d records, the command line's %d" % (kon, len(ours), len(cli_ends)))
+        linked = {first[0]: second, second[0]: first}
+        for record, theirs in zip(ours, cli_ends):
+            index = int(record[0])
+            if index not in linked:
+                if record != theirs:
+                    raise Failure("record %d of %s differs: %r, not %r" % (index, kon, record, theirs))
+                continue
+            other = linked[index]
+            if record[:4] + record[6:7] != theirs[:4] + theirs[6:7] or int(record[4]) != other[0] \
+                    or int(record[7]) != other[3] or float(record[5]) <= 0:
+                raise Failure("record %d of %s is not linked to end %d: %r" % (index, kon, other[0], record))
+        print("ok: the window saved the command line's lines and ends, with ends %d and %d connected by hand (%s)"
+              % (first[0], second[0], saved))
         return 0
     except Failure as failure:
         print("FAILED: %s (screenshots and logs in %s)" % (failure, folder))

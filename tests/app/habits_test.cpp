@@ -29,6 +29,7 @@
 #include "app/layout.h"
 #include "app/main_window.h"
 #include "app/recent_files.h"
+#include "app/review.h"
 #include "app/threshold_dialog.h"
 #include "app/user_interface.h"
 #include "app/window_habits.h"
@@ -371,8 +372,9 @@ void HabitsTest::startsLargeEnoughForAFileGivenAtStart() {
         QSize raster;
         QSize expected;
     };
-    const Case cases[] = {{{300, 200}, {410, 280}},
-                          {{available.width() + 500, available.height() + 500}, available.size()}};
+    const Case cases[] = {
+        {{300, 200}, {410, 280}},
+        {{available.width() + 500, available.height() + 500}, available.size() - QSize(0, kStatusBarHeight)}};
     for (const Case& c : cases) {
         const QString map = WriteSelection(files_, "start.bis", c.raster.width(), c.raster.height());
         TForm1 form(ui);
@@ -383,7 +385,7 @@ void HabitsTest::startsLargeEnoughForAFileGivenAtStart() {
         QTRY_COMPARE(form.outerSize(), c.expected);
         QVERIFY(available.contains(form.frameGeometry()));
         // The whole raster is in view when it fits the screen.
-        if (c.expected != available.size()) QCOMPARE(form.Image1->size(), c.raster);
+        if (c.raster.width() < available.width()) QCOMPARE(form.Image1->size(), c.raster);
     }
     QCOMPARE(ui.errors, QStringList());
 
@@ -427,7 +429,7 @@ void HabitsTest::remembersSizeAndPlace() {
     TForm1 moved(ui);
     moved.habits().placeAtStart(false);
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
-    QVERIFY(available.contains(QRect(moved.pos(), moved.outerSize())));
+    QVERIFY(available.contains(moved.frameGeometry()));
     QCOMPARE(ui.errors, QStringList());
 }
 
@@ -498,8 +500,9 @@ void HabitsTest::englishOnRequest() {
     }
     QVERIFY(InstallLanguage(Language::Czech));
     // Ours and Qt's in English...
-    for (const char* english : {"Export…", "Recent files", "Cancel", "All files (*)", "Look in:", "Files of type:",
-                                "Brightness threshold (strokes are pixels darker than the threshold):"})
+    for (const char* english :
+         {"Export…", "Recent files", "Cancel", "All files (*)", "Look in:", "Files of type:", "View", "Edit",
+          "Next error", "Undo", "Brightness threshold (strokes are pixels darker than the threshold):"})
         QVERIFY2(texts.contains(QString::fromUtf8(english)), english);
     QVERIFY(!EnglishIn(texts).isEmpty());
     // ...and the program's own Czech captions as they are.
