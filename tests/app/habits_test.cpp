@@ -103,7 +103,8 @@ const QStringList kEnglishWords = {
     "Modified", "Back",    "Forward", "Parent",    "Directory", "Folder", "Detail",     "View",   "Export",   "Recent",
     "Clear",    "Images",  "All",     "Threshold", "Strokes",   "Light",  "Brightness", "Yes",    "No",       "Close",
     "Apply",    "Help",    "Create",  "New",       "Delete",    "Rename", "Show",       "hidden", "Computer", "Drive",
-    "memory",   "command", "failed",  "Choose",    "Select",    "Reset",  "Discard",    "Abort",  "Retry",    "Ignore"};
+    "memory",   "command", "failed",  "Choose",    "Select",    "Reset",  "Discard",    "Abort",  "Retry",    "Ignore",
+    "Edit",     "Undo",    "Redo",    "Zoom",      "Whole",     "Next",   "Previous",   "Error",  "errors",   "lines"};
 
 // The English words among `texts`, each with the text it stands in.
 QStringList EnglishIn(const QStringList& texts) {
