@@ -229,7 +229,7 @@ void ReviewTest::zoomFitAndOneToOne() {
     QWheelEvent down(QPointF(10, 10), form.Image1->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120),
                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(form.Image1, &down);
-    QVERIFY(form.ScrollBar2->value() > v0);
+    QCOMPARE(form.ScrollBar2->value(), v0 + 60);  // one notch: 60 screen pixels
     QWheelEvent sideways(QPointF(10, 10), form.Image1->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120),
                          Qt::NoButton, Qt::ShiftModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(form.Image1, &sideways);
@@ -241,6 +241,17 @@ void ReviewTest::zoomFitAndOneToOne() {
     QTest::mouseMove(form.Image1, QPoint(60, 100));
     QTest::mouseRelease(form.Image1, Qt::MiddleButton, Qt::NoModifier, QPoint(60, 100));
     QCOMPARE(form.ScrollBar1->value(), h1 + 40);
+    // So does a left drag with Space held; a left click alone does not.
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QApplication::sendEvent(form.Image1, &space);
+    QTest::mousePress(form.Image1, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+    QTest::mouseMove(form.Image1, QPoint(100, 70));
+    QTest::mouseRelease(form.Image1, Qt::LeftButton, Qt::NoModifier, QPoint(100, 70));
+    QKeyEvent spaceUp(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QApplication::sendEvent(form.Image1, &spaceUp);
+    QCOMPARE(form.ScrollBar2->value(), v0 + 60 + 30);
+    QTest::mouseClick(form.Image1, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+    QCOMPARE(form.ScrollBar2->value(), v0 + 60 + 30);
     QVERIFY(ui.errors.isEmpty());
 }
 
