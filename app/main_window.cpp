@@ -24,6 +24,7 @@
 #include "imageio/view_renderer.h"
 #include "imageio/zoomed_view.h"
 #if MEZORIN_HAVE_GDAL
+#include "gis/ogr_export.h"
 #include "rasterio/gdal_image_support.h"
 #endif
 
@@ -140,6 +141,8 @@ TForm1::TForm1(UserInterface& ui, QWidget* parent)
     gdal->previewWidth = ThresholdDialog::kPreviewWidth;
     gdal->previewHeight = ThresholdDialog::kPreviewHeight;
     gdalImages_ = std::move(gdal);
+    static const OgrMapExport mapExport;
+    runner_.options.mapExport = &mapExport;
 #endif
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Mezorin"));
@@ -192,8 +195,13 @@ TForm1::TForm1(UserInterface& ui, QWidget* parent)
     OpenDialog1->setNameFilters(OpenDialogNameFilters(MEZORIN_HAVE_GDAL != 0));
     ExportDialog1 = MakeFileDialog(this, "ExportDialog1", QFileDialog::AcceptSave, QStringLiteral("SVG (*.svg)"),
                                    QStringLiteral("svg"));
-    ExportDialog1->setNameFilters(
-        {QStringLiteral("SVG (*.svg)"), QStringLiteral("DXF (*.dxf)"), QStringLiteral("GeoJSON (*.geojson)")});
+    QStringList exportFilters{QStringLiteral("SVG (*.svg)"), QStringLiteral("DXF (*.dxf)"),
+                              QStringLiteral("GeoJSON (*.geojson)")};
+    if (MEZORIN_HAVE_GDAL != 0)
+        exportFilters << QStringLiteral("GeoPackage (*.gpkg)") << QStringLiteral("Shapefile (*.shp)")
+                      << QStringLiteral("FlatGeobuf (*.fgb)") << QStringLiteral("GML (*.gml)")
+                      << QStringLiteral("KML (*.kml)");
+    ExportDialog1->setNameFilters(exportFilters);
     connect(ExportDialog1, &QFileDialog::filterSelected, ExportDialog1, [this](const QString& filter) {
         const qsizetype open = filter.indexOf(QStringLiteral("*."));
         ExportDialog1->setDefaultSuffix(filter.mid(open + 2).chopped(1));

@@ -739,7 +739,9 @@ void MainWindowTest::imagesAndExport() {
     form.Exportovat1->trigger();
     QCOMPARE(ui.errors, QStringList());
     QCOMPARE(ui.dialogs.last(), QStringLiteral("ExportDialog1"));
-    const std::string geojson = test::ReadAll(dir.path("result.geojson"));
+    // GeoJSON holds one layer a file: result_lines.geojson, result_connections.geojson, ...
+    const std::string geojson =
+        test::ReadAll(dir.path(MEZORIN_HAVE_GDAL_EXPORTS ? "result_lines.geojson" : "result.geojson"));
     QVERIFY(geojson.find("FeatureCollection") != std::string::npos);
 }
 
