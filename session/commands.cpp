@@ -255,6 +255,7 @@ bool CommandRunner::open(const std::string& path) {
     if (options.geoTransform) session_.georef.geoTransform = options.geoTransform;
     if (options.srsWkt) session_.georef.srsWkt = *options.srsWkt;
     tracedRaster_.reset();
+    history.clear();
     host_.rasterOpened();
     state_.finish(Command::Open);
     host_.enablingChanged();
@@ -263,16 +264,19 @@ bool CommandRunner::open(const std::string& path) {
 }
 
 void CommandRunner::repair() {
+    history.beforeGridChange(session_, state_);
     RepairRaster(session_.pixels, host_.progress());
     host_.viewChanged(Command::Repair);
 }
 
 void CommandRunner::thinAuto() {
+    history.beforeGridChange(session_, state_);
     ThinAllSides(session_.pixels, host_.progress());
     host_.viewChanged(Command::ThinAuto);
 }
 
 void CommandRunner::thin() {
+    history.beforeGridChange(session_, state_);
     try {
         ThinOneSide(session_.pixels, session_.thinningCount, host_.progress());
     } catch (const ProgressRangeError&) {
@@ -286,6 +290,7 @@ void CommandRunner::thin() {
 
 void CommandRunner::vectorize() {
     state_.begin(Command::Vectorize);
+    history.clear();
     host_.enablingChanged();
     if (options.keepTracedRaster) tracedRaster_ = host_.images().rasterPng(session_.pixels);
     session_.heights.clear();
@@ -298,6 +303,7 @@ void CommandRunner::vectorize() {
 
 void CommandRunner::join() {
     state_.begin(Command::Join);
+    history.clear();
     host_.enablingChanged();
     session_.heights.clear();
     const std::int32_t freeEnds = JoinEnds(session_.theMap, session_.connections, host_.progress());
@@ -305,6 +311,47 @@ void CommandRunner::join() {
     host_.viewChanged(Command::Join);
     state_.finish(Command::Join);
     host_.enablingChanged();
+}
+
+namespace {
+
+// The partner of end r, or nothing when there is no such end.
+std::optional<std::int32_t> PartnerOf(const ConnectionTable& table, std::int32_t r) {
+    if (r < 0 || r >= table.connectionCount) return std::nullopt;
+    return table[r].partner;
+}
+
+}  // namespace
+
+// A refused edit throws from the join's own checks and leaves no step in the history.
+void CommandRunner::connectEnds(std::int32_t a, std::int32_t b) {
+    const auto pa = PartnerOf(session_.connections, a);
+    const auto pb = PartnerOf(session_.connections, b);
+    if (a != b && pa && pb && *pa < 0 && *pb < 0) history.beforeConnectionChange(session_, state_);
+    ConnectEnds(session_.connections, a, b);
+    host_.viewChanged(Command::Join);
+}
+
+void CommandRunner::disconnect(std::int32_t record) {
+    const auto partner = PartnerOf(session_.connections, record);
+    if (partner && *partner >= 0) history.beforeConnectionChange(session_, state_);
+    DisconnectEnds(session_.connections, record);
+    host_.viewChanged(Command::Join);
+}
+
+bool CommandRunner::undo() {
+    if (!history.undo(session_, state_)) return false;
+    host_.enablingChanged();
+    // The step was a filter's or a mending's; the view redraws as after one.
+    host_.viewChanged(Command::Repair);
+    return true;
+}
+
+bool CommandRunner::redo() {
+    if (!history.redo(session_, state_)) return false;
+    host_.enablingChanged();
+    host_.viewChanged(Command::Repair);
+    return true;
 }
 
 void CommandRunner::save(const std::string& path) { SaveResult(path, session_.theMap, session_.connections); }

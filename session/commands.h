@@ -20,6 +20,7 @@
 #include "document/session.h"
 #include "io/raster_file_kind.h"
 #include "session/command_state.h"
+#include "session/edits.h"
 #include "session/map_export.h"
 
 namespace mz {
@@ -186,6 +187,19 @@ public:
     // Heights for the merged lines the profile crosses (after join); says
     // which lines it crossed twice and which had another height before.
     void elevate(const Profile& profile);
+
+    // Mending the joined ends by hand (the window's review): links two
+    // unlinked ends as a join would, or frees a linked end and its partner.
+    // Throws MezorinError naming the end when the edit is not possible.
+    void connectEnds(std::int32_t a, std::int32_t b);
+    void disconnect(std::int32_t record);
+
+    // Undo and redo of the filters and of the mending, within the budget of
+    // `history` (0 by default: nothing is kept). Open, vectorize and join
+    // start a new history. False when there was nothing to undo or redo.
+    bool undo();
+    bool redo();
+    EditHistory history;
 
 private:
     Session& session_;
