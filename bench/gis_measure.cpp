@@ -14,7 +14,7 @@
 //   simplify    vertices of the lines and merged lines before and after --simplify
 //   time        export of volcano_big's layers to GeoPackage (best and median of 5)
 //
-// Usage: bench_gis_measure [CORPUS_DIR]
+// Usage: bench_gis_measure [CORPUS_DIR [alignment|lonlat|merged|simplify|time]]
 #include <gdal_priv.h>
 #include <gdal_utils.h>
 #include <ogrsf_frmts.h>
@@ -374,6 +374,11 @@ int main(int argc, char** argv) {
     GDALAllRegister();
     CPLSetErrorHandler(CPLQuietErrorHandler);
     const fs::path corpus = argc > 1 ? argv[1] : "/work/shared/corpus";
+    if (!fs::exists(corpus / "geo_czechia.tif") || !fs::exists(corpus / "volcano_big.bis")) {
+        std::printf("gis_measure: no corpus in %s (give its folder as the first argument); nothing measured\n",
+                    corpus.c_str());
+        return 0;
+    }
     const fs::path out = fs::temp_directory_path() / "mezorin-gis-measure";
     fs::create_directories(out);
     const std::string only = argc > 2 ? argv[2] : "";
