@@ -203,8 +203,9 @@ std::vector<CommandStep> ParseSteps(const std::vector<std::string>& words, const
             const std::size_t n = static_cast<std::size_t>(info->argumentCount());
             const std::size_t have = std::min(n, words.size() - i - 1);
             try {
-                step.profile = ParseProfile(std::vector<std::string>(words.begin() + static_cast<std::ptrdiff_t>(i) + 1,
-                                                                     words.begin() + static_cast<std::ptrdiff_t>(i + 1 + have)));
+                step.profile =
+                    ParseProfile(std::vector<std::string>(words.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                                                          words.begin() + static_cast<std::ptrdiff_t>(i + 1 + have)));
             } catch (const MezorinError& e) {
                 throw UsageError{e.what()};
             }
@@ -287,7 +288,7 @@ struct Request {
     std::string simplify;       // --simplify, --min-length: read into options.mapExportOptions
     std::string minLength;
     bool mapProfiles = false;  // --map
-    bool verbose = false;       // the image library's warnings on standard error
+    bool verbose = false;      // the image library's warnings on standard error
     cli::ImageOptions image;
     RunOptions options;
     bool batch = false;
@@ -388,7 +389,8 @@ std::optional<int> ParseArguments(const std::vector<std::string>& args, Request&
         request.options.mapExport = cli::MapExports();
         const bool mapOptions = formatOption->count() + simplifyOption->count() + minLengthOption->count() > 0;
         if (mapOptions && request.options.mapExport == nullptr)
-            throw UsageError{"--format, --simplify and --min-length need GDAL, and this mezorin-cli was built without it"};
+            throw UsageError{
+                "--format, --simplify and --min-length need GDAL, and this mezorin-cli was built without it"};
         if (formatOption->count() > 0)
             if (const auto why = request.options.mapExport->whyUnknownFormat(request.options.mapExportOptions.format))
                 throw UsageError{"--format: " + *why};

@@ -381,8 +381,9 @@ void CommandRunner::elevate(const Profile& profile) {
             session_.georef.geoTransform ? *session_.georef.geoTransform : std::array<double, 6>{0, 1, 0, 0, 0, -1};
         const double det = t[1] * t[5] - t[2] * t[4];
         if (det == 0)
-            throw MezorinError("'elevate': the raster's georeference maps every pixel onto one line; map coordinates "
-                               "cannot be turned into pixels");
+            throw MezorinError(
+                "'elevate': the raster's georeference maps every pixel onto one line; map coordinates "
+                "cannot be turned into pixels");
         // From map coordinates to pixel corners, then to the pixel whose centre it is.
         auto toPixel = [&](ProfilePoint p) {
             const double dx = p.x - t[0];

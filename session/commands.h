@@ -114,7 +114,7 @@ Profile ParseProfile(const std::vector<std::string>& words);
 // One command with what follows it, as a list of them is given on the command line.
 struct CommandStep {
     Command command;
-    std::string path;  // for the commands that take one
+    std::string path;   // for the commands that take one
     Profile profile{};  // for elevate
 };
 

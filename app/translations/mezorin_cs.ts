@@ -2,6 +2,17 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="cs" sourcelanguage="cs_CZ">
 <context>
+    <name>HeightsDialog</name>
+    <message>
+        <source>Výška první vrstevnice:</source>
+        <translation>Výška první vrstevnice:</translation>
+    </message>
+    <message>
+        <source>Interval:</source>
+        <translation>Interval:</translation>
+    </message>
+</context>
+<context>
     <name>Mezorin</name>
     <message>
         <source>Exportovat…</source>
@@ -130,6 +141,18 @@
     <message>
         <source>čar %1</source>
         <translation>čar %1</translation>
+    </message>
+    <message>
+        <source>Výškový profil</source>
+        <translation>Výškový profil</translation>
+    </message>
+    <message>
+        <source>výška %1</source>
+        <translation>výška %1</translation>
+    </message>
+    <message>
+        <source>Klikněte na konec profilu</source>
+        <translation>Klikněte na konec profilu</translation>
     </message>
 </context>
 </TS>

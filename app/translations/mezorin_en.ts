@@ -2,6 +2,17 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="cs_CZ">
 <context>
+    <name>HeightsDialog</name>
+    <message>
+        <source>Výška první vrstevnice:</source>
+        <translation>Height of the first contour:</translation>
+    </message>
+    <message>
+        <source>Interval:</source>
+        <translation>Interval:</translation>
+    </message>
+</context>
+<context>
     <name>Mezorin</name>
     <message>
         <source>Exportovat…</source>
@@ -130,6 +141,18 @@
     <message>
         <source>čar %1</source>
         <translation>%1 lines</translation>
+    </message>
+    <message>
+        <source>Výškový profil</source>
+        <translation>Height profile</translation>
+    </message>
+    <message>
+        <source>výška %1</source>
+        <translation>height %1</translation>
+    </message>
+    <message>
+        <source>Klikněte na konec profilu</source>
+        <translation>Click the end of the profile</translation>
     </message>
 </context>
 </TS>
