@@ -96,6 +96,7 @@ std::optional<std::string> WhyOverwritesInput(const std::vector<CommandStep>& st
             continue;
         }
         for (const std::string& output : OutputsOf(step)) {
+            if (output == kStandardOutput) continue;
             const auto id = FileIdentity(output);
             if (!id) continue;
             for (const auto& [input, inputId] : inputs)
@@ -214,10 +215,15 @@ void CommandRunner::join() {
 void CommandRunner::save(const std::string& path) { SaveResult(path, session_.theMap, session_.connections); }
 
 void CommandRunner::exportTo(const std::string& path) {
+    const std::optional<ExportFormat> format = path == kStandardOutput ? options.streamFormat : ExportFormatOf(path);
+    if (!format)
+        throw MezorinError(path == kStandardOutput
+                               ? "an export to standard output needs its format"
+                               : "cannot export to " + Quoted(path) + ": the name must end in .svg, .dxf or .geojson");
     ExportContent content{session_.theMap, session_.connections, {}};
-    if (options.svgRaster && ExportFormatOf(path) == ExportFormat::Svg)
+    if (options.svgRaster && format == ExportFormat::Svg)
         content.rasterPng = tracedRaster_ ? *tracedRaster_ : host_.images().rasterPng(session_.pixels);
-    ExportResult(path, content);
+    ExportResult(path, *format, content);
 }
 
 void CommandRunner::saveRaster(const std::string& path) { WriteSelectionFile(path, session_.pixels); }

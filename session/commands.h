@@ -18,6 +18,7 @@
 #include "document/pixel_grid.h"
 #include "document/progress.h"
 #include "document/session.h"
+#include "io/export.h"
 #include "io/raster_file_kind.h"
 #include "session/command_state.h"
 
@@ -121,6 +122,9 @@ struct RunOptions {
     // Open sets these in place of what the file says (--world, --srs).
     std::optional<std::array<double, 6>> geoTransform;
     std::optional<std::string> srsWkt;
+    // The format of an export to standard output (kStandardOutput), which has
+    // no extension to tell it.
+    std::optional<ExportFormat> streamFormat;
 };
 
 // Runs commands on one session for one front end. A command that fails throws

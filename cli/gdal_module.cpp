@@ -1,0 +1,19 @@
+#include "cli/gdal_module.h"
+
+#include "rasterio/gdal_image.h"
+#include "rasterio/gdal_image_support.h"
+
+namespace mz::cli {
+namespace {
+
+ImageSupport* MakeGdalImageSupport(ImageSupport* others, std::optional<int> threshold, bool invert,
+                                   MessageSink* diagnostics) {
+    return new GdalImageSupport(others, GdalImageSupport::FixedChoice(threshold, invert), diagnostics);
+}
+
+constexpr GdalModuleApi kGdalApi{&MakeGdalImageSupport, &ReadWorldFile, &CoordinateSystemWkt};
+
+}  // namespace
+}  // namespace mz::cli
+
+extern "C" const mz::cli::GdalModuleApi* MezorinCliGdalModule() { return &mz::cli::kGdalApi; }
