@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 #include <filesystem>
 #include <iostream>
@@ -47,9 +48,19 @@ Commands (run in the order given, on one session, as in one window session):
                      the number of ends left without a partner
   save OUT.car       "Uložit": write the lines to OUT.car and the table of line
                      ends to OUT.kon beside it
-  export OUT.svg|OUT.dxf|OUT.geojson
-                     write the lines (and, after join, the connections) for
-                     drawing, CAD and GIS programs; the extension picks the format
+  export OUT.EXT      write the lines (and, after join, the connections, merged
+                     lines and unjoined ends) for drawing, CAD and GIS programs;
+                     the extension picks the format: .svg, .gpkg, .shp,
+                     .geojson, .fgb, .gml, .kml, .dxf (--format NAME: any GDAL/OGR
+                     vector format)
+  elevate X0,Y0 X1,Y1 START STEP
+                     contour heights (after join): the merged lines the profile
+                     from X0,Y0 to X1,Y1 crosses get START, START+STEP, ... in
+                     the order it meets them; points in pixels (x right, y
+                     down) or, with --map, in map coordinates; a merged line
+                     crossed twice, or given another height than by an earlier
+                     profile, is reported by its lines (the later profile
+                     wins); open, vectorize and join drop the heights
   render OUT.png     write the whole view as the window draws it: the raster,
                      the lines in red with their numbers, the connections in aqua
   save-raster OUT.bis
@@ -58,7 +69,8 @@ Commands (run in the order given, on one session, as in one window session):
                      what open recognises without looking inside)
 
 Standard output: "-" in place of the name of export (with --format svg, dxf
-or geojson), render (PNG) or save-raster writes that one file to standard
+or geojson: the program's own writers, in pixel coordinates; map formats go to
+files), render (PNG) or save-raster writes that one file to standard
 output, and the messages go to standard error so that they do not mix with it.
 save writes two files and refuses "-"; so does a second command writing "-".
 
@@ -107,17 +119,46 @@ File formats:
   .kon  TAB-separated text, CR LF, one line per line end: index, x, y, angle in
         gon, partner (-1 free, -3 edge end), distance, line, partner's line
   .svg  red polylines with their numbers, aqua connections; --svg-raster puts
-        the raster that vectorize traced under them
-  .dxf  ASCII DXF R12: POLYLINE entities on layer LINES (the n-th is line n) and
-        CONNECTIONS
-  .geojson  FeatureCollection of LineString features: lines with their number,
-        end states (free, edge, joined) and partners; connections with the two
-        ends they join
-Coordinates are pixels: x to the right, y downward, (0, 0) the top-left pixel.
-The .car and .kon files hold the top-left corners of the 5 x 5 tracking
-windows; svg, dxf and geojson shift every vertex by (+2, +2) to the window's
-centre, so the lines lie on the strokes (and, y being downward, CAD and GIS
-programs show the drawing upside down).
+        the raster that vectorize traced under them; pixel coordinates: x to the
+        right, y downward, (0, 0) the top-left pixel's centre
+
+Map exports (written by GDAL/OGR): .gpkg GeoPackage, .shp Shapefile, .geojson
+GeoJSON, .fgb FlatGeobuf, .gml GML, .kml KML, .dxf DXF, or --format NAME. Four
+layers:
+  lines          one per traced line: line, vertices, length, start_state and
+                 end_state (free, edge, joined), start_angle_gon, end_angle_gon,
+                 start_to_line, start_to_end, end_to_line, end_to_end (the line
+                 and end it is joined to),
+                 merged (its merged line), elevation
+  connections    one per pair of joined ends: from_line, from_end, to_line,
+                 to_end, distance (the join's score), length
+  merged         the lines chained through their connections: merged, members
+                 ("3,7r,12": line numbers in walking order, r walked backwards),
+                 member_count, vertices, length, closed, joins, longest_join,
+                 largest_turn_gon (the sharpest turn at a join), elevation
+  unjoined_ends  a point for every end the join left without a partner (those
+                 that "Počet chyb N" counts): line, end (start, end), angle_gon
+GeoPackage, GML and KML hold the four layers in one file; the formats with one
+layer per file (Shapefile, GeoJSON, FlatGeobuf, ...) write NAME_lines.EXT,
+NAME_connections.EXT, NAME_merged.EXT and NAME_unjoined_ends.EXT beside OUT
+(Shapefile field names are cut to 10 characters). DXF draws the four as
+drawing layers of one file, with each line's number as a text on layer
+line_numbers and the heights as the polylines' elevation. After elevate the
+lines and merged lines are 3D (LineString Z) with their heights. Every file
+appears complete or not at all (written in a temporary folder beside OUT and
+renamed into place).
+Map coordinates: every vertex is moved by (+2, +2) to the centre of its 5 x 5
+tracking window (the .car and .kon files keep the window's top-left corner),
+then to the centre of that pixel (+0.5) and through the raster's
+georeference, in its coordinate system, which every layer carries. Without
+georeferencing x is the column and y minus the row, at pixel corners, so the
+lines lie on the image as GIS programs show it; there GeoJSON's coordinates
+are no longitude and latitude: use GeoPackage. With a coordinate system
+GeoJSON follows RFC 7946 (longitude and latitude, WGS 84).
+--simplify T drops vertices (no line moving more than T, lines kept apart);
+--min-length L leaves out lines shorter than L unless their merged line is
+longer, with their connections and unjoined ends. .car and .kon files are never
+affected.
 
 What is printed: the messages "Hotovo" and "Počet chyb N" on standard output,
 errors on standard error, a progress bar on standard error when it is a
@@ -146,6 +187,9 @@ Examples:
   mezorin-cli --invert --world scan.tfw --srs EPSG:5514 open scan.tif vectorize save scan.car
   curl -s https://example.org/scan.png | mezorin-cli open - vectorize save scan.car
   mezorin-cli open a.bis vectorize save a.car open b.bis vectorize save b.car
+  mezorin-cli open map.tif vectorize join export map.gpkg
+  mezorin-cli --simplify 20 --min-length 500 open map.tif vectorize join export map.shp
+  mezorin-cli open contours.png vectorize join elevate 10,400 600,20 100 10 export contours.gpkg
   mezorin-cli --batch out --jobs 4 vectorize join save {name}.car export {name}.geojson -- scans/*.png)";
 
 bool HasExtension(const std::string& path, const char* ext) {
@@ -160,27 +204,52 @@ std::optional<std::string> DashNameHint(const std::vector<std::string>& words) {
     for (std::size_t i = 1; i < words.size(); ++i) {
         const std::string& name = words[i];
         const CommandInfo* command = FindCommand(words[i - 1]);
-        if (name.size() > 1 && name[0] == '-' && command != nullptr && command->takesPath)
+        if (name.size() > 1 && name[0] == '-' && command != nullptr && command->takesPath())
             return "a file name that begins with '-' is taken for an option; write './" + name +
                    "', or put the commands after '--'";
     }
     return std::nullopt;
 }
 
-// The command words and their file names, checked one by one.
-std::vector<CommandStep> ParseSteps(const std::vector<std::string>& words) {
+// Whether `export` writes a file of this name.
+bool Exportable(const std::string& path, const RunOptions& options) {
+    if (ExportFormatOf(path)) return true;
+    return options.mapExport != nullptr && options.mapExport->handles(path, options.mapExportOptions.format);
+}
+
+// The command words and their file names or profiles, checked one by one.
+// `mapProfiles`: the profiles of elevate are in map coordinates (--map).
+std::vector<CommandStep> ParseSteps(const std::vector<std::string>& words, const RunOptions& options,
+                                    bool mapProfiles) {
     std::vector<CommandStep> steps;
     for (std::size_t i = 0; i < words.size(); ++i) {
         const CommandInfo* info = FindCommand(words[i]);
         if (info == nullptr) throw UsageError{"unknown command '" + words[i] + "' (see --help)"};
-        CommandStep step{info->command, {}};
-        if (info->takesPath) {
+        CommandStep step{info->command, {}, {}};
+        if (info->takesPath()) {
             if (i + 1 >= words.size() || words[i + 1].empty()) throw UsageError{"'" + words[i] + "' needs a file name"};
             step.path = words[++i];
         }
+        if (info->arguments == Arguments::Profile) {
+            const std::size_t n = static_cast<std::size_t>(info->argumentCount());
+            const std::size_t have = std::min(n, words.size() - i - 1);
+            try {
+                step.profile =
+                    ParseProfile(std::vector<std::string>(words.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                                                          words.begin() + static_cast<std::ptrdiff_t>(i + 1 + have)));
+            } catch (const MezorinError& e) {
+                throw UsageError{e.what()};
+            }
+            step.profile.mapCoordinates = mapProfiles;
+            i += n;
+        }
         const bool toStdout = step.path == kStandardOutput && step.command != Command::Open;
-        if (step.command == Command::Export && !toStdout && !ExportFormatOf(step.path))
-            throw UsageError{"'export' needs a name ending in .svg, .dxf or .geojson, not '" + step.path + "'"};
+        if (step.command == Command::Export && !toStdout && !Exportable(step.path, options))
+            throw UsageError{options.mapExport != nullptr
+                                 ? "'export' needs a name ending in .svg, .gpkg, .shp, .geojson, .fgb, .gml, .kml or "
+                                   ".dxf (or --format NAME), not '" +
+                                       step.path + "'"
+                                 : "'export' needs a name ending in .svg, .dxf or .geojson, not '" + step.path + "'"};
         if (step.command == Command::Render && !toStdout && !HasExtension(step.path, ".png"))
             throw UsageError{"'render' writes PNG; give a name ending in .png, not '" + step.path + "'"};
         steps.push_back(std::move(step));
@@ -207,6 +276,22 @@ int ParseThreshold(const std::string& text) {
         throw UsageError{"--threshold: '" + text + "' is not a number (give a whole number 0..255)"};
     if (value < 0 || value > 255) throw UsageError{"--threshold: " + text + " is outside 0..255"};
     return static_cast<int>(value);
+}
+
+// --simplify, --min-length: a distance, 0 or more.
+double ParseDistance(const char* option, const std::string& text) {
+    std::size_t used = 0;
+    double value = -1;
+    try {
+        value = std::stod(text, &used);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (text.empty() || used != text.size() || std::isspace(static_cast<unsigned char>(text[0])) != 0 ||
+        !std::isfinite(value))
+        throw UsageError{std::string(option) + ": '" + text + "' is not a number"};
+    if (value < 0) throw UsageError{std::string(option) + ": " + text + " is negative"};
+    return value;
 }
 
 // The image library's warnings with --verbose, one whole line at a time
@@ -237,7 +322,7 @@ bool NamesInput(const std::string& word) {
 }
 
 // What the whole job writes without OUT: GeoPackage where export writes it.
-std::string DefaultOutputExtension() { return ExportFormatOf("x.gpkg") ? ".gpkg" : ".geojson"; }
+std::string DefaultOutputExtension() { return cli::MapExports() != nullptr ? ".gpkg" : ".geojson"; }
 
 // --format: the format of an export to standard output.
 std::optional<ExportFormat> StreamFormat(std::string name) {
@@ -253,11 +338,13 @@ struct Request {
     std::string threshold;      // as given; checked into image.threshold
     std::string worldFile;      // --world: read into options.geoTransform
     std::string srsDefinition;  // --srs: read into options.srsWkt
-    bool verbose = false;       // the image library's warnings and the commands' times on standard error
-    bool quiet = false;         // errors only
-    bool json = false;          // one summary per file on standard output, nothing else there
-    std::string format;         // --format: of an export to standard output
-    bool wholeJob = false;      // IN [OUT] without command words
+    std::string simplify;       // --simplify, --min-length: read into options.mapExportOptions
+    std::string minLength;
+    bool mapProfiles = false;  // --map
+    bool verbose = false;      // the image library's warnings and the commands' times on standard error
+    bool quiet = false;        // errors only
+    bool json = false;         // one summary per file on standard output, nothing else there
+    bool wholeJob = false;     // IN [OUT] without command words
     cli::ImageOptions image;
     RunOptions options;
     bool batch = false;
@@ -297,6 +384,24 @@ std::optional<int> ParseArguments(const std::vector<std::string>& args, Request&
                        "The coordinate system of every opened raster, in place of its own: an EPSG code such as "
                        "EPSG:3857, WKT or a PROJ string")
             ->type_name("DEF");
+    CLI::Option* formatOption =
+        app.add_option("--format", request.options.mapExportOptions.format,
+                       "Write map exports in this GDAL/OGR vector format (e.g. GPKG, \"ESRI Shapefile\", GeoJSON, "
+                       "FlatGeobuf, GML, KML, DXF, CSV), whatever the name's extension (.svg excepted); for 'export -' "
+                       "(standard output): svg, dxf or geojson")
+            ->type_name("NAME");
+    CLI::Option* simplifyOption =
+        app.add_option("--simplify", request.simplify,
+                       "Simplify the lines and merged lines of map exports, no vertex moving more than T (map "
+                       "units; pixels without georeferencing), keeping their topology")
+            ->type_name("T");
+    CLI::Option* minLengthOption =
+        app.add_option("--min-length", request.minLength,
+                       "Leave out of map exports the lines shorter than L (map units; pixels without "
+                       "georeferencing) that are not part of a longer merged line")
+            ->type_name("L");
+    app.add_flag("--map", request.mapProfiles,
+                 "The points of 'elevate' are map coordinates (of the raster's georeference) rather than pixels");
     CLI::Option* verboseOption =
         app.add_flag("-v,--verbose", request.verbose,
                      "Also print the image library's warnings and the time of each command (on standard error)");
@@ -307,9 +412,6 @@ std::optional<int> ParseArguments(const std::vector<std::string>& args, Request&
     app.add_flag("--json", request.json,
                  "Print one JSON object per file on standard output (lines, connections, unjoined ends, seconds, "
                  "files written), one a line, and nothing else there");
-    CLI::Option* formatOption =
-        app.add_option("--format", request.format, "The format of 'export -' (standard output): svg, dxf or geojson")
-            ->type_name("FORMAT");
     app.add_flag("--svg-raster", request.options.svgRaster,
                  "Put the raster that vectorize traced under the lines of an SVG export");
     CLI::Option* batchOption =
@@ -350,11 +452,28 @@ std::optional<int> ParseArguments(const std::vector<std::string>& args, Request&
     else
         request.words.insert(request.words.end(), tail.begin(), tail.end());
     try {
-        if (formatOption->count() > 0 && !StreamFormat(request.format))
-            throw UsageError{"--format: '" + request.format + "' is not svg, dxf or geojson"};
         if (thresholdOption->count() > 0) request.image.threshold = ParseThreshold(request.threshold);
         if (worldOption->count() > 0) request.options.geoTransform = cli::LoadWorldFile(request.worldFile);
         if (srsOption->count() > 0) request.options.srsWkt = cli::LoadCoordinateSystem(request.srsDefinition);
+        request.options.mapExport = cli::MapExports();
+        const bool mapOptions = (formatOption->count() > 0 && !StreamFormat(request.options.mapExportOptions.format)) ||
+                                simplifyOption->count() + minLengthOption->count() > 0;
+        if (mapOptions && request.options.mapExport == nullptr)
+            throw UsageError{
+                "--format, --simplify and --min-length need GDAL, and this mezorin-cli was built without it"};
+        if (formatOption->count() > 0) {
+            // svg, dxf and geojson are also the formats of 'export -', which the
+            // program writes itself.
+            request.options.streamFormat = StreamFormat(request.options.mapExportOptions.format);
+            if (!request.options.streamFormat)
+                if (const auto why =
+                        request.options.mapExport->whyUnknownFormat(request.options.mapExportOptions.format))
+                    throw UsageError{"--format: " + *why};
+        }
+        if (simplifyOption->count() > 0)
+            request.options.mapExportOptions.simplify = ParseDistance("--simplify", request.simplify);
+        if (minLengthOption->count() > 0)
+            request.options.mapExportOptions.minLength = ParseDistance("--min-length", request.minLength);
     } catch (const UsageError& e) {
         err << kProgram << ": " << e.text << "\n";
         return 2;
@@ -372,7 +491,7 @@ struct Plan {
 };
 
 // IN [OUT] without command words: the commands of the whole job.
-std::vector<std::string> WholeJobWords(const std::vector<std::string>& words) {
+std::vector<std::string> WholeJobWords(const std::vector<std::string>& words, const RunOptions& options) {
     const std::string& input = words[0];
     if (words.size() > 2)
         throw UsageError{"'" + input +
@@ -391,8 +510,8 @@ std::vector<std::string> WholeJobWords(const std::vector<std::string>& words) {
     if (HasExtension(output, ".car")) {
         result.insert(result.end(), {"save", output});
     } else {
-        if (output != kStandardOutput && !ExportFormatOf(output))
-            throw UsageError{"OUT must end in .car, .svg, .dxf or .geojson, not '" + output + "'"};
+        if (output != kStandardOutput && !Exportable(output, options))
+            throw UsageError{"OUT must end in .car or in a format 'export' writes (see --help), not '" + output + "'"};
         result.insert(result.end(), {"export", output});
     }
     return result;
@@ -409,27 +528,26 @@ void CheckStandardOutput(const std::vector<CommandStep>& steps, const Request& r
                 "'save' writes two files (OUT.car and OUT.kon) and cannot write them to standard output "
                 "('-'); give it a file name"};
         if (step.command == Command::Export && !request.options.streamFormat)
-            throw UsageError{"'export -' writes to standard output, and needs --format svg, dxf or geojson"};
+            throw UsageError{
+                "'export -' writes to standard output, and needs --format svg, dxf or geojson (map "
+                "formats are written to files)"};
         ++writers;
     }
     if (writers > 1) throw UsageError{"only one command can write to standard output ('-')"};
     if (writers > 0 && request.json)
         throw UsageError{"--json prints to standard output, so no command can write there ('-') with it"};
-    if (writers == 0 && !request.format.empty())
-        throw UsageError{"--format is the format of 'export -' (standard output), and no export writes there"};
 }
 
 Plan CheckRequest(Request& request) {
     Plan plan;
     if (request.batch && request.batchDir.empty()) throw UsageError{"--batch needs an output folder"};
-    if (!request.format.empty()) request.options.streamFormat = StreamFormat(request.format);
     if (!request.batch && !request.words.empty() && FindCommand(request.words[0]) == nullptr) {
         if (!NamesInput(request.words[0]))
             throw UsageError{"'" + request.words[0] + "' is neither a command nor an existing file (see --help)"};
-        request.words = WholeJobWords(request.words);
+        request.words = WholeJobWords(request.words, request.options);
         request.wholeJob = true;
     }
-    plan.steps = ParseSteps(request.words);
+    plan.steps = ParseSteps(request.words, request.options, request.mapProfiles);
     if (plan.steps.empty())
         throw UsageError{
             request.batch ? "no commands given (e.g. 'vectorize save {name}.car'; see --help)"

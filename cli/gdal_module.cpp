@@ -1,5 +1,6 @@
 #include "cli/gdal_module.h"
 
+#include "gis/ogr_export.h"
 #include "rasterio/gdal_image.h"
 #include "rasterio/gdal_image_support.h"
 
@@ -11,7 +12,12 @@ ImageSupport* MakeGdalImageSupport(ImageSupport* others, std::optional<int> thre
     return new GdalImageSupport(others, GdalImageSupport::FixedChoice(threshold, invert), diagnostics);
 }
 
-constexpr GdalModuleApi kGdalApi{&MakeGdalImageSupport, &ReadWorldFile, &CoordinateSystemWkt};
+const MapExportSupport* MapExports() {
+    static const OgrMapExport writer;
+    return &writer;
+}
+
+constexpr GdalModuleApi kGdalApi{&MakeGdalImageSupport, &ReadWorldFile, &CoordinateSystemWkt, &MapExports};
 
 }  // namespace
 }  // namespace mz::cli

@@ -1,6 +1,6 @@
 // The GDAL parts of the command-line program as one table of functions:
 // images read through GDAL with their georeference (GdalImageSupport), world
-// files and coordinate systems. The tests link them in (gdal_support.cpp);
+// files and coordinate systems, and map exports through OGR (OgrMapExport). The tests link them in (gdal_support.cpp);
 // mezorin-cli loads them from the module mezorin-cli-gdal.so beside it the
 // first time a command needs them (gdal_support_loader.cpp), so that runs on
 // selection files, and --help, never load GDAL.
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "session/commands.h"
+#include "session/map_export.h"
 
 namespace mz::cli {
 
@@ -24,6 +25,9 @@ struct GdalModuleApi {
     // --world FILE and --srs DEF; throw MezorinError naming what is wrong.
     std::array<double, 6> (*readWorldFile)(const std::string& path);
     std::string (*coordinateSystemWkt)(const std::string& definition);
+    // The writer of map exports (GeoPackage, Shapefile, ...); lives as long
+    // as the process.
+    const MapExportSupport* (*mapExports)();
 };
 
 // Whether the GDAL parts are there (linked in, or the module beside the

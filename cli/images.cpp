@@ -81,6 +81,35 @@ private:
 
 bool HaveGdal() { return HaveGdalModule(); }
 
+namespace {
+
+// The map exports of GDAL/OGR, loaded with the first export that needs them:
+// an SVG export (the program's own writer) does not.
+class LazyMapExport : public MapExportSupport {
+public:
+    bool handles(const std::string& path, const std::string& format) const override {
+        if (format.empty() && std::filesystem::path(path).extension() == ".svg") return false;
+        return writer().handles(path, format);
+    }
+    std::optional<std::string> whyUnknownFormat(const std::string& format) const override {
+        return writer().whyUnknownFormat(format);
+    }
+    void write(const std::string& path, const MapExportContent& content,
+               const MapExportOptions& options) const override {
+        writer().write(path, content, options);
+    }
+
+private:
+    static const MapExportSupport& writer() { return *GdalModule().mapExports(); }
+};
+
+}  // namespace
+
+const MapExportSupport* MapExports() {
+    static const LazyMapExport writer;
+    return &writer;
+}
+
 std::unique_ptr<ImageSupport> MakeImageSupport(const ImageOptions& options, std::mutex* drawingLock) {
     return std::make_unique<GdalThenQt>(MakeQtImageSupport(options.threshold, options.invert, drawingLock), options);
 }
@@ -100,6 +129,8 @@ namespace {
 }  // namespace
 
 bool HaveGdal() { return false; }
+
+const MapExportSupport* MapExports() { return nullptr; }
 
 std::unique_ptr<ImageSupport> MakeImageSupport(const ImageOptions& options, std::mutex* drawingLock) {
     return MakeQtImageSupport(options.threshold, options.invert, drawingLock);

@@ -80,7 +80,7 @@ TEST(WholeJob, InAndOutWithoutCommandsRunTheWholeJob) {
     TempDir dir;
     WriteAll(dir.path("map.bis"), ReadAll(kSampleBis));
     ASSERT_EQ(Cli({"open", dir.path("map.bis"), "vectorize", "join", "save", dir.path("ref.car"), "export",
-                   dir.path("ref.geojson")})
+                   dir.path("ref.svg")})
                   .code,
               0);
 
@@ -94,9 +94,10 @@ TEST(WholeJob, InAndOutWithoutCommandsRunTheWholeJob) {
     EXPECT_EQ(ReadAll(dir.path("out.car")), ReadAll(dir.path("ref.car")));
     EXPECT_EQ(ReadAll(dir.path("out.kon")), ReadAll(dir.path("ref.kon")));
 
-    const CliResult exported = Cli({dir.path("map.bis"), dir.path("out.geojson")});
+    const CliResult exported = Cli({dir.path("map.bis"), dir.path("out.svg")});
     ASSERT_EQ(exported.code, 0) << exported.err;
-    EXPECT_EQ(ReadAll(dir.path("out.geojson")), ReadAll(dir.path("ref.geojson")));
+    EXPECT_FALSE(ReadAll(dir.path("out.svg")).empty());
+    EXPECT_EQ(ReadAll(dir.path("out.svg")), ReadAll(dir.path("ref.svg")));
 
     // Without OUT: IN's name in the current folder, as the last line says.
     fs::create_directory(dir.path("here"));
@@ -184,7 +185,7 @@ TEST(JsonSummary, OneObjectPerFileThatAgreesWithTheFiles) {
 
     // A single run: each open and the commands after it is one file.
     const CliResult r = Cli({"--json", "open", dir.path("map.bis"), "vectorize", "join", "save", dir.path("a.car"),
-                             "export", dir.path("a.geojson"), "open", dir.path("small.bis"), "save-raster",
+                             "export", dir.path("a.svg"), "open", dir.path("small.bis"), "save-raster",
                              dir.path("s.bis"), "open", dir.path("bad.bis"), "vectorize"});
     EXPECT_EQ(r.code, 1);
     const std::vector<std::string> lines = SplitLines(r.out);
@@ -197,14 +198,25 @@ TEST(JsonSummary, OneObjectPerFileThatAgreesWithTheFiles) {
     EXPECT_EQ(first["ok"], true);
     const std::string car = ReadAll(dir.path("a.car"));
     EXPECT_EQ(first["lines"], (Lines(car) - 1) / 2);  // the size, then two records a line
-    const auto geojson = nlohmann::json::parse(ReadAll(dir.path("a.geojson")));
+    // The links of the .kon file: its partner column, each link once.
+    std::vector<int> partner;
+    std::istringstream kon(ReadAll(dir.path("a.kon")));
+    for (std::string line; std::getline(kon, line);) {
+        std::istringstream fields(line);
+        std::string field;
+        for (int column = 0; column < 5; ++column) std::getline(fields, field, '\t');
+        partner.push_back(std::stoi(field));
+    }
     int connections = 0;
-    for (const auto& feature : geojson["features"]) connections += feature["properties"]["kind"] == "connection";
+    for (int k = 0; k < static_cast<int>(partner.size()); ++k) {
+        const int p = partner[static_cast<std::size_t>(k)];
+        if (p >= 0 && (k < p || partner[static_cast<std::size_t>(p)] != k)) ++connections;
+    }
     EXPECT_GT(connections, 0);
     EXPECT_EQ(first["connections"], connections);
     EXPECT_EQ(first["unjoined_ends"], ErrorCount(plain.out));
     EXPECT_GE(first["seconds"].get<double>(), 0.0);
-    EXPECT_EQ(first["written"], nlohmann::json({dir.path("a.car"), dir.path("a.kon"), dir.path("a.geojson")}));
+    EXPECT_EQ(first["written"], nlohmann::json({dir.path("a.car"), dir.path("a.kon"), dir.path("a.svg")}));
     EXPECT_FALSE(first.contains("error"));
 
     EXPECT_EQ(second["file"], dir.path("small.bis"));
@@ -237,12 +249,22 @@ TEST(JsonSummary, OneObjectPerFileThatAgreesWithTheFiles) {
 TEST(StandardOutput, OneFileToStandardOutputReadsBack) {
     TempDir dir;
     WriteAll(dir.path("map.bis"), ReadAll(kSampleBis));
-    ASSERT_EQ(Cli({"open", dir.path("map.bis"), "vectorize", "join", "export", dir.path("ref.geojson")}).code, 0);
+    const CliResult counts = Cli({"--json", "open", dir.path("map.bis"), "vectorize", "join"});
+    ASSERT_EQ(counts.code, 0) << counts.err;
+    const auto summary = nlohmann::json::parse(counts.out);
 
     const Piped geojson =
         RunPiped({"--format", "GeoJSON", "open", dir.path("map.bis"), "vectorize", "join", "export", "-"}, dir);
     ASSERT_EQ(geojson.code, 0) << geojson.err;
-    EXPECT_EQ(nlohmann::json::parse(geojson.out), nlohmann::json::parse(ReadAll(dir.path("ref.geojson"))));
+    // The program's own GeoJSON: a line feature per line, one per connection.
+    const auto collection = nlohmann::json::parse(geojson.out);
+    int lines = 0, connections = 0;
+    for (const auto& feature : collection["features"]) {
+        lines += feature["properties"]["kind"] == "line";
+        connections += feature["properties"]["kind"] == "connection";
+    }
+    EXPECT_EQ(lines, summary["lines"]);
+    EXPECT_EQ(connections, summary["connections"]);
     // The messages moved to standard error.
     EXPECT_NE(geojson.err.find("Hotovo\n"), std::string::npos) << geojson.err;
     EXPECT_NE(geojson.err.find("Počet chyb "), std::string::npos) << geojson.err;
@@ -287,8 +309,7 @@ TEST(StandardOutput, WhatCannotGoToStandardOutputIsRefused) {
     } cases[] = {
         {{"open", in, "vectorize", "save", "-"}, "'save' writes two files"},
         {{"open", in, "vectorize", "export", "-"}, "needs --format"},
-        {{"--format", "pdf", "open", in, "vectorize", "export", "-"}, "'pdf' is not svg, dxf or geojson"},
-        {{"--format", "svg", "open", in, "vectorize", "export", "x.svg"}, "no export writes there"},
+        {{"--format", "GPKG", "open", in, "vectorize", "export", "-"}, "needs --format svg, dxf or geojson"},
         {{"--format", "svg", "open", in, "save-raster", "-", "vectorize", "export", "-"}, "only one command"},
         {{"--json", "open", in, "save-raster", "-"}, "--json"},
     };
@@ -298,7 +319,6 @@ TEST(StandardOutput, WhatCannotGoToStandardOutputIsRefused) {
         EXPECT_EQ(r.out, "");
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     }
-    EXPECT_FALSE(fs::exists(dir.path("x.svg")));
 }
 
 // Writes into a C stream, so that the bar and the messages land in one file
