@@ -116,6 +116,7 @@ std::optional<std::string> WhyOverwritesInput(const std::vector<CommandStep>& st
             continue;
         }
         for (const std::string& output : OutputsOf(step)) {
+            if (output == kStandardOutput) continue;
             const auto id = FileIdentity(output);
             if (!id) continue;
             for (const auto& [input, inputId] : inputs)
@@ -357,6 +358,15 @@ bool CommandRunner::redo() {
 void CommandRunner::save(const std::string& path) { SaveResult(path, session_.theMap, session_.connections); }
 
 void CommandRunner::exportTo(const std::string& path) {
+    if (path == kStandardOutput) {
+        if (!options.streamFormat)
+            throw MezorinError("an export to standard output needs its format (svg, dxf or geojson)");
+        ExportContent content{session_.theMap, session_.connections, {}};
+        if (options.svgRaster && options.streamFormat == ExportFormat::Svg)
+            content.rasterPng = tracedRaster_ ? *tracedRaster_ : host_.images().rasterPng(session_.pixels);
+        ExportResult(path, *options.streamFormat, content);
+        return;
+    }
     const bool svg = ExportFormatOf(path) == ExportFormat::Svg;
     if (!svg && options.mapExport != nullptr && options.mapExport->handles(path, options.mapExportOptions.format)) {
         const MapExportContent content{session_.theMap, session_.connections, session_.georef, session_.heights};
@@ -368,7 +378,7 @@ void CommandRunner::exportTo(const std::string& path) {
                            ": the name must end in .svg, .gpkg, .shp, .geojson, .fgb, .gml, .kml or .dxf (or give "
                            "the format with --format)");
     ExportContent content{session_.theMap, session_.connections, {}};
-    if (options.svgRaster && ExportFormatOf(path) == ExportFormat::Svg)
+    if (options.svgRaster && svg)
         content.rasterPng = tracedRaster_ ? *tracedRaster_ : host_.images().rasterPng(session_.pixels);
     ExportResult(path, content);
 }
