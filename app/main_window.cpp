@@ -10,16 +10,21 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QSignalBlocker>
+#include <QStatusBar>
 #include <algorithm>
 #include <exception>
 #include <functional>
 #include <new>
 
 #include "app/layout.h"
+#include "app/review.h"
 #include "app/threshold_dialog.h"
 #include "imageio/image_import.h"
 #include "imageio/view_renderer.h"
+#include "imageio/zoomed_view.h"
 #if MEZORIN_HAVE_GDAL
+#include "gis/ogr_export.h"
 #include "rasterio/gdal_image_support.h"
 #endif
 
@@ -70,16 +75,6 @@ QFileDialog* MakeFileDialog(QWidget* parent, const char* name, QFileDialog::Acce
 
 }  // namespace
 
-void ViewImage::setPicture(QImage picture) {
-    picture_ = std::move(picture);
-    update();
-}
-
-void ViewImage::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.drawImage(0, 0, picture_);
-}
-
 void BarProgress::changed() {
     if (sinceRepaint_.isValid() && sinceRepaint_.elapsed() < kProgressRepaintMs && position() != max()) return;
     flush();
@@ -116,6 +111,7 @@ void WindowCommandHost::enablingChanged() { form_.ApplyEnabling(); }
 void WindowCommandHost::rasterOpened() {
     const int width = form_.session.theMap.width;
     const int height = form_.session.theMap.height;
+    form_.Image1->setZoom(1.0);  // a new raster shows at 1:1
     form_.Image1->resize(std::min(kOpenViewSize, width), std::min(kOpenViewSize, height));
     form_.SetScrollMaxima(width - form_.Image1->width(), height - form_.Image1->height());
 }
@@ -145,6 +141,8 @@ TForm1::TForm1(UserInterface& ui, QWidget* parent)
     gdal->previewWidth = ThresholdDialog::kPreviewWidth;
     gdal->previewHeight = ThresholdDialog::kPreviewHeight;
     gdalImages_ = std::move(gdal);
+    static const OgrMapExport mapExport;
+    runner_.options.mapExport = &mapExport;
 #endif
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Mezorin"));
@@ -197,8 +195,13 @@ TForm1::TForm1(UserInterface& ui, QWidget* parent)
     OpenDialog1->setNameFilters(OpenDialogNameFilters(MEZORIN_HAVE_GDAL != 0));
     ExportDialog1 = MakeFileDialog(this, "ExportDialog1", QFileDialog::AcceptSave, QStringLiteral("SVG (*.svg)"),
                                    QStringLiteral("svg"));
-    ExportDialog1->setNameFilters(
-        {QStringLiteral("SVG (*.svg)"), QStringLiteral("DXF (*.dxf)"), QStringLiteral("GeoJSON (*.geojson)")});
+    QStringList exportFilters{QStringLiteral("SVG (*.svg)"), QStringLiteral("DXF (*.dxf)"),
+                              QStringLiteral("GeoJSON (*.geojson)")};
+    if (MEZORIN_HAVE_GDAL != 0)
+        exportFilters << QStringLiteral("GeoPackage (*.gpkg)") << QStringLiteral("Shapefile (*.shp)")
+                      << QStringLiteral("FlatGeobuf (*.fgb)") << QStringLiteral("GML (*.gml)")
+                      << QStringLiteral("KML (*.kml)");
+    ExportDialog1->setNameFilters(exportFilters);
     connect(ExportDialog1, &QFileDialog::filterSelected, ExportDialog1, [this](const QString& filter) {
         const qsizetype open = filter.indexOf(QStringLiteral("*."));
         ExportDialog1->setDefaultSuffix(filter.mid(open + 2).chopped(1));
@@ -227,9 +230,18 @@ TForm1::TForm1(UserInterface& ui, QWidget* parent)
     connect(ScrollBar1, &QScrollBar::valueChanged, this, &TForm1::ScrollBar1Change);
     connect(ScrollBar2, &QScrollBar::valueChanged, this, &TForm1::ScrollBar2Change);
 
+    // Zoom, review and undo: two more menus, the status bar, the view's mouse.
+    runner_.history.setBudget(kWindowUndoBudget);
+    review_ = new Review(*this, runner_, [this](const std::function<void()>& operation) { RunCommand(operation); });
+    MainMenu1->addMenu(review_->viewMenu());
+    MainMenu1->addMenu(review_->editMenu());
+    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    statusBar()->setSizeGripEnabled(false);
+    statusBar()->setFixedHeight(kStatusBarHeight);
+
     ApplyEnabling();
     move(269, 132);
-    resize(615, 633);
+    resize(615, 633 + kStatusBarHeight);  // the design size above the status bar
     session.thinningCount = 0;
 }
 
@@ -336,15 +348,14 @@ void TForm1::ApplyEnabling() {
     Exportovat1->setEnabled(commands.enabled(Command::Export));
 }
 
-QSize TForm1::outerSize() const { return frameGeometry().size(); }
+QSize TForm1::Chrome() const { return frameGeometry().size() - size() - QSize(0, kStatusBarHeight); }
 
-void TForm1::setOuterSize(QSize size) {
-    const QSize frame = frameGeometry().size() - this->size();
-    resize(size - frame);
-}
+QSize TForm1::outerSize() const { return size() + Chrome(); }
+
+void TForm1::setOuterSize(QSize size) { resize(size - Chrome()); }
 
 void TForm1::ApplySizeLimits() {
-    const QSize frame = frameGeometry().size() - size();
+    const QSize frame = Chrome();
     const QSize minimum = MinimumFormSize() - frame;
     const QSize maximum = MaximumFormSize(session.theMap.width, session.theMap.height) - frame;
     if (minimumSize() != minimum) setMinimumSize(minimum);
@@ -392,15 +403,48 @@ void TForm1::LayOutView() {
         top += kButtonSpacing;
     }
     ProgressBar1->setGeometry(layout.progressBar);
-    SetScrollMaxima(layout.scrollMax1, layout.scrollMax2);
-    ScrollBar1->setVisible(layout.scrollVisible1);
-    ScrollBar2->setVisible(layout.scrollVisible2);
+    const double zoom = Image1->zoom();
+    if (zoom == 1.0) {
+        SetScrollMaxima(layout.scrollMax1, layout.scrollMax2);
+        ScrollBar1->setVisible(layout.scrollVisible1);
+        ScrollBar2->setVisible(layout.scrollVisible2);
+        for (QScrollBar* bar : {ScrollBar1, ScrollBar2}) {
+            bar->setSingleStep(1);
+            bar->setPageStep(1);
+        }
+        return;
+    }
+    // Zoomed, the bars still give the raster position at the view's corner.
+    const int max1 = ScrollMaximum(session.theMap.width, layout.image.width(), zoom);
+    const int max2 = ScrollMaximum(session.theMap.height, layout.image.height(), zoom);
+    SetScrollMaxima(max1, max2);
+    ScrollBar1->setVisible(max1 > 0);
+    ScrollBar2->setVisible(max2 > 0);
+    ScrollBar1->setPageStep(std::max(1, static_cast<int>(layout.image.width() / zoom)));
+    ScrollBar2->setPageStep(std::max(1, static_cast<int>(layout.image.height() / zoom)));
+    for (QScrollBar* bar : {ScrollBar1, ScrollBar2}) bar->setSingleStep(std::max(1, bar->pageStep() / 10));
+}
+
+void TForm1::SetViewPort(double zoom, int h, int v) {
+    if (zoom != Image1->zoom()) {
+        Image1->setZoom(zoom);
+        LayOutView();
+    }
+    {
+        const QSignalBlocker block1(ScrollBar1);
+        const QSignalBlocker block2(ScrollBar2);
+        ScrollBar1->setValue(h);
+        ScrollBar2->setValue(v);
+    }
+    RedrawView();
 }
 
 void TForm1::RedrawView() {
     const ViewContent content{session.theMap, session.pixels, session.connections};
-    Image1->setPicture(
-        RenderView(content, ScrollBar1->value(), ScrollBar2->value(), Image1->width(), Image1->height()));
+    const ViewWindow window{ScrollBar1->value(), ScrollBar2->value(), Image1->width(), Image1->height(),
+                            Image1->zoom()};
+    Image1->setPicture(RenderZoomedView(content, window));
+    if (review_ != nullptr) review_->refresh();
 }
 
 }  // namespace mz

@@ -9,6 +9,7 @@
 #include <QString>
 #include <functional>
 
+#include "app/map_view.h"
 #include "app/user_interface.h"
 #include "document/progress.h"
 #include "document/session.h"
@@ -24,20 +25,6 @@ class QPushButton;
 class QScrollBar;
 
 namespace mz {
-
-// The image control of the view: shows its picture at (0, 0), unscaled.
-class ViewImage : public QWidget {
-public:
-    explicit ViewImage(QWidget* parent) : QWidget(parent) {}
-    const QImage& picture() const { return picture_; }
-    void setPicture(QImage picture);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QImage picture_;
-};
 
 // Mirrors the progress of a command onto the window's progress bar. Commands
 // run on the interface thread, so the bar is repainted at once, but not more
@@ -78,6 +65,7 @@ private:
 };
 
 class TForm1;
+class Review;
 
 // The window as the command layer sees it: the progress bar, the message
 // boxes, the enabling of the controls and the redraws of the view.
@@ -148,9 +136,17 @@ public:
     // Opens `path` as "Otevřít" does after its dialog (the program's file argument).
     void OpenFileClick(const QString& path);
 
-    // The window's outer size: frame, title bar and menu bar included.
+    // The window's outer size: frame, title bar and menu bar included, the
+    // status bar below the design area left out (the layout rules apply to
+    // the area above it).
     QSize outerSize() const;
     void setOuterSize(QSize size);
+
+    // Shows the raster at `zoom` from raster position (h, v), clamped to the
+    // scroll ranges of that zoom, and redraws once.
+    void SetViewPort(double zoom, int h, int v);
+    // Zoom, marks, navigation, mending, undo and the status bar.
+    Review* review() const { return review_; }
 
     const Progress& progress() const { return progress_; }
 
@@ -175,6 +171,8 @@ private:
     void ApplySizeLimits();
     // Changes a scroll range; the clamped position redraws once, at the end.
     void SetScrollMaxima(int max1, int max2);
+    // Outer size minus the widget's size: frame and title bar, less the status bar.
+    QSize Chrome() const;
 
     friend class WindowCommandHost;
 
@@ -187,6 +185,7 @@ private:
     std::unique_ptr<ImageSupport> gdalImages_;
     WindowCommandHost host_;
     CommandRunner runner_;
+    Review* review_ = nullptr;
     bool inFormResize_ = false;
     bool adjustingScrollRanges_ = false;
 };

@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 #include <filesystem>
 #include <iostream>
@@ -38,9 +39,19 @@ constexpr char kHelpFooter[] = R"(Commands (run in the order given, on one sessi
                      the number of ends left without a partner
   save OUT.car       "Uložit": write the lines to OUT.car and the table of line
                      ends to OUT.kon beside it
-  export OUT.svg|OUT.dxf|OUT.geojson
-                     write the lines (and, after join, the connections) for
-                     drawing, CAD and GIS programs; the extension picks the format
+  export OUT.EXT      write the lines (and, after join, the connections, merged
+                     lines and unjoined ends) for drawing, CAD and GIS programs;
+                     the extension picks the format: .svg, .gpkg, .shp,
+                     .geojson, .fgb, .gml, .kml, .dxf (--format NAME: any GDAL/OGR
+                     vector format)
+  elevate X0,Y0 X1,Y1 START STEP
+                     contour heights (after join): the merged lines the profile
+                     from X0,Y0 to X1,Y1 crosses get START, START+STEP, ... in
+                     the order it meets them; points in pixels (x right, y
+                     down) or, with --map, in map coordinates; a merged line
+                     crossed twice, or given another height than by an earlier
+                     profile, is reported by its lines (the later profile
+                     wins); open, vectorize and join drop the heights
   render OUT.png     write the whole view as the window draws it: the raster,
                      the lines in red with their numbers, the connections in aqua
   save-raster OUT.bis
@@ -93,17 +104,46 @@ File formats:
   .kon  TAB-separated text, CR LF, one line per line end: index, x, y, angle in
         gon, partner (-1 free, -3 edge end), distance, line, partner's line
   .svg  red polylines with their numbers, aqua connections; --svg-raster puts
-        the raster that vectorize traced under them
-  .dxf  ASCII DXF R12: POLYLINE entities on layer LINES (the n-th is line n) and
-        CONNECTIONS
-  .geojson  FeatureCollection of LineString features: lines with their number,
-        end states (free, edge, joined) and partners; connections with the two
-        ends they join
-Coordinates are pixels: x to the right, y downward, (0, 0) the top-left pixel.
-The .car and .kon files hold the top-left corners of the 5 x 5 tracking
-windows; svg, dxf and geojson shift every vertex by (+2, +2) to the window's
-centre, so the lines lie on the strokes (and, y being downward, CAD and GIS
-programs show the drawing upside down).
+        the raster that vectorize traced under them; pixel coordinates: x to the
+        right, y downward, (0, 0) the top-left pixel's centre
+
+Map exports (written by GDAL/OGR): .gpkg GeoPackage, .shp Shapefile, .geojson
+GeoJSON, .fgb FlatGeobuf, .gml GML, .kml KML, .dxf DXF, or --format NAME. Four
+layers:
+  lines          one per traced line: line, vertices, length, start_state and
+                 end_state (free, edge, joined), start_angle_gon, end_angle_gon,
+                 start_to_line, start_to_end, end_to_line, end_to_end (the line
+                 and end it is joined to),
+                 merged (its merged line), elevation
+  connections    one per pair of joined ends: from_line, from_end, to_line,
+                 to_end, distance (the join's score), length
+  merged         the lines chained through their connections: merged, members
+                 ("3,7r,12": line numbers in walking order, r walked backwards),
+                 member_count, vertices, length, closed, joins, longest_join,
+                 largest_turn_gon (the sharpest turn at a join), elevation
+  unjoined_ends  a point for every end the join left without a partner (those
+                 that "Počet chyb N" counts): line, end (start, end), angle_gon
+GeoPackage, GML and KML hold the four layers in one file; the formats with one
+layer per file (Shapefile, GeoJSON, FlatGeobuf, ...) write NAME_lines.EXT,
+NAME_connections.EXT, NAME_merged.EXT and NAME_unjoined_ends.EXT beside OUT
+(Shapefile field names are cut to 10 characters). DXF draws the four as
+drawing layers of one file, with each line's number as a text on layer
+line_numbers and the heights as the polylines' elevation. After elevate the
+lines and merged lines are 3D (LineString Z) with their heights. Every file
+appears complete or not at all (written in a temporary folder beside OUT and
+renamed into place).
+Map coordinates: every vertex is moved by (+2, +2) to the centre of its 5 x 5
+tracking window (the .car and .kon files keep the window's top-left corner),
+then to the centre of that pixel (+0.5) and through the raster's
+georeference, in its coordinate system, which every layer carries. Without
+georeferencing x is the column and y minus the row, at pixel corners, so the
+lines lie on the image as GIS programs show it; there GeoJSON's coordinates
+are no longitude and latitude: use GeoPackage. With a coordinate system
+GeoJSON follows RFC 7946 (longitude and latitude, WGS 84).
+--simplify T drops vertices (no line moving more than T, lines kept apart);
+--min-length L leaves out lines shorter than L unless their merged line is
+longer, with their connections and unjoined ends. .car and .kon files are never
+affected.
 
 Exit status: 0 success; 1 a command failed (its message is printed and the run
 stops; files written by earlier commands stay; in a batch: any FILE failed);
@@ -116,6 +156,9 @@ Examples:
   mezorin-cli --invert --world scan.tfw --srs EPSG:5514 open scan.tif vectorize save scan.car
   curl -s https://example.org/scan.png | mezorin-cli open - vectorize save scan.car
   mezorin-cli open a.bis vectorize save a.car open b.bis vectorize save b.car
+  mezorin-cli open map.tif vectorize join export map.gpkg
+  mezorin-cli --simplify 20 --min-length 500 open map.tif vectorize join export map.shp
+  mezorin-cli open contours.png vectorize join elevate 10,400 600,20 100 10 export contours.gpkg
   mezorin-cli --batch out --jobs 4 vectorize join save {name}.car export {name}.geojson -- scans/*.png)";
 
 bool HasExtension(const std::string& path, const char* ext) {
@@ -130,26 +173,50 @@ std::optional<std::string> DashNameHint(const std::vector<std::string>& words) {
     for (std::size_t i = 1; i < words.size(); ++i) {
         const std::string& name = words[i];
         const CommandInfo* command = FindCommand(words[i - 1]);
-        if (name.size() > 1 && name[0] == '-' && command != nullptr && command->takesPath)
+        if (name.size() > 1 && name[0] == '-' && command != nullptr && command->takesPath())
             return "a file name that begins with '-' is taken for an option; write './" + name +
                    "', or put the commands after '--'";
     }
     return std::nullopt;
 }
 
-// The command words and their file names, checked one by one.
-std::vector<CommandStep> ParseSteps(const std::vector<std::string>& words) {
+// Whether `export` writes a file of this name.
+bool Exportable(const std::string& path, const RunOptions& options) {
+    if (ExportFormatOf(path)) return true;
+    return options.mapExport != nullptr && options.mapExport->handles(path, options.mapExportOptions.format);
+}
+
+// The command words and their file names or profiles, checked one by one.
+// `mapProfiles`: the profiles of elevate are in map coordinates (--map).
+std::vector<CommandStep> ParseSteps(const std::vector<std::string>& words, const RunOptions& options,
+                                    bool mapProfiles) {
     std::vector<CommandStep> steps;
     for (std::size_t i = 0; i < words.size(); ++i) {
         const CommandInfo* info = FindCommand(words[i]);
         if (info == nullptr) throw UsageError{"unknown command '" + words[i] + "' (see --help)"};
-        CommandStep step{info->command, {}};
-        if (info->takesPath) {
+        CommandStep step{info->command, {}, {}};
+        if (info->takesPath()) {
             if (i + 1 >= words.size() || words[i + 1].empty()) throw UsageError{"'" + words[i] + "' needs a file name"};
             step.path = words[++i];
         }
-        if (step.command == Command::Export && !ExportFormatOf(step.path))
-            throw UsageError{"'export' needs a name ending in .svg, .dxf or .geojson, not '" + step.path + "'"};
+        if (info->arguments == Arguments::Profile) {
+            const std::size_t n = static_cast<std::size_t>(info->argumentCount());
+            const std::size_t have = std::min(n, words.size() - i - 1);
+            try {
+                step.profile = ParseProfile(std::vector<std::string>(words.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                                                                     words.begin() + static_cast<std::ptrdiff_t>(i + 1 + have)));
+            } catch (const MezorinError& e) {
+                throw UsageError{e.what()};
+            }
+            step.profile.mapCoordinates = mapProfiles;
+            i += n;
+        }
+        if (step.command == Command::Export && !Exportable(step.path, options))
+            throw UsageError{options.mapExport != nullptr
+                                 ? "'export' needs a name ending in .svg, .gpkg, .shp, .geojson, .fgb, .gml, .kml or "
+                                   ".dxf (or --format NAME), not '" +
+                                       step.path + "'"
+                                 : "'export' needs a name ending in .svg, .dxf or .geojson, not '" + step.path + "'"};
         if (step.command == Command::Render && !HasExtension(step.path, ".png"))
             throw UsageError{"'render' writes PNG; give a name ending in .png, not '" + step.path + "'"};
         steps.push_back(std::move(step));
@@ -178,6 +245,22 @@ int ParseThreshold(const std::string& text) {
     return static_cast<int>(value);
 }
 
+// --simplify, --min-length: a distance, 0 or more.
+double ParseDistance(const char* option, const std::string& text) {
+    std::size_t used = 0;
+    double value = -1;
+    try {
+        value = std::stod(text, &used);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (text.empty() || used != text.size() || std::isspace(static_cast<unsigned char>(text[0])) != 0 ||
+        !std::isfinite(value))
+        throw UsageError{std::string(option) + ": '" + text + "' is not a number"};
+    if (value < 0) throw UsageError{std::string(option) + ": " + text + " is negative"};
+    return value;
+}
+
 // The image library's warnings with --verbose, one whole line at a time
 // (batch workers share it).
 class ErrorStreamNotes : public MessageSink {
@@ -201,6 +284,9 @@ struct Request {
     std::string threshold;      // as given; checked into image.threshold
     std::string worldFile;      // --world: read into options.geoTransform
     std::string srsDefinition;  // --srs: read into options.srsWkt
+    std::string simplify;       // --simplify, --min-length: read into options.mapExportOptions
+    std::string minLength;
+    bool mapProfiles = false;  // --map
     bool verbose = false;       // the image library's warnings on standard error
     cli::ImageOptions image;
     RunOptions options;
@@ -238,6 +324,23 @@ std::optional<int> ParseArguments(const std::vector<std::string>& args, Request&
                        "The coordinate system of every opened raster, in place of its own: an EPSG code such as "
                        "EPSG:3857, WKT or a PROJ string")
             ->type_name("DEF");
+    CLI::Option* formatOption =
+        app.add_option("--format", request.options.mapExportOptions.format,
+                       "Write map exports in this GDAL/OGR vector format (e.g. GPKG, \"ESRI Shapefile\", GeoJSON, "
+                       "FlatGeobuf, GML, KML, DXF, CSV), whatever the name's extension (.svg excepted)")
+            ->type_name("NAME");
+    CLI::Option* simplifyOption =
+        app.add_option("--simplify", request.simplify,
+                       "Simplify the lines and merged lines of map exports, no vertex moving more than T (map "
+                       "units; pixels without georeferencing), keeping their topology")
+            ->type_name("T");
+    CLI::Option* minLengthOption =
+        app.add_option("--min-length", request.minLength,
+                       "Leave out of map exports the lines shorter than L (map units; pixels without "
+                       "georeferencing) that are not part of a longer merged line")
+            ->type_name("L");
+    app.add_flag("--map", request.mapProfiles,
+                 "The points of 'elevate' are map coordinates (of the raster's georeference) rather than pixels");
     app.add_flag("-v,--verbose", request.verbose, "Also print the image library's warnings (on standard error)");
     app.add_flag("--svg-raster", request.options.svgRaster,
                  "Put the raster that vectorize traced under the lines of an SVG export");
@@ -282,6 +385,17 @@ std::optional<int> ParseArguments(const std::vector<std::string>& args, Request&
         if (thresholdOption->count() > 0) request.image.threshold = ParseThreshold(request.threshold);
         if (worldOption->count() > 0) request.options.geoTransform = cli::LoadWorldFile(request.worldFile);
         if (srsOption->count() > 0) request.options.srsWkt = cli::LoadCoordinateSystem(request.srsDefinition);
+        request.options.mapExport = cli::MapExports();
+        const bool mapOptions = formatOption->count() + simplifyOption->count() + minLengthOption->count() > 0;
+        if (mapOptions && request.options.mapExport == nullptr)
+            throw UsageError{"--format, --simplify and --min-length need GDAL, and this mezorin-cli was built without it"};
+        if (formatOption->count() > 0)
+            if (const auto why = request.options.mapExport->whyUnknownFormat(request.options.mapExportOptions.format))
+                throw UsageError{"--format: " + *why};
+        if (simplifyOption->count() > 0)
+            request.options.mapExportOptions.simplify = ParseDistance("--simplify", request.simplify);
+        if (minLengthOption->count() > 0)
+            request.options.mapExportOptions.minLength = ParseDistance("--min-length", request.minLength);
     } catch (const UsageError& e) {
         err << kProgram << ": " << e.text << "\n";
         return 2;
@@ -301,7 +415,7 @@ struct Plan {
 Plan CheckRequest(Request& request) {
     Plan plan;
     if (request.batch && request.batchDir.empty()) throw UsageError{"--batch needs an output folder"};
-    plan.steps = ParseSteps(request.words);
+    plan.steps = ParseSteps(request.words, request.options, request.mapProfiles);
     if (plan.steps.empty())
         throw UsageError{request.batch ? "no commands given (e.g. 'vectorize save {name}.car'; see --help)"
                                        : "no commands given (start with 'open IN.bis'; see --help)"};

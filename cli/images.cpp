@@ -2,6 +2,7 @@
 
 #include "cli/qt_support.h"
 #if MEZORIN_HAVE_GDAL
+#include "gis/ogr_export.h"
 #include "rasterio/gdal_image_support.h"
 #endif
 
@@ -27,6 +28,11 @@ private:
 
 bool HaveGdal() { return true; }
 
+const MapExportSupport* MapExports() {
+    static const OgrMapExport writer;
+    return &writer;
+}
+
 std::unique_ptr<ImageSupport> MakeImageSupport(const ImageOptions& options, std::mutex* drawingLock) {
     return std::make_unique<GdalThenQt>(MakeQtImageSupport(options.threshold, options.invert, drawingLock), options);
 }
@@ -46,6 +52,8 @@ namespace {
 }  // namespace
 
 bool HaveGdal() { return false; }
+
+const MapExportSupport* MapExports() { return nullptr; }
 
 std::unique_ptr<ImageSupport> MakeImageSupport(const ImageOptions& options, std::mutex* drawingLock) {
     return MakeQtImageSupport(options.threshold, options.invert, drawingLock);

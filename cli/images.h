@@ -25,6 +25,10 @@ bool HaveGdal();
 // The image work of this build; see QtImageSupport for `drawingLock`.
 std::unique_ptr<ImageSupport> MakeImageSupport(const ImageOptions& options, std::mutex* drawingLock);
 
+// The writer of map exports (GeoPackage, Shapefile, ...) of this build, or
+// null without GDAL.
+const MapExportSupport* MapExports();
+
 // --world FILE and --srs DEF: throw MezorinError naming what is wrong.
 std::array<double, 6> LoadWorldFile(const std::string& path);
 std::string LoadCoordinateSystem(const std::string& definition);

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "document/connections.h"
 #include "document/geometry.h"
@@ -16,11 +18,14 @@ struct Session {
     ConnectionTable connections;
     std::int32_t thinningCount = 0;  // runs of the one-sided thinning; never reset
     Georeference georef;             // of the open raster; empty when it has none
+    // Heights of the lines (contour elevations), indexed by line number, set
+    // by elevate; emptied by open, vectorize and join.
+    std::vector<std::optional<double>> heights;
 };
 
 // The end of every open, whatever the file type: a new empty document of the
 // grid's size replaces theMap, the grid replaces pixels, connectionCount
-// becomes 0 and the georeference is cleared (the reader that knows one sets it
+// becomes 0, the heights and the georeference are cleared (the reader that knows one sets it
 // afterwards). thinningCount is not touched.
 void InstallRaster(PixelGrid grid, Session& session) noexcept;
 

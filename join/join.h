@@ -39,4 +39,20 @@ void MarkEdgeEnds(ConnectionTable& table, const Hmapa& theMap, Progress& progres
 // that is not linked when the sweep reaches it.
 void PairFreeWithEdgeEnds(ConnectionTable& table, Progress& progress);
 
+// Mending by hand. The score a join would give the pair (a, b): the facing
+// score of stages 1 and 4 when it admits them, else the lower admissible
+// direction score of stage 2 (from either end), else the plain distance of
+// the two ends.
+float MendScore(const ConnectionTable& table, std::int32_t a, std::int32_t b);
+
+// Links the unlinked records a and b (a != b, both below connectionCount) as
+// a join links a pair: partner, distance (MendScore truncated) and partner's
+// line. Throws MezorinError when either is out of range or already linked.
+void ConnectEnds(ConnectionTable& table, std::int32_t a, std::int32_t b);
+
+// Frees the linked record a and its partner: both become FreeEnd and keep the
+// distance and partner's line of the link, as a join's own release does.
+// Throws MezorinError when a is out of range or not linked.
+void DisconnectEnds(ConnectionTable& table, std::int32_t a);
+
 }  // namespace mz

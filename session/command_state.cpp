@@ -14,6 +14,7 @@ bool Flag(const CommandState& s, Needs needs) {
         case Needs::Vectorize: return s.vectorize;
         case Needs::Save: return s.save;
         case Needs::Join: return s.join;
+        case Needs::Elevate: return s.elevate;
     }
     return false;
 }
@@ -37,22 +38,30 @@ void CommandState::begin(Command c) {
 void CommandState::finish(Command c) {
     if (c == Command::Open) afterOpen();
     if (c == Command::Vectorize) afterVectorize();
+    if (c == Command::Join) afterJoin();
 }
 
 void CommandState::afterOpen() {
     loaded = true;
     filters = true;
     vectorize = true;
+    elevate = false;
 }
 
 void CommandState::atVectorizeStart() {
     filters = false;
     vectorize = false;
     save = true;
+    elevate = false;
 }
 
 void CommandState::afterVectorize() { join = true; }
 
-void CommandState::atJoinStart() { join = false; }
+void CommandState::atJoinStart() {
+    join = false;
+    elevate = false;
+}
+
+void CommandState::afterJoin() { elevate = true; }
 
 }  // namespace mz

@@ -8,9 +8,10 @@
 
 namespace mz {
 
-// Export (SVG, DXF, GeoJSON) is enabled exactly when Save is; Render (the view
-// as an image) and SaveRaster whenever a raster is open.
-enum class Command { Open, Save, Repair, ThinAuto, Thin, Vectorize, Join, SaveRaster, Export, Render };
+// Export (SVG, DXF, GeoJSON, map formats) is enabled exactly when Save is;
+// Render (the view as an image) and SaveRaster whenever a raster is open;
+// Elevate (contour heights) after a join, until the next open or vectorize.
+enum class Command { Open, Save, Repair, ThinAuto, Thin, Vectorize, Join, SaveRaster, Export, Render, Elevate };
 
 // Which commands are enabled. Only Open, Vectorize and Join change it.
 struct CommandState {
@@ -19,6 +20,7 @@ struct CommandState {
     bool vectorize = false;  // "Vektorizace"
     bool save = false;       // "Uložit"
     bool join = false;       // "Pospojovat"
+    bool elevate = false;    // contour heights: there are merged lines of a join
 
     bool enabled(Command c) const;
     // Why `c` is not available now, or nothing when it is.
@@ -32,6 +34,7 @@ struct CommandState {
     void atVectorizeStart();
     void afterVectorize();
     void atJoinStart();
+    void afterJoin();
 };
 
 }  // namespace mz

@@ -1,9 +1,15 @@
 #include "session/commands.h"
 
+#include <algorithm>
 #include <array>
-#include <utility>
 #include <cctype>
+#include <charconv>
+#include <cmath>
 #include <filesystem>
+#include <iomanip>
+#include <sstream>
+#include <tuple>
+#include <utility>
 
 #include "filters/filters.h"
 #include "io/export.h"
@@ -11,7 +17,9 @@
 #include "io/local_input.h"
 #include "io/result_files.h"
 #include "io/selection_file.h"
+#include "join/elevation.h"
 #include "join/join.h"
+#include "join/merge.h"
 #include "vectorize/vectorize.h"
 
 namespace mz {
@@ -21,31 +29,34 @@ namespace {
 constexpr char kNoRaster[] = "no raster is open (use 'open' first)";
 
 // In the order of Command.
-constexpr std::array<CommandInfo, 10> kCommands{{
-    {Command::Open, "open", true, Needs::Nothing, "", "",
-     [](CommandRunner& r, const std::string& path) { r.open(path); }},
-    {Command::Save, "save", true, Needs::Save, "", "nothing to save before 'vectorize'",
-     [](CommandRunner& r, const std::string& path) { r.save(path); }},
-    {Command::Repair, "repair", false, Needs::Filters, kNoRaster,
+constexpr std::array<CommandInfo, 11> kCommands{{
+    {Command::Open, "open", Arguments::Path, Needs::Nothing, "", "",
+     [](CommandRunner& r, const CommandStep& step) { r.open(step.path); }},
+    {Command::Save, "save", Arguments::Path, Needs::Save, "", "nothing to save before 'vectorize'",
+     [](CommandRunner& r, const CommandStep& step) { r.save(step.path); }},
+    {Command::Repair, "repair", Arguments::None, Needs::Filters, kNoRaster,
      "the filters are not available after 'vectorize' until the next 'open'",
-     [](CommandRunner& r, const std::string&) { r.repair(); }},
-    {Command::ThinAuto, "thin-auto", false, Needs::Filters, kNoRaster,
+     [](CommandRunner& r, const CommandStep&) { r.repair(); }},
+    {Command::ThinAuto, "thin-auto", Arguments::None, Needs::Filters, kNoRaster,
      "the filters are not available after 'vectorize' until the next 'open'",
-     [](CommandRunner& r, const std::string&) { r.thinAuto(); }},
-    {Command::Thin, "thin", false, Needs::Filters, kNoRaster,
+     [](CommandRunner& r, const CommandStep&) { r.thinAuto(); }},
+    {Command::Thin, "thin", Arguments::None, Needs::Filters, kNoRaster,
      "the filters are not available after 'vectorize' until the next 'open'",
-     [](CommandRunner& r, const std::string&) { r.thin(); }},
-    {Command::Vectorize, "vectorize", false, Needs::Vectorize, kNoRaster,
+     [](CommandRunner& r, const CommandStep&) { r.thin(); }},
+    {Command::Vectorize, "vectorize", Arguments::None, Needs::Vectorize, kNoRaster,
      "the raster was already vectorized; 'open' it again first",
-     [](CommandRunner& r, const std::string&) { r.vectorize(); }},
-    {Command::Join, "join", false, Needs::Join, "", "'join' needs a new 'vectorize' first",
-     [](CommandRunner& r, const std::string&) { r.join(); }},
-    {Command::SaveRaster, "save-raster", true, Needs::Raster, "", kNoRaster,
-     [](CommandRunner& r, const std::string& path) { r.saveRaster(path); }},
-    {Command::Export, "export", true, Needs::Save, "", "nothing to export before 'vectorize'",
-     [](CommandRunner& r, const std::string& path) { r.exportTo(path); }},
-    {Command::Render, "render", true, Needs::Raster, "", kNoRaster,
-     [](CommandRunner& r, const std::string& path) { r.render(path); }},
+     [](CommandRunner& r, const CommandStep&) { r.vectorize(); }},
+    {Command::Join, "join", Arguments::None, Needs::Join, "", "'join' needs a new 'vectorize' first",
+     [](CommandRunner& r, const CommandStep&) { r.join(); }},
+    {Command::SaveRaster, "save-raster", Arguments::Path, Needs::Raster, "", kNoRaster,
+     [](CommandRunner& r, const CommandStep& step) { r.saveRaster(step.path); }},
+    {Command::Export, "export", Arguments::Path, Needs::Save, "", "nothing to export before 'vectorize'",
+     [](CommandRunner& r, const CommandStep& step) { r.exportTo(step.path); }},
+    {Command::Render, "render", Arguments::Path, Needs::Raster, "", kNoRaster,
+     [](CommandRunner& r, const CommandStep& step) { r.render(step.path); }},
+    {Command::Elevate, "elevate", Arguments::Profile, Needs::Elevate, "",
+     "'elevate' needs the merged lines of a 'join' (after the last 'open' or 'vectorize')",
+     [](CommandRunner& r, const CommandStep& step) { r.elevate(step.profile); }},
 }};
 
 constexpr bool InEnumOrder() {
@@ -56,6 +67,15 @@ constexpr bool InEnumOrder() {
 static_assert(InEnumOrder(), "the command table follows the order of Command");
 
 }  // namespace
+
+int CommandInfo::argumentCount() const {
+    switch (arguments) {
+        case Arguments::None: return 0;
+        case Arguments::Path: return 1;
+        case Arguments::Profile: return 4;
+    }
+    return 0;
+}
 
 std::span<const CommandInfo> AllCommands() { return kCommands; }
 
@@ -84,7 +104,7 @@ std::optional<std::string> WhyOutOfOrder(const std::vector<CommandStep>& steps, 
 
 std::vector<std::string> OutputsOf(const CommandStep& step) {
     if (step.command == Command::Save) return {step.path, ConnectionFileName(step.path)};
-    if (InfoOf(step.command).takesPath && step.command != Command::Open) return {step.path};
+    if (InfoOf(step.command).takesPath() && step.command != Command::Open) return {step.path};
     return {};
 }
 
@@ -156,13 +176,86 @@ bool OpenRaster(const std::string& path, Session& session, ImageSupport& images,
     return true;
 }
 
-void CommandRunner::run(Command command, const std::string& path) { InfoOf(command).run(*this, path); }
+namespace {
+
+// A number of a profile, the whole word.
+std::optional<double> ParseNumber(std::string_view text) {
+    double value = 0.0;
+    const char* first = text.data();
+    const char* last = first + text.size();
+    if (first != last && *first == '+') ++first;
+    const auto [end, ec] = std::from_chars(first, last, value);
+    if (ec != std::errc() || end != last || first == last || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+std::pair<double, double> ParsePoint(const std::string& word, const char* which) {
+    const auto comma = word.find(',');
+    if (comma != std::string::npos) {
+        const auto x = ParseNumber(std::string_view(word).substr(0, comma));
+        const auto y = ParseNumber(std::string_view(word).substr(comma + 1));
+        if (x && y) return {*x, *y};
+    }
+    throw MezorinError(std::string("'elevate': the profile's ") + which + " point '" + word +
+                       "' is not X,Y (two numbers and a comma between them, e.g. 120,45.5)");
+}
+
+double ParseHeight(const std::string& word, const char* which) {
+    if (const auto value = ParseNumber(word)) return *value;
+    throw MezorinError(std::string("'elevate': the ") + which + " '" + word + "' is not a number");
+}
+
+std::string NumberText(double value) {
+    std::ostringstream text;
+    text << std::setprecision(12) << value;
+    return text.str();
+}
+
+// "lines 3, 5 and 8" (or "line 3") of merged line m.
+std::string LinesOf(const MergedLine& merged) {
+    std::vector<std::int32_t> lines;
+    for (const MergedMember& member : merged.members) lines.push_back(member.line);
+    std::sort(lines.begin(), lines.end());
+    std::string text = lines.size() == 1 ? "line " : "lines ";
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) text += i + 1 == lines.size() ? " and " : ", ";
+        text += std::to_string(lines[i]);
+    }
+    return text;
+}
+
+}  // namespace
+
+Profile ParseProfile(const std::vector<std::string>& words) {
+    if (words.size() != 4)
+        throw MezorinError("'elevate' needs four values: X0,Y0 X1,Y1 START STEP (got " + std::to_string(words.size()) +
+                           ")");
+    Profile profile;
+    std::tie(profile.x0, profile.y0) = ParsePoint(words[0], "first");
+    std::tie(profile.x1, profile.y1) = ParsePoint(words[1], "second");
+    profile.start = ParseHeight(words[2], "start height");
+    profile.step = ParseHeight(words[3], "height step");
+    if (profile.x0 == profile.x1 && profile.y0 == profile.y1)
+        throw MezorinError("'elevate': the profile's two points are the same (" + words[0] +
+                           "); it must cross the lines");
+    return profile;
+}
+
+void CommandRunner::run(Command command, const std::string& path) {
+    const CommandInfo& info = InfoOf(command);
+    if (info.arguments == Arguments::Profile)
+        throw MezorinError("'" + std::string(info.word) + "' needs its profile (X0,Y0 X1,Y1 START STEP)");
+    info.run(*this, CommandStep{command, path, {}});
+}
+
+void CommandRunner::run(const CommandStep& step) { InfoOf(step.command).run(*this, step); }
 
 bool CommandRunner::open(const std::string& path) {
     if (!OpenRaster(path, session_, host_.images(), host_.progress())) return false;  // cancelled: nothing changes
     if (options.geoTransform) session_.georef.geoTransform = options.geoTransform;
     if (options.srsWkt) session_.georef.srsWkt = *options.srsWkt;
     tracedRaster_.reset();
+    history.clear();
     host_.rasterOpened();
     state_.finish(Command::Open);
     host_.enablingChanged();
@@ -171,16 +264,19 @@ bool CommandRunner::open(const std::string& path) {
 }
 
 void CommandRunner::repair() {
+    history.beforeGridChange(session_, state_);
     RepairRaster(session_.pixels, host_.progress());
     host_.viewChanged(Command::Repair);
 }
 
 void CommandRunner::thinAuto() {
+    history.beforeGridChange(session_, state_);
     ThinAllSides(session_.pixels, host_.progress());
     host_.viewChanged(Command::ThinAuto);
 }
 
 void CommandRunner::thin() {
+    history.beforeGridChange(session_, state_);
     try {
         ThinOneSide(session_.pixels, session_.thinningCount, host_.progress());
     } catch (const ProgressRangeError&) {
@@ -194,8 +290,10 @@ void CommandRunner::thin() {
 
 void CommandRunner::vectorize() {
     state_.begin(Command::Vectorize);
+    history.clear();
     host_.enablingChanged();
     if (options.keepTracedRaster) tracedRaster_ = host_.images().rasterPng(session_.pixels);
+    session_.heights.clear();
     VectorizeRaster(session_.theMap, session_.pixels, host_.progress());
     host_.showMessage("Hotovo");
     host_.viewChanged(Command::Vectorize);
@@ -205,19 +303,124 @@ void CommandRunner::vectorize() {
 
 void CommandRunner::join() {
     state_.begin(Command::Join);
+    history.clear();
     host_.enablingChanged();
+    session_.heights.clear();
     const std::int32_t freeEnds = JoinEnds(session_.theMap, session_.connections, host_.progress());
     host_.showMessage("Počet chyb " + std::to_string(freeEnds));
     host_.viewChanged(Command::Join);
+    state_.finish(Command::Join);
+    host_.enablingChanged();
+}
+
+namespace {
+
+// The partner of end r, or nothing when there is no such end.
+std::optional<std::int32_t> PartnerOf(const ConnectionTable& table, std::int32_t r) {
+    if (r < 0 || r >= table.connectionCount) return std::nullopt;
+    return table[r].partner;
+}
+
+}  // namespace
+
+// A refused edit throws from the join's own checks and leaves no step in the history.
+void CommandRunner::connectEnds(std::int32_t a, std::int32_t b) {
+    const auto pa = PartnerOf(session_.connections, a);
+    const auto pb = PartnerOf(session_.connections, b);
+    if (a != b && pa && pb && *pa < 0 && *pb < 0) history.beforeConnectionChange(session_, state_);
+    ConnectEnds(session_.connections, a, b);
+    host_.viewChanged(Command::Join);
+}
+
+void CommandRunner::disconnect(std::int32_t record) {
+    const auto partner = PartnerOf(session_.connections, record);
+    if (partner && *partner >= 0) history.beforeConnectionChange(session_, state_);
+    DisconnectEnds(session_.connections, record);
+    host_.viewChanged(Command::Join);
+}
+
+bool CommandRunner::undo() {
+    if (!history.undo(session_, state_)) return false;
+    host_.enablingChanged();
+    // The step was a filter's or a mending's; the view redraws as after one.
+    host_.viewChanged(Command::Repair);
+    return true;
+}
+
+bool CommandRunner::redo() {
+    if (!history.redo(session_, state_)) return false;
+    host_.enablingChanged();
+    host_.viewChanged(Command::Repair);
+    return true;
 }
 
 void CommandRunner::save(const std::string& path) { SaveResult(path, session_.theMap, session_.connections); }
 
 void CommandRunner::exportTo(const std::string& path) {
+    const bool svg = ExportFormatOf(path) == ExportFormat::Svg;
+    if (!svg && options.mapExport != nullptr && options.mapExport->handles(path, options.mapExportOptions.format)) {
+        const MapExportContent content{session_.theMap, session_.connections, session_.georef, session_.heights};
+        options.mapExport->write(path, content, options.mapExportOptions);
+        return;
+    }
+    if (options.mapExport != nullptr && !ExportFormatOf(path))
+        throw MezorinError("cannot export to " + Quoted(path) +
+                           ": the name must end in .svg, .gpkg, .shp, .geojson, .fgb, .gml, .kml or .dxf (or give "
+                           "the format with --format)");
     ExportContent content{session_.theMap, session_.connections, {}};
     if (options.svgRaster && ExportFormatOf(path) == ExportFormat::Svg)
         content.rasterPng = tracedRaster_ ? *tracedRaster_ : host_.images().rasterPng(session_.pixels);
     ExportResult(path, content);
+}
+
+void CommandRunner::elevate(const Profile& profile) {
+    ProfilePoint from{profile.x0, profile.y0};
+    ProfilePoint to{profile.x1, profile.y1};
+    if (profile.mapCoordinates) {
+        const std::array<double, 6> t =
+            session_.georef.geoTransform ? *session_.georef.geoTransform : std::array<double, 6>{0, 1, 0, 0, 0, -1};
+        const double det = t[1] * t[5] - t[2] * t[4];
+        if (det == 0)
+            throw MezorinError("'elevate': the raster's georeference maps every pixel onto one line; map coordinates "
+                               "cannot be turned into pixels");
+        // From map coordinates to pixel corners, then to the pixel whose centre it is.
+        auto toPixel = [&](ProfilePoint p) {
+            const double dx = p.x - t[0];
+            const double dy = p.y - t[3];
+            return ProfilePoint{(t[5] * dx - t[2] * dy) / det - 0.5, (t[1] * dy - t[4] * dx) / det - 0.5};
+        };
+        from = toPixel(from);
+        to = toPixel(to);
+    }
+    // Pixels to the traced vertices, the top-left corners of their windows.
+    from = {from.x - kExportShift, from.y - kExportShift};
+    to = {to.x - kExportShift, to.y - kExportShift};
+
+    const std::vector<MergedLine> merged = MergeLines(session_.theMap, session_.connections);
+    LineHeights heights = session_.heights;
+    const ProfileOutcome outcome =
+        ElevateAlongProfile(session_.theMap, merged, from, to, profile.start, profile.step, heights);
+    session_.heights = std::move(heights);
+
+    if (outcome.assigned.empty()) {
+        host_.showMessage("elevate: the profile crosses no line");
+        return;
+    }
+    host_.showMessage("elevate: " + std::to_string(outcome.assigned.size()) +
+                      (outcome.assigned.size() == 1 ? " merged line" : " merged lines") + " given heights " +
+                      NumberText(outcome.assigned.front().second) +
+                      (outcome.assigned.size() == 1 ? "" : " to " + NumberText(outcome.assigned.back().second)));
+    auto heightOf = [&](std::int32_t m) {
+        for (const auto& [line, height] : outcome.assigned)
+            if (line == m) return height;
+        return 0.0;
+    };
+    for (const std::int32_t m : outcome.crossedAgain)
+        host_.showMessage("elevate: the profile crosses " + LinesOf(merged[static_cast<std::size_t>(m)]) +
+                          " more than once; kept the height of the first crossing, " + NumberText(heightOf(m)));
+    for (const auto& [m, before] : outcome.replaced)
+        host_.showMessage("elevate: " + LinesOf(merged[static_cast<std::size_t>(m)]) + " had the height " +
+                          NumberText(before) + " from an earlier profile; now " + NumberText(heightOf(m)));
 }
 
 void CommandRunner::saveRaster(const std::string& path) { WriteSelectionFile(path, session_.pixels); }

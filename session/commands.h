@@ -20,6 +20,8 @@
 #include "document/session.h"
 #include "io/raster_file_kind.h"
 #include "session/command_state.h"
+#include "session/edits.h"
+#include "session/map_export.h"
 
 namespace mz {
 
@@ -60,20 +62,29 @@ public:
 };
 
 // The flag of CommandState a command needs.
-enum class Needs { Nothing, Raster, Filters, Vectorize, Save, Join };
+enum class Needs { Nothing, Raster, Filters, Vectorize, Save, Join, Elevate };
+
+// What follows a command's word: nothing, a file name, or a profile
+// (X0,Y0 X1,Y1 START STEP).
+enum class Arguments { None, Path, Profile };
 
 class CommandRunner;
+struct CommandStep;
 
-// One command: its word on the command line, whether a file name follows it,
-// when it is available, and what it does.
+// One command: its word on the command line, what follows it, when it is
+// available, and what it does.
 struct CommandInfo {
     Command command;
     std::string_view word;
-    bool takesPath;
+    Arguments arguments;
     Needs needs;
     std::string_view whyNoRaster;  // why it is disabled while no raster is open (empty: whyDisabled)
     std::string_view whyDisabled;  // why it is disabled otherwise
-    void (*run)(CommandRunner& runner, const std::string& path);
+    void (*run)(CommandRunner& runner, const CommandStep& step);
+
+    bool takesPath() const { return arguments == Arguments::Path; }
+    // The number of words after the command's word.
+    int argumentCount() const;
 };
 
 std::span<const CommandInfo> AllCommands();
@@ -82,10 +93,29 @@ const CommandInfo& InfoOf(Command c);
 const CommandInfo* FindCommand(std::string_view word);
 std::string_view commandName(Command c);  // the command-line word
 
-// One command with its file name, as a list of them is given on the command line.
+// A profile across contour lines: from (x0, y0) to (x1, y1), the first line
+// crossed at height `start`, each next one `step` higher. The points are
+// pixels of the raster (x right, y down, integers at pixel centres) or, when
+// `mapCoordinates`, map coordinates.
+struct Profile {
+    double x0 = 0.0;
+    double y0 = 0.0;
+    double x1 = 0.0;
+    double y1 = 0.0;
+    double start = 0.0;
+    double step = 0.0;
+    bool mapCoordinates = false;
+};
+
+// The profile of `elevate` from its four words "X0,Y0" "X1,Y1" "START"
+// "STEP". Throws MezorinError saying which word is wrong and how.
+Profile ParseProfile(const std::vector<std::string>& words);
+
+// One command with what follows it, as a list of them is given on the command line.
 struct CommandStep {
     Command command;
     std::string path;  // for the commands that take one
+    Profile profile{};  // for elevate
 };
 
 // Whether `steps` may run in that order under the enabling rules, from a
@@ -121,6 +151,11 @@ struct RunOptions {
     // Open sets these in place of what the file says (--world, --srs).
     std::optional<std::array<double, 6>> geoTransform;
     std::optional<std::string> srsWkt;
+    // The writer of map exports (.gpkg, .shp, ...; .dxf and .geojson too);
+    // without it export writes only .svg, .dxf and .geojson itself, in pixels.
+    const MapExportSupport* mapExport = nullptr;
+    // --format, --simplify, --min-length for map exports.
+    MapExportOptions mapExportOptions;
 };
 
 // Runs commands on one session for one front end. A command that fails throws
@@ -135,7 +170,7 @@ public:
     RunOptions options;
 
     void run(Command command, const std::string& path = {});
-    void run(const CommandStep& step) { run(step.command, step.path); }
+    void run(const CommandStep& step);
 
     // The commands; `path` is the file to read or write.
     // Returns false when the choice of an image's threshold was cancelled.
@@ -149,6 +184,22 @@ public:
     void exportTo(const std::string& path);
     void saveRaster(const std::string& path);
     void render(const std::string& path);
+    // Heights for the merged lines the profile crosses (after join); says
+    // which lines it crossed twice and which had another height before.
+    void elevate(const Profile& profile);
+
+    // Mending the joined ends by hand (the window's review): links two
+    // unlinked ends as a join would, or frees a linked end and its partner.
+    // Throws MezorinError naming the end when the edit is not possible.
+    void connectEnds(std::int32_t a, std::int32_t b);
+    void disconnect(std::int32_t record);
+
+    // Undo and redo of the filters and of the mending, within the budget of
+    // `history` (0 by default: nothing is kept). Open, vectorize and join
+    // start a new history. False when there was nothing to undo or redo.
+    bool undo();
+    bool redo();
+    EditHistory history;
 
 private:
     Session& session_;

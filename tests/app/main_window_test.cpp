@@ -258,10 +258,13 @@ void MainWindowTest::controlsAndStartUp() {
     }
 
     // Menus: captions exact (the thinning item keeps its own spelling), no shortcuts.
+    // The view and edit menus of the review follow the design's two.
     const QList<QAction*> menus = form.MainMenu1->actions();
-    QCOMPARE(menus.size(), 2);
+    QCOMPARE(menus.size(), 4);
     QCOMPARE(menus[0]->text(), QStringLiteral("Soubor"));
     QCOMPARE(menus[1]->text(), QStringLiteral("Filtr"));
+    QCOMPARE(menus[2]->text(), QStringLiteral("Zobrazit"));
+    QCOMPARE(menus[3]->text(), QStringLiteral("Úpravy"));
     QCOMPARE(form.Soubor1->objectName(), QStringLiteral("Soubor1"));
     QCOMPARE(form.Filtr1->objectName(), QStringLiteral("Filtr1"));
     QStringList items;
@@ -735,7 +738,9 @@ void MainWindowTest::imagesAndExport() {
     form.Exportovat1->trigger();
     QCOMPARE(ui.errors, QStringList());
     QCOMPARE(ui.dialogs.last(), QStringLiteral("ExportDialog1"));
-    const std::string geojson = test::ReadAll(dir.path("result.geojson"));
+    // GeoJSON holds one layer a file: result_lines.geojson, result_connections.geojson, ...
+    const std::string geojson =
+        test::ReadAll(dir.path(MEZORIN_HAVE_GDAL_EXPORTS ? "result_lines.geojson" : "result.geojson"));
     QVERIFY(geojson.find("FeatureCollection") != std::string::npos);
 }
 

@@ -193,18 +193,32 @@ TEST_F(WithGui, BatchThroughThePipelineIntoEveryFormat) {
         EXPECT_TRUE(QImage::fromData(png).convertToFormat(QImage::Format_RGB32) ==
                     sample.convertToFormat(QImage::Format_RGB32));
 
+        // DXF and GeoJSON are map exports: without georeferencing x is the
+        // column and y minus the row, at pixel corners.
+        auto onMap = [](const json& polylines) {
+            json out = json::array();
+            for (const json& polyline : polylines) {
+                json points = json::array();
+                for (const json& p : polyline)
+                    points.push_back({p[0].get<double>() + 0.5, -(p[1].get<double>() + 0.5)});
+                out.push_back(points);
+            }
+            return out;
+        };
         const auto dxf = test::ReadExportBack(base + ".dxf");
         ASSERT_EQ(dxf.status, 0) << dxf.raw;
         EXPECT_EQ(dxf.json["audit_errors"], 0);
-        EXPECT_EQ(dxf.json["lines"], expected.lines);
-        EXPECT_EQ(dxf.json["connections"], expected.connections);
+        EXPECT_EQ(dxf.json["lines"], onMap(expected.lines));
+        EXPECT_EQ(dxf.json["connections"], onMap(expected.connections));
 
-        const json geo = json::parse(ReadAll(base + ".geojson"));
-        json lines = json::array(), connections = json::array();
-        for (const json& f : geo["features"])
-            (f["properties"]["kind"] == "line" ? lines : connections).push_back(f["geometry"]["coordinates"]);
-        EXPECT_EQ(lines, expected.lines);
-        EXPECT_EQ(connections, expected.connections);
+        auto geometries = [&](const std::string& path) {
+            json out = json::array();
+            for (const json& f : json::parse(ReadAll(path))["features"])
+                if (!f["geometry"].is_null()) out.push_back(f["geometry"]["coordinates"]);
+            return out;
+        };
+        EXPECT_EQ(geometries(base + "_lines.geojson"), onMap(expected.lines));
+        EXPECT_EQ(geometries(base + "_connections.geojson"), onMap(expected.connections));
 
         EXPECT_EQ(QImage(QString::fromStdString(base + ".png")).size(), QSize(1200, 500));
     }

@@ -47,7 +47,15 @@ TEST(CommandLine, OrderIsCheckedBeforeAnythingRuns) {
         {{"open", dir.path("in.bis"), "frobnicate"}, "unknown command 'frobnicate'"},
         {{"--bogus"}, "--bogus"},
         {{"open", dir.path("in.bis"), "export", dir.path("x.svg")}, "'export'"},
-        {{"open", dir.path("in.bis"), "vectorize", "export", dir.path("x.txt")}, ".svg, .dxf or .geojson"},
+        {{"open", dir.path("in.bis"), "vectorize", "export", dir.path("x.txt")}, "'export' needs a name ending in .svg"},
+        {{"--format", "NoSuchFormat", "open", dir.path("in.bis")}, "--format"},
+        {{"--simplify", "-1", "open", dir.path("in.bis")}, "--simplify"},
+        {{"--min-length", "abc", "open", dir.path("in.bis")}, "--min-length"},
+        {{"open", dir.path("in.bis"), "vectorize", "elevate", "1,2", "3,4", "100", "10"}, "'elevate'"},
+        {{"open", dir.path("in.bis"), "vectorize", "join", "elevate", "1,2", "3,4", "100"}, "four values"},
+        {{"open", dir.path("in.bis"), "vectorize", "join", "elevate", "1;2", "3,4", "100", "10"}, "first point '1;2'"},
+        {{"open", dir.path("in.bis"), "vectorize", "join", "elevate", "1,2", "3,4", "x", "10"}, "start height 'x'"},
+        {{"open", dir.path("in.bis"), "vectorize", "join", "elevate", "1,2", "1,2", "0", "10"}, "the same"},
         {{"render", dir.path("x.png")}, "'render'"},
         {{"open", dir.path("in.bis"), "render", dir.path("x.jpg")}, "ending in .png"},
         {{"--threshold", "256", "open", dir.path("in.bis")}, "--threshold"},
@@ -147,7 +155,7 @@ TEST(CommandLine, HelpDocumentsTheCommands) {
     EXPECT_EQ(r.code, 0);
     for (const char* word :
          {"open",   "repair",   "thin-auto", "thin",       "vectorize",   "join",         "save",       "save-raster",
-          "export", "render",   "--batch",   "--jobs",     "--threshold", "--svg-raster", "{name}",     ".svg",
+          "export", "render",   "--batch", "elevate", "--simplify", "--min-length", "--format", "--map", "unjoined_ends", "RFC 7946", "GeoPackage",   "--jobs",     "--threshold", "--svg-raster", "{name}",     ".svg",
           ".dxf",   ".geojson", "(+2, +2)",  "y downward", "Otsu",        "Hotovo",       "Počet chyb", "Exit status"})
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
 }

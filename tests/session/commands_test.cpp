@@ -58,11 +58,14 @@ TEST(CommandRunner, TellsTheHostWhereEachCommandChangesEnablingAndView) {
 
     host.events.clear();
     runner.run(Command::Join);
-    ASSERT_EQ(host.events.size(), 3u);
+    // Join goes off at the start; elevate comes on at the end.
+    ASSERT_EQ(host.events.size(), 4u);
     EXPECT_EQ(host.events[0], "enabling");
     EXPECT_THAT(host.events[1], testing::StartsWith("message Počet chyb "));
     EXPECT_EQ(host.events[2], "view join");
+    EXPECT_EQ(host.events[3], "enabling");
     EXPECT_FALSE(state.enabled(Command::Join));
+    EXPECT_TRUE(state.enabled(Command::Elevate));
 }
 
 TEST(CommandRunner, CancelledOrFailedOpenLeavesEverythingAsItWas) {

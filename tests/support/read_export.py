@@ -76,7 +76,7 @@ def read_dxf(path):
         else:
             out["other"].append(kind)
             continue
-        layer = entity.dxf.layer
+        layer = entity.dxf.layer.upper()
         if layer == "LINES":
             out["lines"].append(pts)
         elif layer == "CONNECTIONS":

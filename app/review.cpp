@@ -1,0 +1,353 @@
+#include "app/review.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "app/main_window.h"
+#include "session/commands.h"
+
+namespace mz {
+
+namespace {
+
+// Within this many screen pixels a click picks an end or a connection, and
+// the status bar names a line.
+constexpr double kPickRadius = 8.0;
+constexpr double kLineReach = 4.0;
+
+const QColor kFreeEndColour(255, 0, 255);  // magenta: unlike red lines, aqua links, black ink
+const QColor kCurrentColour(255, 140, 0);  // orange: the end navigated to, the selection
+const QColor kPendingColour(0, 170, 0);    // green: the end picked first for a connection
+constexpr int kRingRadius = 6;
+constexpr int kCurrentRingRadius = 11;
+
+double SegmentDistance(QPointF p, QPointF a, QPointF b) {
+    const double dx = b.x() - a.x();
+    const double dy = b.y() - a.y();
+    const double len2 = dx * dx + dy * dy;
+    double t = len2 > 0 ? ((p.x() - a.x()) * dx + (p.y() - a.y()) * dy) / len2 : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    const double ex = a.x() + t * dx - p.x();
+    const double ey = a.y() + t * dy - p.y();
+    return std::sqrt(ex * ex + ey * ey);
+}
+
+QPointF Raster(Hbod2D p) { return QPointF(p.x, p.y); }
+
+}  // namespace
+
+Review::Review(TForm1& form, CommandRunner& runner, std::function<void(const std::function<void()>&)> run)
+    : QObject(&form), form_(form), runner_(runner), run_(std::move(run)) {
+    viewMenu_ = new QMenu(tr("Zobrazit"), &form);
+    viewMenu_->setObjectName(QStringLiteral("Zobrazit1"));
+    auto item = [this](QMenu* menu, const char* name, const QString& text, QList<QKeySequence> keys) {
+        QAction* a = menu->addAction(text);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setShortcuts(keys);
+        return a;
+    };
+    zoomIn = item(viewMenu_, "Priblizit1", tr("Přiblížit"), {QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal)});
+    zoomOut = item(viewMenu_, "Oddalit1", tr("Oddálit"), {QKeySequence(Qt::Key_Minus)});
+    zoomFit = item(viewMenu_, "CelyRastr1", tr("Celý rastr"), {QKeySequence(Qt::Key_F)});
+    zoomOne = item(viewMenu_, "JednaKuJedne1", tr("1:1"), {QKeySequence(Qt::Key_1)});
+    viewMenu_->addSeparator();
+    nextError = item(viewMenu_, "DalsiChyba1", tr("Další chyba"), {QKeySequence(Qt::Key_N)});
+    prevError = item(viewMenu_, "PredchoziChyba1", tr("Předchozí chyba"), {QKeySequence(Qt::SHIFT | Qt::Key_N)});
+
+    editMenu_ = new QMenu(tr("Úpravy"), &form);
+    editMenu_->setObjectName(QStringLiteral("Upravy1"));
+    undo = item(editMenu_, "Zpet1", tr("Zpět"), {QKeySequence(Qt::CTRL | Qt::Key_Z)});
+    redo = item(editMenu_, "Znovu1", tr("Znovu"), {QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    disconnect = item(editMenu_, "ZrusitSpojeni1", tr("Zrušit spojení"), {QKeySequence(Qt::Key_Delete)});
+
+    auto centre = [this] { return QPoint(form_.Image1->width() / 2, form_.Image1->height() / 2); };
+    auto anchor = [this, centre] { return mouseInside_ ? mouse_ : centre(); };
+    connect(zoomIn, &QAction::triggered, this,
+            [this, anchor] { run_([&] { zoomAbout(SteppedZoom(window().zoom, 1, 1.0), anchor()); }); });
+    connect(zoomOut, &QAction::triggered, this, [this, anchor] {
+        const ViewWindow w = window();
+        const double fit = FitZoom(form_.session.theMap.width, form_.session.theMap.height, w.width, w.height);
+        run_([&] { zoomAbout(SteppedZoom(w.zoom, -1, fit), anchor()); });
+    });
+    connect(zoomFit, &QAction::triggered, this, [this] {
+        const ViewWindow w = window();
+        run_(
+            [&] { showAt(FitZoom(form_.session.theMap.width, form_.session.theMap.height, w.width, w.height), 0, 0); });
+    });
+    connect(zoomOne, &QAction::triggered, this, [this, centre] { run_([&] { zoomAbout(1.0, centre()); }); });
+    connect(nextError, &QAction::triggered, this, [this] { run_([&] { goToError(true); }); });
+    connect(prevError, &QAction::triggered, this, [this] { run_([&] { goToError(false); }); });
+    connect(undo, &QAction::triggered, this, [this] {
+        run_([&] {
+            pending_ = selected_ = -1;
+            runner_.undo();
+        });
+    });
+    connect(redo, &QAction::triggered, this, [this] {
+        run_([&] {
+            pending_ = selected_ = -1;
+            runner_.redo();
+        });
+    });
+    connect(disconnect, &QAction::triggered, this, [this] {
+        if (selected_ < 0) return;
+        const std::int32_t record = selected_;
+        selected_ = -1;
+        run_([&] { runner_.disconnect(record); });
+    });
+
+    ViewImage* view = form_.Image1;
+    connect(view, &ViewImage::zoomRequested, this, [this](QPoint at, double steps) {
+        const ViewWindow w = window();
+        const double fit = FitZoom(form_.session.theMap.width, form_.session.theMap.height, w.width, w.height);
+        const int n = static_cast<int>(std::lround(steps));
+        if (n != 0) run_([&] { zoomAbout(SteppedZoom(w.zoom, n, fit), at); });
+    });
+    connect(view, &ViewImage::scrollRequested, this, [this](QPoint d) { run_([&] { scrollBy(d); }); });
+    connect(view, &ViewImage::clicked, this, [this](QPoint at) { run_([&] { clickAt(at); }); });
+    connect(view, &ViewImage::hovered, this, [this](QPoint at, bool inside) { hoverAt(at, inside); });
+    view->setOverlay([this](QPainter& painter) { paintMarks(painter); });
+
+    QStatusBar* bar = form_.statusBar();
+    cursorLabel = new QLabel(bar);
+    lineLabel = new QLabel(bar);
+    countLabel = new QLabel(bar);
+    messageLabel = new QLabel(bar);
+    bar->addWidget(cursorLabel);
+    bar->addWidget(lineLabel);
+    bar->addWidget(countLabel);
+    bar->addWidget(messageLabel, 1);
+    refresh();
+}
+
+ViewWindow Review::window() const {
+    const ViewImage* view = form_.Image1;
+    return ViewWindow{form_.ScrollBar1->value(), form_.ScrollBar2->value(), view->width(), view->height(),
+                      view->zoom()};
+}
+
+void Review::showAt(double zoom, double h, double v) {
+    form_.SetViewPort(zoom, static_cast<int>(std::lround(h)), static_cast<int>(std::lround(v)));
+    scrollRest_ = QPointF();
+}
+
+void Review::zoomAbout(double zoom, QPoint anchor) {
+    if (form_.session.pixels.empty()) return;
+    const ViewWindow w = window();
+    const QPointF p = ToRaster(w, anchor.x(), anchor.y());
+    // The same raster point under the anchor at the new zoom.
+    showAt(zoom, p.x() + 0.5 - (anchor.x() + 0.5) / zoom, p.y() + 0.5 - (anchor.y() + 0.5) / zoom);
+}
+
+void Review::scrollBy(QPoint screenPixels) {
+    const ViewWindow w = window();
+    const QPointF d = QPointF(screenPixels) / w.zoom + scrollRest_;
+    const int dx = static_cast<int>(std::trunc(d.x()));
+    const int dy = static_cast<int>(std::trunc(d.y()));
+    form_.SetViewPort(w.zoom, w.h + dx, w.v + dy);
+    scrollRest_ = QPointF(d.x() - dx, d.y() - dy);
+}
+
+std::int32_t Review::endNear(QPoint at) const {
+    const ConnectionTable& table = form_.session.connections;
+    const ViewWindow w = window();
+    std::int32_t best = -1;
+    double bestDistance = kPickRadius;
+    for (std::int32_t r = 0; r < table.connectionCount; ++r) {
+        if (table[r].partner >= 0) continue;
+        const QPointF s = ToScreen(w, table[r].endPoint.x, table[r].endPoint.y);
+        const double d = std::hypot(s.x() - at.x(), s.y() - at.y());
+        if (d <= bestDistance) {
+            if (d == bestDistance && best >= 0) continue;
+            best = r;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+std::int32_t Review::connectionNear(QPoint at) const {
+    const ConnectionTable& table = form_.session.connections;
+    const ViewWindow w = window();
+    std::int32_t best = -1;
+    double bestDistance = kPickRadius;
+    for (std::int32_t r = 0; r < table.connectionCount; ++r) {
+        const std::int32_t p = table[r].partner;
+        if (p < r) continue;  // unlinked, or seen from its partner
+        const QPointF a = ToScreen(w, table[r].endPoint.x, table[r].endPoint.y);
+        const QPointF b = ToScreen(w, table[p].endPoint.x, table[p].endPoint.y);
+        const double d = SegmentDistance(QPointF(at), a, b);
+        if (d < bestDistance) {
+            best = r;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+void Review::clickAt(QPoint at) {
+    if (form_.session.connections.connectionCount == 0) return;
+    const std::int32_t end = endNear(at);
+    if (end >= 0) {
+        selected_ = -1;
+        if (pending_ < 0 || pending_ == end) {
+            pending_ = pending_ == end ? -1 : end;
+            refresh();
+            form_.Image1->update();
+            return;
+        }
+        const std::int32_t first = pending_;
+        pending_ = -1;
+        runner_.connectEnds(first, end);
+        return;
+    }
+    pending_ = -1;
+    selected_ = connectionNear(at);
+    refresh();
+    form_.Image1->update();
+}
+
+std::int32_t Review::lineNear(QPointF p, double reach) const {
+    const Hmapa& map = form_.session.theMap;
+    std::int32_t best = -1;
+    double bestDistance = reach;
+    for (std::int32_t n = 0; n < map.lineCount; ++n) {
+        const Hcara& line = map.lines[static_cast<std::size_t>(n)];
+        if (line.pointCount == 0) continue;
+        QPointF from = Raster(line.point(0));
+        double d = std::hypot(p.x() - from.x(), p.y() - from.y());
+        for (std::int32_t i = 1; i < line.pointCount; ++i) {
+            const QPointF to = Raster(line.point(i));
+            d = std::min(d, SegmentDistance(p, from, to));
+            from = to;
+        }
+        if (d < bestDistance) {
+            best = n;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+void Review::hoverAt(QPoint at, bool inside) {
+    mouse_ = at;
+    mouseInside_ = inside;
+    const Session& s = form_.session;
+    if (!inside || s.pixels.empty()) {
+        cursorLabel->clear();
+        lineLabel->clear();
+        return;
+    }
+    const ViewWindow w = window();
+    const QPointF p = ToRaster(w, at.x(), at.y());
+    const int x = static_cast<int>(std::floor(p.x() + 0.5));
+    const int y = static_cast<int>(std::floor(p.y() + 0.5));
+    QString text = tr("x %1, y %2").arg(x).arg(y);
+    if (s.georef.geoTransform) {
+        // Pixel centres, as the exports place the map coordinates.
+        const auto& t = *s.georef.geoTransform;
+        const double mx = t[0] + (x + 0.5) * t[1] + (y + 0.5) * t[2];
+        const double my = t[3] + (x + 0.5) * t[4] + (y + 0.5) * t[5];
+        text += QStringLiteral("  ") + tr("mapa %1, %2").arg(mx, 0, 'f', 2).arg(my, 0, 'f', 2);
+    }
+    cursorLabel->setText(text);
+    const std::int32_t line = lineNear(p, std::max(kLineReach / w.zoom, 1.0));
+    lineLabel->setText(line >= 0 ? tr("čára %1").arg(line) : QString());
+}
+
+void Review::goToError(bool forward) {
+    refresh();
+    if (freeEnds_.empty()) return;
+    std::int32_t next = -1;
+    if (forward) {
+        const auto it = std::upper_bound(freeEnds_.begin(), freeEnds_.end(), current_);
+        next = it != freeEnds_.end() ? *it : freeEnds_.front();
+    } else {
+        const auto it = std::lower_bound(freeEnds_.begin(), freeEnds_.end(), current_ < 0 ? 0 : current_);
+        next = it != freeEnds_.begin() ? *std::prev(it) : freeEnds_.back();
+    }
+    current_ = next;
+    const ViewWindow w = window();
+    const Hbod2D p = form_.session.connections[current_].endPoint;
+    showAt(w.zoom, p.x + 0.5 - w.width / (2 * w.zoom), p.y + 0.5 - w.height / (2 * w.zoom));
+    showCurrentError();
+}
+
+void Review::showCurrentError() {
+    const auto it = std::lower_bound(freeEnds_.begin(), freeEnds_.end(), current_);
+    if (current_ >= 0 && it != freeEnds_.end() && *it == current_)
+        messageLabel->setText(tr("Chyba %1 z %2").arg(it - freeEnds_.begin() + 1).arg(freeEnds_.size()));
+    else if (pending_ >= 0)
+        messageLabel->setText(tr("Vyberte druhý konec"));
+    else if (selected_ >= 0)
+        messageLabel->setText(
+            tr("Spojení %1–%2 vybráno").arg(selected_).arg(form_.session.connections[selected_].partner));
+    else
+        messageLabel->clear();
+}
+
+void Review::refresh() {
+    const Session& s = form_.session;
+    const ConnectionTable& table = s.connections;
+    freeEnds_.clear();
+    for (std::int32_t r = 0; r < table.connectionCount; ++r)
+        if (table[r].partner == FreeEnd) freeEnds_.push_back(r);
+    if (pending_ >= table.connectionCount || (pending_ >= 0 && table[pending_].partner >= 0)) pending_ = -1;
+    if (selected_ >= table.connectionCount || (selected_ >= 0 && table[selected_].partner < 0)) selected_ = -1;
+    if (current_ >= table.connectionCount) current_ = -1;
+
+    const bool loaded = !s.pixels.empty();
+    for (QAction* a : {zoomIn, zoomOut, zoomFit, zoomOne}) a->setEnabled(loaded);
+    nextError->setEnabled(!freeEnds_.empty());
+    prevError->setEnabled(!freeEnds_.empty());
+    undo->setEnabled(runner_.history.canUndo());
+    redo->setEnabled(runner_.history.canRedo());
+    disconnect->setEnabled(selected_ >= 0);
+    if (loaded)
+        countLabel->setText(table.connectionCount > 0
+                                ? tr("čar %1, chyb %2").arg(s.theMap.lineCount).arg(freeEnds_.size())
+                                : tr("čar %1").arg(s.theMap.lineCount));
+    else
+        countLabel->clear();
+    showCurrentError();
+}
+
+void Review::paintMarks(QPainter& painter) const {
+    const ConnectionTable& table = form_.session.connections;
+    if (table.connectionCount == 0) return;
+    const ViewWindow w = window();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setBrush(Qt::NoBrush);
+    if (selected_ >= 0) {
+        painter.setPen(QPen(kCurrentColour, 3));
+        painter.drawLine(
+            ToScreen(w, table[selected_].endPoint.x, table[selected_].endPoint.y),
+            ToScreen(w, table[table[selected_].partner].endPoint.x, table[table[selected_].partner].endPoint.y));
+    }
+    painter.setPen(QPen(kFreeEndColour, 2));
+    const QRectF shown = QRectF(0, 0, w.width, w.height).adjusted(-20, -20, 20, 20);
+    for (const std::int32_t r : freeEnds_) {
+        const QPointF at = ToScreen(w, table[r].endPoint.x, table[r].endPoint.y);
+        if (shown.contains(at)) painter.drawEllipse(at, kRingRadius, kRingRadius);
+    }
+    if (current_ >= 0 && table[current_].partner == FreeEnd) {
+        painter.setPen(QPen(kCurrentColour, 3));
+        painter.drawEllipse(ToScreen(w, table[current_].endPoint.x, table[current_].endPoint.y), kCurrentRingRadius,
+                            kCurrentRingRadius);
+    }
+    if (pending_ >= 0) {
+        painter.setPen(QPen(kPendingColour, 3));
+        painter.drawEllipse(ToScreen(w, table[pending_].endPoint.x, table[pending_].endPoint.y), kRingRadius + 2,
+                            kRingRadius + 2);
+    }
+}
+
+}  // namespace mz

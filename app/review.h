@@ -1,0 +1,106 @@
+// Reviewing the result in the window: zoom and pan of the view, the marks of
+// the unjoined ends and the way from one to the next, mending joins by hand,
+// undo and redo, and the status bar. Everything it changes in the session goes
+// through the command layer; the window only wires it in.
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "imageio/zoomed_view.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPainter;
+
+namespace mz {
+
+class CommandRunner;
+class TForm1;
+
+// Height of the status bar below the window's design area. The window's
+// outer size in the layout rules leaves it out (app/main_window.cpp), so the
+// controls above it are placed exactly as without it.
+inline constexpr int kStatusBarHeight = 22;
+
+class Review : public QObject {
+    Q_OBJECT
+
+public:
+    // `run` runs one operation as the window's command handlers do (errors in a box).
+    Review(TForm1& form, CommandRunner& runner, std::function<void(const std::function<void()>&)> run);
+
+    // The menus "Zobrazit" and "Úpravy" (added by the window to its menu bar).
+    QMenu* viewMenu() const { return viewMenu_; }
+    QMenu* editMenu() const { return editMenu_; }
+
+    QAction* zoomIn = nullptr;      // "Přiblížit" (+)
+    QAction* zoomOut = nullptr;     // "Oddálit" (−)
+    QAction* zoomFit = nullptr;     // "Celý rastr" (F)
+    QAction* zoomOne = nullptr;     // "1:1" (1)
+    QAction* nextError = nullptr;   // "Další chyba" (N)
+    QAction* prevError = nullptr;   // "Předchozí chyba" (Shift+N)
+    QAction* undo = nullptr;        // "Zpět" (Ctrl+Z)
+    QAction* redo = nullptr;        // "Znovu" (Ctrl+Y)
+    QAction* disconnect = nullptr;  // "Zrušit spojení" (Delete)
+
+    // What the view shows now.
+    ViewWindow window() const;
+
+    // The ends left without a partner, by record index; the one navigated to
+    // (-1: none); the end picked first for a connection (-1: none); the
+    // selected connection (its lower record, -1: none).
+    const std::vector<std::int32_t>& freeEnds() const { return freeEnds_; }
+    std::int32_t currentError() const { return current_; }
+    std::int32_t pendingEnd() const { return pending_; }
+    std::int32_t selectedConnection() const { return selected_; }
+
+    // Zooms to `zoom` keeping the raster point under `anchor` (view pixels) in place.
+    void zoomAbout(double zoom, QPoint anchor);
+    // Moves the view by screen pixels.
+    void scrollBy(QPoint screenPixels);
+    // A click on the view: picks an unlinked end (the second one connects),
+    // or selects a connection.
+    void clickAt(QPoint at);
+    // The mouse over the view (`inside` false: it left).
+    void hoverAt(QPoint at, bool inside);
+
+    // The line nearest to raster position p within `reach` raster pixels, or -1.
+    std::int32_t lineNear(QPointF p, double reach) const;
+
+    // After every redraw: the marks, the counts, the enabling of the actions.
+    void refresh();
+
+    // The status bar's texts: cursor, line under it, counts, review message.
+    QLabel* cursorLabel = nullptr;
+    QLabel* lineLabel = nullptr;
+    QLabel* countLabel = nullptr;
+    QLabel* messageLabel = nullptr;
+
+private:
+    void goToError(bool forward);
+    void showAt(double zoom, double h, double v);
+    void paintMarks(QPainter& painter) const;
+    std::int32_t endNear(QPoint at) const;
+    std::int32_t connectionNear(QPoint at) const;
+    void showCurrentError();
+
+    TForm1& form_;
+    CommandRunner& runner_;
+    std::function<void(const std::function<void()>&)> run_;
+    QMenu* viewMenu_ = nullptr;
+    QMenu* editMenu_ = nullptr;
+    std::vector<std::int32_t> freeEnds_;
+    std::int32_t current_ = -1;
+    std::int32_t pending_ = -1;
+    std::int32_t selected_ = -1;
+    QPointF scrollRest_;  // parts of a raster pixel not yet scrolled
+    QPoint mouse_;
+    bool mouseInside_ = false;
+};
+
+}  // namespace mz

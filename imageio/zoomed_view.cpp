@@ -1,0 +1,205 @@
+#include "imageio/zoomed_view.h"
+
+#include <QColor>
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPen>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "document/progress.h"
+
+namespace mz {
+
+namespace {
+
+const QColor kLineColor(255, 0, 0);
+const QColor kConnectionColor(0, 255, 255);
+constexpr int kLabelPointSize = 10;
+constexpr double kMaxZoom = 8.0;
+constexpr int kLowestStep = -16;  // 2^(-16/2) = 1/256
+constexpr int kHighestStep = 6;   // 2^(6/2) = 8
+
+double StepZoom(int step) { return std::pow(2.0, step / 2.0); }
+
+void PutPixel(uchar* row, int c, QRgb colour) {
+    row[3 * c] = static_cast<uchar>(qRed(colour));
+    row[3 * c + 1] = static_cast<uchar>(qGreen(colour));
+    row[3 * c + 2] = static_cast<uchar>(qBlue(colour));
+}
+
+void PutValue(uchar* row, int c, uchar value) {
+    row[3 * c] = value;
+    row[3 * c + 1] = value;
+    row[3 * c + 2] = value;
+}
+
+// Zoom below 1: each screen pixel covers a block of raster pixels and shows
+// ink when any of them is a stroke. The columns of a screen column are ANDed
+// into one column first (strokes are 0, background 1), a pass the compiler
+// vectorizes over the column-major grid; then each screen row ANDs its run of
+// that column.
+void PaintReduced(QImage& image, const PixelGrid& pixels, const ViewWindow& w) {
+    const int rasterWidth = pixels.width();
+    const int rasterHeight = pixels.height();
+    std::vector<int> rowFirst(static_cast<std::size_t>(w.height) + 1);
+    for (int r = 0; r <= w.height; ++r)
+        rowFirst[static_cast<std::size_t>(r)] = std::min(FirstRasterPixel(w.v, r, w.zoom), rasterHeight);
+    auto rowEnd = [&](int r) {
+        const int first = rowFirst[static_cast<std::size_t>(r)];
+        return std::min(std::max(rowFirst[static_cast<std::size_t>(r) + 1], first + 1), rasterHeight);
+    };
+    const int y0 = rowFirst[0];
+    const int yEnd = w.height > 0 ? std::max(rowEnd(w.height - 1), y0) : y0;
+    std::vector<std::uint8_t> column(static_cast<std::size_t>(yEnd - y0));
+    std::uint8_t* const acc = column.data();
+    const std::size_t rows = column.size();
+
+    for (int c = 0; c < w.width; ++c) {
+        const int xa = FirstRasterPixel(w.h, c, w.zoom);
+        if (xa >= rasterWidth) {
+            for (int r = 0; r < w.height; ++r) PutPixel(image.scanLine(r), c, kOutside);
+            continue;
+        }
+        const int xb = std::min(std::max(FirstRasterPixel(w.h, c + 1, w.zoom), xa + 1), rasterWidth);
+        std::fill(column.begin(), column.end(), kBackground);
+        for (int x = xa; x < xb; ++x) {
+            const std::uint8_t* const source = pixels[x] + y0;
+            for (std::size_t i = 0; i < rows; ++i) acc[i] &= source[i];
+        }
+        for (int r = 0; r < w.height; ++r) {
+            const int ya = rowFirst[static_cast<std::size_t>(r)];
+            if (ya >= rasterHeight) {
+                PutPixel(image.scanLine(r), c, kOutside);
+                continue;
+            }
+            const int yb = rowEnd(r);
+            std::uint8_t m = kBackground;
+            for (int y = ya; y < yb; ++y) m &= acc[y - y0];
+            PutValue(image.scanLine(r), c, static_cast<uchar>(m * 255));
+        }
+    }
+}
+
+// Zoom above 1: each raster pixel becomes a block of screen pixels.
+void PaintMagnified(QImage& image, const PixelGrid& pixels, const ViewWindow& w) {
+    std::vector<int> columns(static_cast<std::size_t>(w.width));
+    for (int c = 0; c < w.width; ++c) columns[static_cast<std::size_t>(c)] = FirstRasterPixel(w.h, c, w.zoom);
+    for (int r = 0; r < w.height; ++r) {
+        uchar* row = image.scanLine(r);
+        const int y = FirstRasterPixel(w.v, r, w.zoom);
+        for (int c = 0; c < w.width; ++c) {
+            const int x = columns[static_cast<std::size_t>(c)];
+            if (x >= pixels.width() || y >= pixels.height())
+                PutPixel(row, c, kOutside);
+            else
+                PutValue(row, c, static_cast<uchar>(pixels[x][y] * 255));
+        }
+    }
+}
+
+QPointF At(const ViewWindow& w, Hbod2D p) { return ToScreen(w, p.x, p.y); }
+
+void PaintLines(QPainter& painter, const Hmapa& theMap, const ViewWindow& w) {
+    painter.setPen(QPen(kLineColor, 0));
+    painter.setBrush(Qt::NoBrush);
+    QFont font = painter.font();
+    font.setPointSize(kLabelPointSize);
+    painter.setFont(font);
+    const int ascent = QFontMetrics(font, painter.device()).ascent();
+    for (std::int32_t n = 0; n < theMap.lineCount; ++n) {
+        const Hcara& line = theMap.lines[static_cast<std::size_t>(n)];
+        const QPointF labelAt = At(w, line.point(1));
+        painter.drawText(QPointF(labelAt.x(), labelAt.y() + ascent), QString::number(n));
+        QPointF from = At(w, line.point(0));
+        for (std::int32_t i = 1; i < line.pointCount; ++i) {
+            const QPointF to = At(w, line.point(i));
+            painter.drawLine(from, to);
+            from = to;
+        }
+    }
+}
+
+void PaintConnections(QPainter& painter, const ConnectionTable& connections, const ViewWindow& w) {
+    painter.setPen(QPen(kConnectionColor, 0));
+    for (std::int32_t k = 0; k < connections.connectionCount; ++k) {
+        const ConnectionRecord& record = connections.records.at(static_cast<std::size_t>(k));
+        if (record.partner < 0) continue;
+        const ConnectionRecord& partner = connections.records.at(static_cast<std::size_t>(record.partner));
+        painter.drawLine(At(w, record.endPoint), At(w, partner.endPoint));
+    }
+}
+
+}  // namespace
+
+int ScrollMaximum(int rasterSize, int viewSize, double zoom) {
+    if (zoom == 1.0) return std::max(rasterSize - viewSize, 0);
+    const double shown = std::ceil(viewSize / zoom - 1e-9);
+    return static_cast<int>(std::max(0.0, rasterSize - shown));
+}
+
+double FitZoom(int rasterWidth, int rasterHeight, int viewWidth, int viewHeight) {
+    if (rasterWidth <= 0 || rasterHeight <= 0 || viewWidth <= 0 || viewHeight <= 0) return 1.0;
+    return std::min(
+        {1.0, static_cast<double>(viewWidth) / rasterWidth, static_cast<double>(viewHeight) / rasterHeight});
+}
+
+double SteppedZoom(double zoom, int steps, double minimum) {
+    double z = zoom;
+    for (; steps > 0; --steps) {
+        int k = kLowestStep;
+        while (k <= kHighestStep && StepZoom(k) <= z * (1 + 1e-9)) ++k;
+        if (k > kHighestStep) return kMaxZoom;
+        z = StepZoom(k);
+    }
+    for (; steps < 0; ++steps) {
+        int k = kHighestStep;
+        while (k >= kLowestStep && StepZoom(k) >= z * (1 - 1e-9)) --k;
+        const double lower = k >= kLowestStep ? StepZoom(k) : StepZoom(kLowestStep);
+        if (lower <= minimum) return std::min(zoom, minimum);
+        z = lower;
+    }
+    return z;
+}
+
+QPointF ToScreen(const ViewWindow& window, double x, double y) {
+    return QPointF((x - window.h + 0.5) * window.zoom - 0.5, (y - window.v + 0.5) * window.zoom - 0.5);
+}
+
+QPointF ToRaster(const ViewWindow& window, double sx, double sy) {
+    return QPointF((sx + 0.5) / window.zoom - 0.5 + window.h, (sy + 0.5) / window.zoom - 0.5 + window.v);
+}
+
+int FirstRasterPixel(int offset, int index, double zoom) {
+    // The small allowance keeps a quotient that should be whole (a fit zoom of
+    // view / raster) from rounding just below it and losing the last pixel.
+    return offset + static_cast<int>(std::floor(index / zoom + 1e-9));
+}
+
+QImage RenderZoomedView(const ViewContent& content, const ViewWindow& window) {
+    if (!(window.zoom > 0) || !std::isfinite(window.zoom))
+        throw std::invalid_argument("zoom " + std::to_string(window.zoom) + " is not a positive number");
+    if (window.zoom == 1.0) return RenderView(content, window.h, window.v, window.width, window.height);
+    if (window.h < 0 || window.v < 0 || window.width < 0 || window.height < 0)
+        throw std::out_of_range("view window " + std::to_string(window.width) + "x" + std::to_string(window.height) +
+                                " at (" + std::to_string(window.h) + ", " + std::to_string(window.v) +
+                                ") has a negative offset or size");
+    if (window.width == 0 || window.height == 0) return QImage();
+    QImage image(window.width, window.height, QImage::Format_RGB888);
+    if (image.isNull()) throw MezorinError("not enough memory to draw the view");
+    if (window.zoom < 1.0)
+        PaintReduced(image, content.pixels, window);
+    else
+        PaintMagnified(image, content.pixels, window);
+    QPainter painter(&image);
+    PaintLines(painter, content.theMap, window);
+    PaintConnections(painter, content.connections, window);
+    return image;
+}
+
+}  // namespace mz

@@ -1,0 +1,53 @@
+// Exports for GIS and CAD programs written by a vector-data library (gis/,
+// through GDAL/OGR): GeoPackage, Shapefile, GeoJSON, FlatGeobuf, GML, KML, DXF
+// and any other vector format the library writes. The command layer knows
+// only this interface; the front ends hand it an implementation when the
+// program is built with the library (RunOptions::mapExport).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "document/connections.h"
+#include "document/geometry.h"
+#include "document/georeference.h"
+
+namespace mz {
+
+// What a map export contains.
+struct MapExportContent {
+    const Hmapa& map;
+    const ConnectionTable& connections;  // its first connectionCount records (none before a join)
+    const Georeference& georef;          // empty: x = column, y = -row
+    // A height for each line, or nothing; may be shorter than the lines.
+    const std::vector<std::optional<double>>& heights;
+};
+
+struct MapExportOptions {
+    // The library's name of the format (--format), in place of the one the
+    // name's extension picks; empty: by the extension.
+    std::string format;
+    // Largest distance of a left-out vertex from the simplified line, in map
+    // units (pixels without georeferencing); 0 keeps every vertex.
+    double simplify = 0.0;
+    // Lines shorter than this (map units) that are not part of a longer
+    // merged line are left out; 0 keeps every line.
+    double minLength = 0.0;
+};
+
+class MapExportSupport {
+public:
+    virtual ~MapExportSupport() = default;
+    // Whether an export to `path` goes through this writer: a format named by
+    // `format`, or else an extension it knows (.svg stays the program's own).
+    virtual bool handles(const std::string& path, const std::string& format) const = 0;
+    // Why `format` is no format this writer can create, or nothing.
+    virtual std::optional<std::string> whyUnknownFormat(const std::string& format) const = 0;
+    // Writes the export; every file it makes appears complete or not at all.
+    // Throws MezorinError naming the file and the problem.
+    virtual void write(const std::string& path, const MapExportContent& content,
+                       const MapExportOptions& options) const = 0;
+};
+
+}  // namespace mz

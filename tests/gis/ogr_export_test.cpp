@@ -1,0 +1,404 @@
+// Map exports read back with OGR: layers, fields, coordinate systems,
+// coordinates, heights, simplification, and what a failure leaves behind.
+#include <gdal_priv.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <ogr_geometry.h>
+#include <ogr_spatialref.h>
+#include <ogrsf_frmts.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <numbers>
+
+#include "gis/ogr_export.h"
+#include "join/merge.h"
+#include "session/commands.h"
+#include "support/test_files.h"
+
+namespace mz {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Web Mercator, 10 m pixels, the top-left corner near 12° E 50° N.
+constexpr std::array<double, 6> kTransform{1335833.89, 10, 0, 6446275.84, 0, -10};
+
+std::string Mercator() {
+    OGRSpatialReference srs;
+    srs.importFromEPSG(3857);
+    char* wkt = nullptr;
+    srs.exportToWkt(&wkt);
+    std::string text = wkt;
+    CPLFree(wkt);
+    return text;
+}
+
+Hcara Line(std::vector<Hbod2D> points, float startAngle, float endAngle) {
+    Hcara line;
+    for (const Hbod2D& p : points) line.addPoint(p.x, p.y);
+    line.startAngle = startAngle;
+    line.endAngle = endAngle;
+    return line;
+}
+
+// Three lines: 0 and 1 joined end to start along y = 20, 2 short and alone.
+// The join left ends 0, 3 and 4 free; 5 leads out of the picture.
+struct Fixture {
+    Hmapa map;
+    ConnectionTable table;
+    Georeference georef;
+    std::vector<std::optional<double>> heights;
+
+    Fixture() {
+        const float left = static_cast<float>(1.5 * std::numbers::pi),
+                    right = static_cast<float>(0.5 * std::numbers::pi);
+        map.width = 200;
+        map.height = 100;
+        map.lines = {Line({{10, 20}, {25, 21}, {40, 20}, {55, 21}, {70, 20}}, left, right),
+                     Line({{75, 20}, {85, 20}}, left, right), Line({{10, 60}, {14, 60}}, left, right)};
+        map.lineCount = 3;
+        for (std::int32_t j = 0; j < 3; ++j) {
+            const Hcara& line = map.lines[static_cast<std::size_t>(j)];
+            table.records.push_back({line.points.front(), line.startAngle, FreeEnd, 0, j, -1});
+            table.records.push_back({line.points.back(), line.endAngle, FreeEnd, 0, j, -1});
+        }
+        table.connectionCount = 6;
+        table[1].partner = 2;
+        table[2].partner = 1;
+        table[1].distance = table[2].distance = 5;
+        table[5].partner = EdgeEnd;
+    }
+    MapExportContent content() const { return {map, table, georef, heights}; }
+};
+
+GDALDatasetUniquePtr OpenVector(const std::string& path) {
+    GDALAllRegister();
+    return GDALDatasetUniquePtr(GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY));
+}
+
+std::vector<std::string> FilesIn(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The features of `layer` in order, each as its geometry's points and a field.
+struct ReadFeature {
+    std::vector<std::array<double, 3>> points;
+    std::map<std::string, std::string> fields;  // the set ones, as text
+};
+
+std::vector<ReadFeature> Features(OGRLayer* layer) {
+    std::vector<ReadFeature> out;
+    layer->ResetReading();
+    for (auto& feature : *layer) {
+        ReadFeature f;
+        for (int i = 0; i < feature->GetFieldCount(); ++i)
+            if (feature->IsFieldSetAndNotNull(i))
+                f.fields[feature->GetFieldDefnRef(i)->GetNameRef()] = feature->GetFieldAsString(i);
+        const OGRGeometry* g = feature->GetGeometryRef();
+        if (g != nullptr && wkbFlatten(g->getGeometryType()) == wkbLineString) {
+            const OGRLineString* ls = g->toLineString();
+            for (int i = 0; i < ls->getNumPoints(); ++i) f.points.push_back({ls->getX(i), ls->getY(i), ls->getZ(i)});
+        } else if (g != nullptr && wkbFlatten(g->getGeometryType()) == wkbPoint) {
+            const OGRPoint* p = g->toPoint();
+            f.points.push_back({p->getX(), p->getY(), p->getZ()});
+        }
+        out.push_back(std::move(f));
+    }
+    return out;
+}
+
+// Every format: the four layers with their features, the attributes where the
+// format keeps them, and the coordinate system.
+TEST(MapExport, EveryFormatHoldsTheFourLayers) {
+    struct Case {
+        const char* name;
+        bool oneFile;
+        bool attributes;
+        const char* srs;  // "3857", "4326" (reprojected), "" (not checked)
+    };
+    const Case cases[] = {
+        {"x.gpkg", true, true, "3857"}, {"x.shp", false, true, "3857"}, {"x.geojson", false, true, "4326"},
+        {"x.fgb", false, true, "3857"}, {"x.gml", true, true, ""},      {"x.kml", true, false, "4326"},
+    };
+    const std::map<std::string, int> counts{{"lines", 3}, {"connections", 1}, {"merged", 2}, {"unjoined_ends", 3}};
+    Fixture fx;
+    fx.georef = {kTransform, Mercator()};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        OgrMapExport().write(dir.path(c.name), fx.content(), {});
+        for (const auto& [layerName, count] : counts) {
+            SCOPED_TRACE(layerName);
+            const fs::path file = c.oneFile ? fs::path(dir.path(c.name))
+                                            : dir.root() / (fs::path(c.name).stem().string() + "_" + layerName +
+                                                            fs::path(c.name).extension().string());
+            const auto ds = OpenVector(file.string());
+            ASSERT_TRUE(ds) << file;
+            // A file of its own holds one layer, named after the file.
+            OGRLayer* layer = c.oneFile ? ds->GetLayerByName(layerName.c_str()) : ds->GetLayer(0);
+            ASSERT_NE(layer, nullptr);
+            EXPECT_EQ(layer->GetFeatureCount(), count);
+            if (c.attributes && layerName == "lines") {
+                const auto features = Features(layer);
+                ASSERT_EQ(features.size(), 3u);
+                // Shapefile cuts field names to 10 characters; FlatGeobuf
+                // orders the features along its spatial index.
+                std::map<std::string, std::map<std::string, std::string>> byLine;
+                for (const ReadFeature& f : features) {
+                    std::map<std::string, std::string> cut;
+                    for (const auto& [name, value] : f.fields) cut[name.substr(0, 10)] = value;
+                    byLine[cut["line"]] = cut;
+                }
+                EXPECT_EQ(byLine["0"]["end_state"], "joined");
+                EXPECT_EQ(byLine["1"]["start_to_l"], "0");
+                EXPECT_EQ(byLine["1"]["start_to_e"], "end");
+                EXPECT_EQ(byLine["2"]["end_state"], "edge");
+            }
+            const OGRSpatialReference* srs = layer->GetSpatialRef();
+            if (std::string(c.srs) == "3857") {
+                ASSERT_NE(srs, nullptr);
+                EXPECT_STREQ(srs->GetAuthorityCode(nullptr), "3857");
+            } else if (std::string(c.srs) == "4326") {
+                ASSERT_NE(srs, nullptr);
+                EXPECT_TRUE(srs->IsGeographic());
+            }
+        }
+        // Nothing but the export itself (and its side files) is left.
+        for (const std::string& name : FilesIn(dir.root())) EXPECT_NE(name[0], '.') << name;
+    }
+}
+
+// DXF: the layers are drawing layers of one file, the numbers texts.
+TEST(MapExport, DxfDrawsTheLayersInOneFileWithLineNumbers) {
+    Fixture fx;
+    test::TempDir dir;
+    OgrMapExport().write(dir.path("x.dxf"), fx.content(), {});
+    EXPECT_THAT(FilesIn(dir.root()), testing::ElementsAre("x.dxf"));
+    const auto ds = OpenVector(dir.path("x.dxf"));
+    ASSERT_TRUE(ds);
+    std::map<std::string, int> perLayer;
+    std::vector<std::string> numbers;
+    for (const ReadFeature& f : Features(ds->GetLayer(0))) {
+        ++perLayer[f.fields.at("Layer")];
+        if (f.fields.at("Layer") == "line_numbers") numbers.push_back(f.fields.at("Text"));
+    }
+    EXPECT_EQ(perLayer,
+              (std::map<std::string, int>{
+                  {"lines", 3}, {"line_numbers", 3}, {"connections", 1}, {"merged", 2}, {"unjoined_ends", 3}}));
+    EXPECT_THAT(numbers, testing::ElementsAre("0", "1", "2"));
+}
+
+// A traced vertex goes to the centre of its window's centre pixel, then
+// through the geotransform; without one x = column and y = -row.
+TEST(MapExport, CoordinatesArePixelCentresThroughTheGeoreference) {
+    Fixture fx;
+    for (const bool georeferenced : {false, true}) {
+        SCOPED_TRACE(georeferenced);
+        test::TempDir dir;
+        if (georeferenced) fx.georef = {kTransform, Mercator()};
+        OgrMapExport().write(dir.path("x.gpkg"), fx.content(), {});
+        const auto ds = OpenVector(dir.path("x.gpkg"));
+        ASSERT_TRUE(ds);
+        const auto lines = Features(ds->GetLayerByName("lines"));
+        const auto ends = Features(ds->GetLayerByName("unjoined_ends"));
+        // Vertex (10, 20): pixel (12, 22), centre (12.5, 22.5).
+        const double x = georeferenced ? kTransform[0] + 12.5 * 10 : 12.5;
+        const double y = georeferenced ? kTransform[3] - 22.5 * 10 : -22.5;
+        ASSERT_FALSE(lines[0].points.empty());
+        EXPECT_DOUBLE_EQ(lines[0].points[0][0], x);
+        EXPECT_DOUBLE_EQ(lines[0].points[0][1], y);
+        ASSERT_FALSE(ends.empty());
+        EXPECT_DOUBLE_EQ(ends[0].points[0][0], x);  // the start of line 0 is free
+        EXPECT_DOUBLE_EQ(ends[0].points[0][1], y);
+        const double scale = georeferenced ? 10.0 : 1.0;
+        EXPECT_NEAR(std::stod(lines[1].fields.at("length")), 10 * scale, 1e-9);
+        if (georeferenced) {
+            const OGRSpatialReference* srs = ds->GetLayerByName("lines")->GetSpatialRef();
+            ASSERT_NE(srs, nullptr);
+            EXPECT_STREQ(srs->GetAuthorityCode(nullptr), "3857");
+        } else {
+            const OGRSpatialReference* srs = ds->GetLayerByName("lines")->GetSpatialRef();
+            EXPECT_TRUE(srs == nullptr || srs->GetAuthorityCode(nullptr) == nullptr);
+        }
+    }
+}
+
+// GeoJSON with a coordinate system: RFC 7946 longitude and latitude.
+TEST(MapExport, GeoJsonIsLongitudeAndLatitude) {
+    Fixture fx;
+    fx.georef = {kTransform, Mercator()};
+    test::TempDir dir;
+    OgrMapExport().write(dir.path("x.geojson"), fx.content(), {});
+    const std::string text = test::ReadAll(dir.path("x_lines.geojson"));
+    EXPECT_EQ(text.find("\"crs\""), std::string::npos);  // RFC 7946 has none
+    const auto ds = OpenVector(dir.path("x_lines.geojson"));
+    ASSERT_TRUE(ds);
+    const auto lines = Features(ds->GetLayer(0));
+    ASSERT_FALSE(lines[0].points.empty());
+
+    OGRSpatialReference mercator, wgs84;
+    mercator.importFromEPSG(3857);
+    wgs84.importFromEPSG(4326);
+    wgs84.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+    const std::unique_ptr<OGRCoordinateTransformation> toLonLat(OGRCreateCoordinateTransformation(&mercator, &wgs84));
+    double lon = kTransform[0] + 12.5 * 10, lat = kTransform[3] - 22.5 * 10;
+    ASSERT_TRUE(toLonLat->Transform(1, &lon, &lat));
+    EXPECT_NEAR(lines[0].points[0][0], lon, 1e-6);
+    EXPECT_NEAR(lines[0].points[0][1], lat, 1e-6);
+    EXPECT_NEAR(lon, 12.0, 0.1);
+    EXPECT_NEAR(lat, 50.0, 0.1);
+}
+
+// Heights: LineString Z on lines and merged lines, the elevation attribute,
+// and the elevation of the DXF polylines.
+TEST(MapExport, HeightsGiveZ) {
+    Fixture fx;
+    fx.heights = {120.0, 120.0};  // line 2 has none
+    test::TempDir dir;
+    OgrMapExport().write(dir.path("x.gpkg"), fx.content(), {});
+    OgrMapExport().write(dir.path("x.dxf"), fx.content(), {});
+    const auto ds = OpenVector(dir.path("x.gpkg"));
+    ASSERT_TRUE(ds);
+    EXPECT_EQ(ds->GetLayerByName("lines")->GetGeomType(), wkbLineString25D);
+    EXPECT_EQ(ds->GetLayerByName("merged")->GetGeomType(), wkbLineString25D);
+    const auto lines = Features(ds->GetLayerByName("lines"));
+    EXPECT_EQ(lines[0].fields.at("elevation"), "120");
+    EXPECT_EQ(lines[0].points[2][2], 120.0);
+    EXPECT_EQ(lines[2].fields.count("elevation"), 0u);
+    const auto merged = Features(ds->GetLayerByName("merged"));
+    EXPECT_EQ(merged[0].fields.at("members"), "0,1");
+    EXPECT_EQ(merged[0].fields.at("elevation"), "120");
+
+    const auto dxf = OpenVector(dir.path("x.dxf"));
+    ASSERT_TRUE(dxf);
+    const auto entities = Features(dxf->GetLayer(0));
+    ASSERT_FALSE(entities.empty());
+    EXPECT_EQ(entities[0].fields.at("Layer"), "lines");
+    ASSERT_FALSE(entities[0].points.empty());
+    EXPECT_EQ(entities[0].points[0][2], 120.0);
+}
+
+// --simplify drops the wobble of line 0; --min-length drops line 2 (short,
+// alone) with its ends but keeps line 1 (short, in a longer merged line).
+TEST(MapExport, SimplifyAndMinLength) {
+    Fixture fx;
+    test::TempDir dir;
+    MapExportOptions options;
+    options.simplify = 2;
+    options.minLength = 30;
+    OgrMapExport().write(dir.path("x.gpkg"), fx.content(), options);
+    OgrMapExport().write(dir.path("plain.gpkg"), fx.content(), {});
+    const auto ds = OpenVector(dir.path("x.gpkg"));
+    const auto plain = OpenVector(dir.path("plain.gpkg"));
+    ASSERT_TRUE(ds && plain);
+    const auto lines = Features(ds->GetLayerByName("lines"));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].fields.at("line"), "0");
+    EXPECT_EQ(lines[1].fields.at("line"), "1");
+    EXPECT_EQ(lines[0].points.size(), 2u);
+    EXPECT_EQ(lines[0].fields.at("vertices"), "2");
+    EXPECT_EQ(Features(plain->GetLayerByName("lines"))[0].points.size(), 5u);
+    EXPECT_EQ(ds->GetLayerByName("merged")->GetFeatureCount(), 1);
+    EXPECT_EQ(ds->GetLayerByName("connections")->GetFeatureCount(), 1);
+    EXPECT_EQ(ds->GetLayerByName("unjoined_ends")->GetFeatureCount(), 2);  // the start of line 0, the end of 1
+    EXPECT_EQ(plain->GetLayerByName("unjoined_ends")->GetFeatureCount(), 3);
+}
+
+// A failed export leaves nothing behind and an earlier export as it was.
+TEST(MapExport, FailuresLeaveNoFileBehind) {
+    Fixture fx;
+    test::TempDir dir;
+    const std::string earlier = dir.path("x.gpkg");
+    OgrMapExport().write(earlier, fx.content(), {});
+    const std::string before = test::ReadAll(earlier);
+    fs::create_directory(dir.path("folder.gpkg"));
+
+    struct Case {
+        std::string path;
+        std::string format;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {dir.path("x.gpkg"), "NoSuchFormat", "NoSuchFormat"},
+        {dir.path("x.gpkg"), "GTiff", "no vector format"},
+        {dir.path("missing/y.gpkg"), "", "missing"},
+        {dir.path("folder.gpkg"), "", "folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path + " " + c.format);
+        MapExportOptions options;
+        options.format = c.format;
+        try {
+            OgrMapExport().write(c.path, fx.content(), options);
+            ADD_FAILURE() << "no error";
+        } catch (const MezorinError& e) {
+            EXPECT_THAT(e.what(), testing::HasSubstr(fs::path(c.path).filename().string()));
+            EXPECT_THAT(e.what(), testing::HasSubstr(c.mentions));
+        }
+        EXPECT_THAT(FilesIn(dir.root()), testing::ElementsAre("folder.gpkg", "x.gpkg"));
+        EXPECT_EQ(test::ReadAll(earlier), before);
+    }
+    if (::geteuid() != 0) {  // the superuser writes anywhere
+        fs::create_directory(dir.path("locked"));
+        fs::permissions(dir.path("locked"), fs::perms::owner_read | fs::perms::owner_exec);
+        EXPECT_THROW(OgrMapExport().write(dir.path("locked/z.shp"), fx.content(), {}), MezorinError);
+        EXPECT_TRUE(FilesIn(dir.path("locked")).empty());
+        fs::permissions(dir.path("locked"), fs::perms::owner_all);
+    }
+}
+
+// The whole way through the command layer: the unjoined ends are exactly
+// the ends "Počet chyb N" counts, every line is in one merged line.
+class CountingHost : public CommandHost {
+public:
+    class NoImages : public ImageSupport {
+    public:
+        std::optional<PixelGrid> readImage(const std::string&, RasterFileKind, Progress&) override { return {}; }
+        std::string rasterPng(const PixelGrid&) override { return {}; }
+        void renderView(const std::string&, const Session&) override {}
+    };
+    Progress& progress() override { return progress_; }
+    ImageSupport& images() override { return images_; }
+    void showMessage(const std::string& text) override { messages.push_back(text); }
+    std::vector<std::string> messages;
+
+private:
+    Progress progress_;
+    NoImages images_;
+};
+
+TEST(MapExport, UnjoinedEndsAreTheEndsTheJoinCounts) {
+    Session session;
+    CommandState state;
+    CountingHost host;
+    CommandRunner runner(session, state, host);
+    const OgrMapExport writer;
+    runner.options.mapExport = &writer;
+    runner.open(MEZORIN_TEST_DATA "/hershey_cities.bis");
+    runner.vectorize();
+    runner.join();
+    ASSERT_THAT(host.messages.back(), testing::StartsWith("Počet chyb "));
+    const int errors = std::stoi(host.messages.back().substr(std::string("Počet chyb ").size()));
+    test::TempDir dir;
+    runner.exportTo(dir.path("cities.gpkg"));
+    const auto ds = OpenVector(dir.path("cities.gpkg"));
+    ASSERT_TRUE(ds);
+    EXPECT_GT(errors, 0);
+    EXPECT_EQ(ds->GetLayerByName("unjoined_ends")->GetFeatureCount(), errors);
+    EXPECT_EQ(ds->GetLayerByName("lines")->GetFeatureCount(), session.theMap.lineCount);
+    int members = 0;
+    for (const ReadFeature& f : Features(ds->GetLayerByName("merged")))
+        members += std::stoi(f.fields.at("member_count"));
+    EXPECT_EQ(members, session.theMap.lineCount);
+    EXPECT_EQ(static_cast<std::size_t>(ds->GetLayerByName("merged")->GetFeatureCount()),
+              MergeLines(session.theMap, session.connections).size());
+}
+
+}  // namespace
+}  // namespace mz
