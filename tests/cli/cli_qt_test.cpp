@@ -213,7 +213,8 @@ TEST_F(WithGui, BatchThroughThePipelineIntoEveryFormat) {
 
         auto geometries = [&](const std::string& path) {
             json out = json::array();
-            for (const json& f : json::parse(ReadAll(path))["features"])
+            const json collection = json::parse(ReadAll(path));  // kept alive for the loop
+            for (const json& f : collection["features"])
                 if (!f["geometry"].is_null()) out.push_back(f["geometry"]["coordinates"]);
             return out;
         };
