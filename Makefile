@@ -11,7 +11,7 @@ SAMPLE ?= samples/hershey_cities.bis
 PACKAGES := build-essential cmake pkg-config \
             qt6-base-dev qt6-image-formats-plugins libgl-dev fonts-dejavu-core libgdal-dev \
             libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev \
-            clang libclang-rt-14-dev python3 python3-ezdxf potrace xvfb xauth parallel time
+            clang libclang-rt-14-dev python3 python3-ezdxf potrace xvfb xauth parallel time hyperfine
 
 .PHONY: deps run build test bench fuzz clean
 

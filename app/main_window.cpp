@@ -232,7 +232,8 @@ TForm1::TForm1(UserInterface& ui, QWidget* parent)
 
     // Zoom, review and undo: two more menus, the status bar, the view's mouse.
     runner_.history.setBudget(kWindowUndoBudget);
-    review_ = new Review(*this, runner_, [this](const std::function<void()>& operation) { RunCommand(operation); });
+    review_ =
+        new Review(*this, runner_, ui_, [this](const std::function<void()>& operation) { RunCommand(operation); });
     MainMenu1->addMenu(review_->viewMenu());
     MainMenu1->addMenu(review_->editMenu());
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));

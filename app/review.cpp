@@ -10,8 +10,11 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 #include "app/main_window.h"
+#include "app/user_interface.h"
+#include "io/export.h"
 #include "session/commands.h"
 
 namespace mz {
@@ -26,6 +29,7 @@ constexpr double kLineReach = 4.0;
 const QColor kFreeEndColour(255, 0, 255);  // magenta: unlike red lines, aqua links, black ink
 const QColor kCurrentColour(255, 140, 0);  // orange: the end navigated to, the selection
 const QColor kPendingColour(0, 170, 0);    // green: the end picked first for a connection
+const QColor kHeightColour(0, 80, 220);    // blue: contour heights and the profile being drawn
 constexpr int kRingRadius = 6;
 constexpr int kCurrentRingRadius = 11;
 
@@ -44,8 +48,9 @@ QPointF Raster(Hbod2D p) { return QPointF(p.x, p.y); }
 
 }  // namespace
 
-Review::Review(TForm1& form, CommandRunner& runner, std::function<void(const std::function<void()>&)> run)
-    : QObject(&form), form_(form), runner_(runner), run_(std::move(run)) {
+Review::Review(TForm1& form, CommandRunner& runner, UserInterface& ui,
+               std::function<void(const std::function<void()>&)> run)
+    : QObject(&form), form_(form), runner_(runner), run_(std::move(run)), ui_(ui) {
     viewMenu_ = new QMenu(tr("Zobrazit"), &form);
     viewMenu_->setObjectName(QStringLiteral("Zobrazit1"));
     auto item = [this](QMenu* menu, const char* name, const QString& text, QList<QKeySequence> keys) {
@@ -67,6 +72,14 @@ Review::Review(TForm1& form, CommandRunner& runner, std::function<void(const std
     undo = item(editMenu_, "Zpet1", tr("Zpět"), {QKeySequence(Qt::CTRL | Qt::Key_Z)});
     redo = item(editMenu_, "Znovu1", tr("Znovu"), {QKeySequence(Qt::CTRL | Qt::Key_Y)});
     disconnect = item(editMenu_, "ZrusitSpojeni1", tr("Zrušit spojení"), {QKeySequence(Qt::Key_Delete)});
+    editMenu_->addSeparator();
+    profile = item(editMenu_, "VyskovyProfil1", tr("Výškový profil"), {QKeySequence(Qt::Key_P)});
+    profile->setCheckable(true);
+    connect(profile, &QAction::toggled, this, [this](bool) {
+        profileStart_.reset();
+        refresh();
+        form_.Image1->update();
+    });
 
     auto centre = [this] { return QPoint(form_.Image1->width() / 2, form_.Image1->height() / 2); };
     auto anchor = [this, centre] { return mouseInside_ ? mouse_ : centre(); };
@@ -193,7 +206,39 @@ std::int32_t Review::connectionNear(QPoint at) const {
     return best;
 }
 
+void Review::profileClick(QPoint at) {
+    const QPointF p = ToRaster(window(), at.x(), at.y());
+    if (!profileStart_) {
+        profileStart_ = p;
+        refresh();
+        form_.Image1->update();
+        return;
+    }
+    const QPointF from = *profileStart_;
+    profileStart_.reset();
+    form_.Image1->update();
+    if (from == p) return;
+    const std::optional<std::pair<double, double>> heights = ui_.askHeights(lastStart_, lastStep_);
+    if (!heights) return;
+    std::tie(lastStart_, lastStep_) = *heights;
+    // The view draws the traced vertices where the export's pixels lie kExportShift on.
+    Profile profile;
+    profile.x0 = from.x() + kExportShift;
+    profile.y0 = from.y() + kExportShift;
+    profile.x1 = p.x() + kExportShift;
+    profile.y1 = p.y() + kExportShift;
+    profile.start = lastStart_;
+    profile.step = lastStep_;
+    runner_.elevate(profile);
+    refresh();
+    form_.Image1->update();
+}
+
 void Review::clickAt(QPoint at) {
+    if (profile->isChecked() && profile->isEnabled()) {
+        profileClick(at);
+        return;
+    }
     if (form_.session.connections.connectionCount == 0) return;
     const std::int32_t end = endNear(at);
     if (end >= 0) {
@@ -260,7 +305,15 @@ void Review::hoverAt(QPoint at, bool inside) {
     }
     cursorLabel->setText(text);
     const std::int32_t line = lineNear(p, std::max(kLineReach / w.zoom, 1.0));
-    lineLabel->setText(line >= 0 ? tr("čára %1").arg(line) : QString());
+    QString lineText;
+    if (line >= 0) {
+        lineText = tr("čára %1").arg(line);
+        const auto& heights = s.heights;
+        if (static_cast<std::size_t>(line) < heights.size() && heights[static_cast<std::size_t>(line)])
+            lineText += QStringLiteral(" ") + tr("výška %1").arg(*heights[static_cast<std::size_t>(line)]);
+    }
+    lineLabel->setText(lineText);
+    if (profileStart_) form_.Image1->update();  // the profile follows the mouse
 }
 
 void Review::goToError(bool forward) {
@@ -285,6 +338,8 @@ void Review::showCurrentError() {
     const auto it = std::lower_bound(freeEnds_.begin(), freeEnds_.end(), current_);
     if (current_ >= 0 && it != freeEnds_.end() && *it == current_)
         messageLabel->setText(tr("Chyba %1 z %2").arg(it - freeEnds_.begin() + 1).arg(freeEnds_.size()));
+    else if (profileStart_)
+        messageLabel->setText(tr("Klikněte na konec profilu"));
     else if (pending_ >= 0)
         messageLabel->setText(tr("Vyberte druhý konec"));
     else if (selected_ >= 0)
@@ -311,6 +366,8 @@ void Review::refresh() {
     undo->setEnabled(runner_.history.canUndo());
     redo->setEnabled(runner_.history.canRedo());
     disconnect->setEnabled(selected_ >= 0);
+    profile->setEnabled(form_.commands.enabled(Command::Elevate));
+    if (!profile->isEnabled()) profileStart_.reset();
     if (loaded)
         countLabel->setText(table.connectionCount > 0
                                 ? tr("čar %1, chyb %2").arg(s.theMap.lineCount).arg(freeEnds_.size())
@@ -322,9 +379,23 @@ void Review::refresh() {
 
 void Review::paintMarks(QPainter& painter) const {
     const ConnectionTable& table = form_.session.connections;
-    if (table.connectionCount == 0) return;
     const ViewWindow w = window();
     painter.setRenderHint(QPainter::Antialiasing, true);
+    // Heights beside the lines, at each line's middle vertex.
+    const Hmapa& map = form_.session.theMap;
+    const auto& heights = form_.session.heights;
+    painter.setPen(kHeightColour);
+    for (std::size_t n = 0; n < heights.size() && n < map.lines.size(); ++n) {
+        if (!heights[n]) continue;
+        const Hcara& line = map.lines[n];
+        const QPointF at = ToScreen(w, line.point(line.pointCount / 2).x, line.point(line.pointCount / 2).y);
+        painter.drawText(at + QPointF(4, -4), QString::number(*heights[n], 'g', 10));
+    }
+    if (profileStart_ && mouseInside_) {
+        painter.setPen(QPen(kHeightColour, 2, Qt::DashLine));
+        painter.drawLine(ToScreen(w, profileStart_->x(), profileStart_->y()), QPointF(mouse_));
+    }
+    if (table.connectionCount == 0) return;
     painter.setBrush(Qt::NoBrush);
     if (selected_ >= 0) {
         painter.setPen(QPen(kCurrentColour, 3));

@@ -8,6 +8,7 @@
 #include <QPoint>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "imageio/zoomed_view.h"
@@ -21,6 +22,7 @@ namespace mz {
 
 class CommandRunner;
 class TForm1;
+class UserInterface;
 
 // Height of the status bar below the window's design area. The window's
 // outer size in the layout rules leaves it out (app/main_window.cpp), so the
@@ -32,7 +34,9 @@ class Review : public QObject {
 
 public:
     // `run` runs one operation as the window's command handlers do (errors in a box).
-    Review(TForm1& form, CommandRunner& runner, std::function<void(const std::function<void()>&)> run);
+    // `ui` asks for the heights of a profile.
+    Review(TForm1& form, CommandRunner& runner, UserInterface& ui,
+           std::function<void(const std::function<void()>&)> run);
 
     // The menus "Zobrazit" and "Úpravy" (added by the window to its menu bar).
     QMenu* viewMenu() const { return viewMenu_; }
@@ -47,6 +51,10 @@ public:
     QAction* undo = nullptr;        // "Zpět" (Ctrl+Z)
     QAction* redo = nullptr;        // "Znovu" (Ctrl+Y)
     QAction* disconnect = nullptr;  // "Zrušit spojení" (Delete)
+    // "Výškový profil" (P, checkable, after a join): two clicks draw a profile
+    // across contours, the first height and the interval are asked, and the
+    // heights (the command layer's elevate) show beside the lines.
+    QAction* profile = nullptr;
 
     // What the view shows now.
     ViewWindow window() const;
@@ -88,6 +96,7 @@ private:
     std::int32_t endNear(QPoint at) const;
     std::int32_t connectionNear(QPoint at) const;
     void showCurrentError();
+    void profileClick(QPoint at);
 
     TForm1& form_;
     CommandRunner& runner_;
@@ -98,6 +107,10 @@ private:
     std::int32_t current_ = -1;
     std::int32_t pending_ = -1;
     std::int32_t selected_ = -1;
+    std::optional<QPointF> profileStart_;  // raster position of the profile's first click
+    double lastStart_ = 0.0;
+    double lastStep_ = 10.0;
+    UserInterface& ui_;
     QPointF scrollRest_;  // parts of a raster pixel not yet scrolled
     QPoint mouse_;
     bool mouseInside_ = false;

@@ -1,6 +1,11 @@
 #include "app/user_interface.h"
 
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QFileDialog>
+#include <QFormLayout>
 #include <QIcon>
 #include <QPushButton>
 #include <QMessageBox>
@@ -43,6 +48,34 @@ std::optional<ThresholdChoice> UserInterface::askThreshold(const LuminanceHistog
 std::optional<ThresholdChoice> DesktopUserInterface::askThreshold(const LuminanceHistogram& histogram,
                                                                   const QImage& previewLuminance) {
     return AskThreshold(histogram, previewLuminance, nullptr);
+}
+
+std::optional<std::pair<double, double>> UserInterface::askHeights(double start, double step) {
+    return std::pair{start, step};
+}
+
+std::optional<std::pair<double, double>> DesktopUserInterface::askHeights(double start, double step) {
+    QDialog dialog;
+    dialog.setObjectName(QStringLiteral("HeightsDialog"));
+    dialog.setWindowTitle(kTitle);
+    auto* form = new QFormLayout(&dialog);
+    auto number = [&dialog](double value) {
+        auto* box = new QDoubleSpinBox(&dialog);
+        box->setRange(-100000.0, 100000.0);
+        box->setDecimals(2);
+        box->setValue(value);
+        return box;
+    };
+    QDoubleSpinBox* first = number(start);
+    QDoubleSpinBox* interval = number(step);
+    form->addRow(QCoreApplication::translate("HeightsDialog", "Výška první vrstevnice:"), first);
+    form->addRow(QCoreApplication::translate("HeightsDialog", "Interval:"), interval);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    form->addRow(buttons);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return std::pair{first->value(), interval->value()};
 }
 
 void DesktopUserInterface::showError(const QString& text) { ShowBox(QMessageBox::Critical, text); }

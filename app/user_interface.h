@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <optional>
+#include <utility>
 
 #include "io/luminance.h"
 
@@ -26,6 +27,10 @@ public:
     // Otsu's threshold, dark strokes.
     virtual std::optional<ThresholdChoice> askThreshold(const LuminanceHistogram& histogram,
                                                         const QImage& previewLuminance);
+    // The height of the first contour a profile crosses and the interval to
+    // the next, offered as `start` and `step`; nothing when the user cancels.
+    // Without a dialog: the values offered.
+    virtual std::optional<std::pair<double, double>> askHeights(double start, double step);
 };
 
 // The real dialogs and message boxes.
@@ -37,6 +42,8 @@ public:
     // The threshold dialog with its live preview.
     std::optional<ThresholdChoice> askThreshold(const LuminanceHistogram& histogram,
                                                 const QImage& previewLuminance) override;
+    // A small dialog with the two numbers.
+    std::optional<std::pair<double, double>> askHeights(double start, double step) override;
 };
 
 }  // namespace mz

@@ -63,7 +63,9 @@ void BM_FitRedraw(benchmark::State& state) {
     const mz::Session& s = state.range(1) ? Data().traced : Data().raster;
     Redraw(state, s, Fit(s, static_cast<int>(state.range(0)), static_cast<int>(state.range(0) * 3 / 4)));
 }
-BENCHMARK(BM_FitRedraw)->ArgNames({"width", "lines"})->ArgsProduct({{505, 1280}, {0, 1}})
+BENCHMARK(BM_FitRedraw)
+    ->ArgNames({"width", "lines"})
+    ->ArgsProduct({{505, 1280}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 // One step closer than fit about the view's centre: the redraw that follows a

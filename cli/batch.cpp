@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "cli/qt_support.h"
+#include "cli/summary.h"
 #include "io/file_util.h"
 
 namespace mz::cli {
@@ -40,21 +41,32 @@ std::string Normal(const std::string& path) {
 // The lines of a batch on the two streams, one whole line at a time.
 class BatchReport {
 public:
-    BatchReport(std::ostream& out, std::ostream& err, std::size_t total) : out_(out), err_(err), total_(total) {}
+    BatchReport(std::ostream& out, std::ostream& err, std::size_t total, const BatchOutput& output)
+        : out_(out), err_(err), total_(total), output_(output) {}
 
-    void done(const BatchJob& job, const std::vector<std::string>& messages, double seconds) {
+    void done(const BatchJob& job, const std::vector<std::string>& messages, const FileSummary& summary) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        const std::string count = counter();
+        if (output_.json) {
+            out_ << summary.json() << std::endl;
+            return;
+        }
+        if (output_.quiet) return;
         std::string text;
         for (const std::string& m : messages) text += (text.empty() ? "" : "; ") + m;
         char time[32];
-        std::snprintf(time, sizeof time, "%.1f", seconds);
-        const std::lock_guard<std::mutex> lock(mutex_);
-        out_ << counter() << job.input << ": " << (text.empty() ? "ok" : text) << " (" << time << " s)" << std::endl;
+        std::snprintf(time, sizeof time, "%.1f", summary.seconds);
+        out_ << count << job.input << ": " << (text.empty() ? "ok" : text) << " (" << time << " s)" << std::endl;
     }
 
-    void failed(const BatchJob& job, Command command, const std::string& why) {
+    void failed(const BatchJob& job, Command command, const std::string& why, FileSummary summary) {
         const std::lock_guard<std::mutex> lock(mutex_);
         failures_ = true;
         err_ << kProgram << ": " << counter() << job.input << ": " << commandName(command) << ": " << why << std::endl;
+        if (output_.json) {
+            summary.error = std::string(commandName(command)) + ": " + why;
+            out_ << summary.json() << std::endl;
+        }
     }
 
     bool anyFailed() const { return failures_; }
@@ -66,6 +78,7 @@ private:
     std::ostream& out_;
     std::ostream& err_;
     std::size_t total_;
+    BatchOutput output_;
     std::size_t finished_ = 0;
     bool failures_ = false;
 };
@@ -90,9 +103,17 @@ private:
 // except the report, which serializes its lines, and the drawing lock.
 void RunJob(const BatchJob& job, const ImageOptions& imageOptions, const RunOptions& options, std::mutex& drawingLock,
             BatchReport& report) {
-    const auto start = std::chrono::steady_clock::now();
     Command current = Command::Open;
     std::vector<std::string> messages;
+    FileSummary summary;
+    summary.file = job.input;
+    auto start = std::chrono::steady_clock::now();
+    auto lap = [&start] {
+        const auto now = std::chrono::steady_clock::now();
+        const std::chrono::duration<double> seconds = now - start;
+        start = now;
+        return seconds.count();
+    };
     try {
         const std::unique_ptr<ImageSupport> images = MakeImageSupport(imageOptions, &drawingLock);
         JobHost host(*images);
@@ -103,17 +124,19 @@ void RunJob(const BatchJob& job, const ImageOptions& imageOptions, const RunOpti
         for (const CommandStep& step : job.steps) {
             current = step.command;
             runner.run(step);
+            summary.ran(step, session, lap());
         }
         messages = std::move(host.messages);
     } catch (const std::bad_alloc&) {
-        report.failed(job, current, "not enough memory");
+        summary.seconds += lap();
+        report.failed(job, current, "not enough memory", std::move(summary));
         return;
     } catch (const std::exception& e) {
-        report.failed(job, current, e.what());
+        summary.seconds += lap();
+        report.failed(job, current, e.what(), std::move(summary));
         return;
     }
-    const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
-    report.done(job, messages, seconds.count());
+    report.done(job, messages, summary);
 }
 
 }  // namespace
@@ -163,7 +186,8 @@ std::vector<BatchJob> PlanBatch(const std::vector<CommandStep>& commands, const 
 }
 
 int RunBatch(const std::vector<BatchJob>& jobs, const ImageOptions& images, const RunOptions& options,
-             const std::string& outdir, unsigned threads, std::ostream& out, std::ostream& err) {
+             const std::string& outdir, unsigned threads, const BatchOutput& output, std::ostream& out,
+             std::ostream& err) {
     std::error_code ec;
     std::filesystem::create_directories(outdir, ec);
     if (ec || !std::filesystem::is_directory(outdir)) {
@@ -184,7 +208,7 @@ int RunBatch(const std::vector<BatchJob>& jobs, const ImageOptions& images, cons
     }
     std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
 
-    BatchReport report(out, err, jobs.size());
+    BatchReport report(out, err, jobs.size(), output);
     std::mutex drawingLock;
     std::atomic<std::size_t> next{0};
     auto work = [&] {

@@ -34,10 +34,17 @@ struct BatchJob {
 std::vector<BatchJob> PlanBatch(const std::vector<CommandStep>& commands, const std::vector<std::string>& inputs,
                                 const std::string& outdir);
 
+// What a batch prints besides the errors.
+struct BatchOutput {
+    bool quiet = false;  // no line per file done
+    bool json = false;   // one FileSummary per file (done or failed) in its place
+};
+
 // Runs the jobs on `threads` workers, largest input first, and prints one line
 // per file on `out` (or its error on `err`). Returns 1 when any file failed or
 // `outdir` cannot be created, 0 otherwise.
 int RunBatch(const std::vector<BatchJob>& jobs, const ImageOptions& images, const RunOptions& options,
-             const std::string& outdir, unsigned threads, std::ostream& out, std::ostream& err);
+             const std::string& outdir, unsigned threads, const BatchOutput& output, std::ostream& out,
+             std::ostream& err);
 
 }  // namespace mz::cli

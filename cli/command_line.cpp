@@ -15,8 +15,11 @@
 #include "cli/batch.h"
 #include "cli/images.h"
 #include "cli/qt_support.h"
+#include "cli/summary.h"
 #include "io/export.h"
+#include "io/file_util.h"
 #include "session/console.h"
+#include "session/terminal_progress.h"
 
 namespace mz {
 
@@ -25,7 +28,13 @@ using cli::UsageError;
 
 namespace {
 
-constexpr char kHelpFooter[] = R"(Commands (run in the order given, on one session, as in one window session):
+constexpr char kHelpFooter[] = R"(The whole job: mezorin-cli IN [OUT] (IN is an existing file, or "-" for
+standard input, and no command words follow) runs open IN, vectorize, join and
+then save OUT when OUT ends in .car, export OUT otherwise. Without OUT it
+writes IN's name with @EXT@ in the current folder (as the desktop program
+without a display writes NAME.car), and says "wrote OUT" when it is done.
+
+Commands (run in the order given, on one session, as in one window session):
   open IN            "Otevřít": load a selection file (.bis) or an image (PNG,
                      TIFF/GeoTIFF, BMP, PBM/PGM/PPM, JPEG, GIF, WebP, JPEG 2000,
                      VRT); IN "-" reads standard input; drops all earlier lines
@@ -58,6 +67,12 @@ constexpr char kHelpFooter[] = R"(Commands (run in the order given, on one sessi
                      write the current raster as a selection file, under the
                      name exactly as given (no extension is added; .bis is
                      what open recognises without looking inside)
+
+Standard output: "-" in place of the name of export (with --format svg, dxf
+or geojson: the program's own writers, in pixel coordinates; map formats go to
+files), render (PNG) or save-raster writes that one file to standard
+output, and the messages go to standard error so that they do not mix with it.
+save writes two files and refuses "-"; so does a second command writing "-".
 
 Output files: each one is complete or not written at all (a temporary file
 beside it, renamed into place); save replaces OUT.car and OUT.kon together. An
@@ -145,13 +160,29 @@ GeoJSON follows RFC 7946 (longitude and latitude, WGS 84).
 longer, with their connections and unjoined ends. .car and .kon files are never
 affected.
 
+What is printed: the messages "Hotovo" and "Počet chyb N" on standard output,
+errors on standard error, a progress bar on standard error when it is a
+terminal (--no-progress: never). -q/--quiet leaves only the errors; -v/--verbose
+adds the image library's warnings and, after each command, its time
+("mezorin-cli: vectorize: 0.412 s") on standard error (in a batch the warnings
+only; the line of each FILE has its time). --json prints instead one JSON object
+per file on standard output, one a line (JSON Lines): "file", "ok", "lines",
+"connections", "unjoined_ends" (the N of "Počet chyb N"; null for a command that
+did not run), "seconds", "written" (the files written) and, for a file that
+failed, "error"; in a single run a file is each open with the commands after
+it, in a batch each FILE.
+
 Exit status: 0 success; 1 a command failed (its message is printed and the run
 stops; files written by earlier commands stay; in a batch: any FILE failed);
 2 a usage error. A standard output closed early (| head) does not stop the
 commands; it is reported once at the end and does not change the status.
 
 Examples:
+  mezorin-cli scan.png
+  mezorin-cli -q map.bis map.car
   mezorin-cli open map.bis repair thin-auto vectorize join save map.car
+  mezorin-cli --format geojson open scan.png vectorize join export - | jq .
+  mezorin-cli --json scan.png scan.geojson
   mezorin-cli --threshold 140 open scan.png vectorize join export scan.svg
   mezorin-cli --invert --world scan.tfw --srs EPSG:5514 open scan.tif vectorize save scan.car
   curl -s https://example.org/scan.png | mezorin-cli open - vectorize save scan.car
@@ -203,21 +234,23 @@ std::vector<CommandStep> ParseSteps(const std::vector<std::string>& words, const
             const std::size_t n = static_cast<std::size_t>(info->argumentCount());
             const std::size_t have = std::min(n, words.size() - i - 1);
             try {
-                step.profile = ParseProfile(std::vector<std::string>(words.begin() + static_cast<std::ptrdiff_t>(i) + 1,
-                                                                     words.begin() + static_cast<std::ptrdiff_t>(i + 1 + have)));
+                step.profile =
+                    ParseProfile(std::vector<std::string>(words.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                                                          words.begin() + static_cast<std::ptrdiff_t>(i + 1 + have)));
             } catch (const MezorinError& e) {
                 throw UsageError{e.what()};
             }
             step.profile.mapCoordinates = mapProfiles;
             i += n;
         }
-        if (step.command == Command::Export && !Exportable(step.path, options))
+        const bool toStdout = step.path == kStandardOutput && step.command != Command::Open;
+        if (step.command == Command::Export && !toStdout && !Exportable(step.path, options))
             throw UsageError{options.mapExport != nullptr
                                  ? "'export' needs a name ending in .svg, .gpkg, .shp, .geojson, .fgb, .gml, .kml or "
                                    ".dxf (or --format NAME), not '" +
                                        step.path + "'"
                                  : "'export' needs a name ending in .svg, .dxf or .geojson, not '" + step.path + "'"};
-        if (step.command == Command::Render && !HasExtension(step.path, ".png"))
+        if (step.command == Command::Render && !toStdout && !HasExtension(step.path, ".png"))
             throw UsageError{"'render' writes PNG; give a name ending in .png, not '" + step.path + "'"};
         steps.push_back(std::move(step));
     }
@@ -262,19 +295,40 @@ double ParseDistance(const char* option, const std::string& text) {
 }
 
 // The image library's warnings with --verbose, one whole line at a time
-// (batch workers share it).
+// (batch workers share it), after clearing the progress bar if there is one.
 class ErrorStreamNotes : public MessageSink {
 public:
     explicit ErrorStreamNotes(std::ostream& err) : err_(err) {}
     void showMessage(const std::string& text) override {
         const std::lock_guard<std::mutex> lock(mutex_);
+        if (bar != nullptr) bar->finish();
         err_ << kProgram << ": " << text << std::endl;
     }
+
+    TerminalProgress* bar = nullptr;
 
 private:
     std::mutex mutex_;
     std::ostream& err_;
 };
+
+// A word that stands for an input file rather than a command: "-" or an
+// existing file that is not a folder.
+bool NamesInput(const std::string& word) {
+    if (word == "-") return true;  // standard input
+    std::error_code ec;
+    const auto status = std::filesystem::status(word, ec);
+    return !ec && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
+}
+
+// What the whole job writes without OUT: GeoPackage where export writes it.
+std::string DefaultOutputExtension() { return cli::MapExports() != nullptr ? ".gpkg" : ".geojson"; }
+
+// --format: the format of an export to standard output.
+std::optional<ExportFormat> StreamFormat(std::string name) {
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ExportFormatOf("-." + name);
+}
 
 // What the arguments ask for.
 struct Request {
@@ -287,7 +341,10 @@ struct Request {
     std::string simplify;       // --simplify, --min-length: read into options.mapExportOptions
     std::string minLength;
     bool mapProfiles = false;  // --map
-    bool verbose = false;       // the image library's warnings on standard error
+    bool verbose = false;      // the image library's warnings and the commands' times on standard error
+    bool quiet = false;        // errors only
+    bool json = false;         // one summary per file on standard output, nothing else there
+    bool wholeJob = false;     // IN [OUT] without command words
     cli::ImageOptions image;
     RunOptions options;
     bool batch = false;
@@ -302,10 +359,13 @@ std::optional<int> ParseArguments(const std::vector<std::string>& args, Request&
     CLI::App app{
         "Mezorin: turns the ink strokes of a one-bit raster or a scanned image into vector polylines, joins "
         "the pieces that belong together, and saves or exports the result.\n"
-        "One file:  mezorin-cli [OPTIONS] COMMAND...\n"
-        "A batch:   mezorin-cli --batch OUTDIR [--jobs N] [OPTIONS] COMMAND... -- FILE...",
+        "The whole job: mezorin-cli [OPTIONS] IN [OUT]\n"
+        "One file:      mezorin-cli [OPTIONS] COMMAND...\n"
+        "A batch:       mezorin-cli --batch OUTDIR [--jobs N] [OPTIONS] COMMAND... -- FILE...",
         kProgram};
-    app.footer(kHelpFooter);
+    std::string footer = kHelpFooter;
+    footer.replace(footer.find("@EXT@"), 5, DefaultOutputExtension());
+    app.footer(footer);
     app.add_flag("--no-progress", request.noProgress, "Never draw a progress bar");
     CLI::Option* thresholdOption =
         app.add_option("--threshold", request.threshold,
@@ -327,7 +387,8 @@ std::optional<int> ParseArguments(const std::vector<std::string>& args, Request&
     CLI::Option* formatOption =
         app.add_option("--format", request.options.mapExportOptions.format,
                        "Write map exports in this GDAL/OGR vector format (e.g. GPKG, \"ESRI Shapefile\", GeoJSON, "
-                       "FlatGeobuf, GML, KML, DXF, CSV), whatever the name's extension (.svg excepted)")
+                       "FlatGeobuf, GML, KML, DXF, CSV), whatever the name's extension (.svg excepted); for 'export -' "
+                       "(standard output): svg, dxf or geojson")
             ->type_name("NAME");
     CLI::Option* simplifyOption =
         app.add_option("--simplify", request.simplify,
@@ -341,7 +402,16 @@ std::optional<int> ParseArguments(const std::vector<std::string>& args, Request&
             ->type_name("L");
     app.add_flag("--map", request.mapProfiles,
                  "The points of 'elevate' are map coordinates (of the raster's georeference) rather than pixels");
-    app.add_flag("-v,--verbose", request.verbose, "Also print the image library's warnings (on standard error)");
+    CLI::Option* verboseOption =
+        app.add_flag("-v,--verbose", request.verbose,
+                     "Also print the image library's warnings and the time of each command (on standard error)");
+    app.add_flag("-q,--quiet", request.quiet,
+                 "Print nothing but errors: no progress bar, no \"Hotovo\" or \"Počet chyb N\", no line per file "
+                 "of a batch")
+        ->excludes(verboseOption);
+    app.add_flag("--json", request.json,
+                 "Print one JSON object per file on standard output (lines, connections, unjoined ends, seconds, "
+                 "files written), one a line, and nothing else there");
     app.add_flag("--svg-raster", request.options.svgRaster,
                  "Put the raster that vectorize traced under the lines of an SVG export");
     CLI::Option* batchOption =
@@ -386,12 +456,20 @@ std::optional<int> ParseArguments(const std::vector<std::string>& args, Request&
         if (worldOption->count() > 0) request.options.geoTransform = cli::LoadWorldFile(request.worldFile);
         if (srsOption->count() > 0) request.options.srsWkt = cli::LoadCoordinateSystem(request.srsDefinition);
         request.options.mapExport = cli::MapExports();
-        const bool mapOptions = formatOption->count() + simplifyOption->count() + minLengthOption->count() > 0;
+        const bool mapOptions = (formatOption->count() > 0 && !StreamFormat(request.options.mapExportOptions.format)) ||
+                                simplifyOption->count() + minLengthOption->count() > 0;
         if (mapOptions && request.options.mapExport == nullptr)
-            throw UsageError{"--format, --simplify and --min-length need GDAL, and this mezorin-cli was built without it"};
-        if (formatOption->count() > 0)
-            if (const auto why = request.options.mapExport->whyUnknownFormat(request.options.mapExportOptions.format))
-                throw UsageError{"--format: " + *why};
+            throw UsageError{
+                "--format, --simplify and --min-length need GDAL, and this mezorin-cli was built without it"};
+        if (formatOption->count() > 0) {
+            // svg, dxf and geojson are also the formats of 'export -', which the
+            // program writes itself.
+            request.options.streamFormat = StreamFormat(request.options.mapExportOptions.format);
+            if (!request.options.streamFormat)
+                if (const auto why =
+                        request.options.mapExport->whyUnknownFormat(request.options.mapExportOptions.format))
+                    throw UsageError{"--format: " + *why};
+        }
         if (simplifyOption->count() > 0)
             request.options.mapExportOptions.simplify = ParseDistance("--simplify", request.simplify);
         if (minLengthOption->count() > 0)
@@ -412,13 +490,68 @@ struct Plan {
     std::vector<cli::BatchJob> jobs;
 };
 
+// IN [OUT] without command words: the commands of the whole job.
+std::vector<std::string> WholeJobWords(const std::vector<std::string>& words, const RunOptions& options) {
+    const std::string& input = words[0];
+    if (words.size() > 2)
+        throw UsageError{"'" + input +
+                         "' is a file, not a command: give IN [OUT] alone for the whole job, or start "
+                         "the commands with 'open " +
+                         input + "' (see --help)"};
+    std::string output;
+    if (words.size() == 2) {
+        output = words[1];
+    } else {
+        if (input == kStandardOutput) throw UsageError{"reading standard input ('-') needs OUT after it"};
+        output = std::filesystem::path(input).filename().replace_extension(DefaultOutputExtension()).string();
+    }
+    if (output.empty()) throw UsageError{"OUT is empty"};
+    std::vector<std::string> result = {"open", input, "vectorize", "join"};
+    if (HasExtension(output, ".car")) {
+        result.insert(result.end(), {"save", output});
+    } else {
+        if (output != kStandardOutput && !Exportable(output, options))
+            throw UsageError{"OUT must end in .car or in a format 'export' writes (see --help), not '" + output + "'"};
+        result.insert(result.end(), {"export", output});
+    }
+    return result;
+}
+
+// The rules of "-" as an output: one command at most writes it, in a format
+// it can tell, and it does not share standard output with --json.
+void CheckStandardOutput(const std::vector<CommandStep>& steps, const Request& request) {
+    int writers = 0;
+    for (const CommandStep& step : steps) {
+        if (step.command == Command::Open || step.path != kStandardOutput) continue;
+        if (step.command == Command::Save)
+            throw UsageError{
+                "'save' writes two files (OUT.car and OUT.kon) and cannot write them to standard output "
+                "('-'); give it a file name"};
+        if (step.command == Command::Export && !request.options.streamFormat)
+            throw UsageError{
+                "'export -' writes to standard output, and needs --format svg, dxf or geojson (map "
+                "formats are written to files)"};
+        ++writers;
+    }
+    if (writers > 1) throw UsageError{"only one command can write to standard output ('-')"};
+    if (writers > 0 && request.json)
+        throw UsageError{"--json prints to standard output, so no command can write there ('-') with it"};
+}
+
 Plan CheckRequest(Request& request) {
     Plan plan;
     if (request.batch && request.batchDir.empty()) throw UsageError{"--batch needs an output folder"};
+    if (!request.batch && !request.words.empty() && FindCommand(request.words[0]) == nullptr) {
+        if (!NamesInput(request.words[0]))
+            throw UsageError{"'" + request.words[0] + "' is neither a command nor an existing file (see --help)"};
+        request.words = WholeJobWords(request.words, request.options);
+        request.wholeJob = true;
+    }
     plan.steps = ParseSteps(request.words, request.options, request.mapProfiles);
     if (plan.steps.empty())
-        throw UsageError{request.batch ? "no commands given (e.g. 'vectorize save {name}.car'; see --help)"
-                                       : "no commands given (start with 'open IN.bis'; see --help)"};
+        throw UsageError{
+            request.batch ? "no commands given (e.g. 'vectorize save {name}.car'; see --help)"
+                          : "no commands given (give IN [OUT] for the whole job, or start with 'open IN'; see --help)"};
     if (request.batch) {
         std::vector<CommandStep> withOpen{{Command::Open, "FILE"}};
         withOpen.insert(withOpen.end(), plan.steps.begin(), plan.steps.end());
@@ -428,6 +561,7 @@ Plan CheckRequest(Request& request) {
         CheckOrder(plan.steps, 1);
         if (auto why = WhyOverwritesInput(plan.steps)) throw UsageError{*why};
     }
+    CheckStandardOutput(plan.steps, request);
     for (const CommandStep& step : plan.steps) {
         if (step.command == Command::Render && !cli::HaveQt())
             throw UsageError{"'render' needs Qt, and this mezorin-cli was built without it"};
@@ -468,15 +602,59 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     if (request.verbose) request.image.diagnostics = &notes;
     if (request.batch) {
         const unsigned threads = request.jobs > 0 ? request.jobs : std::max(1u, std::thread::hardware_concurrency());
+        const cli::BatchOutput output{request.quiet, request.json};
         const int status =
-            cli::RunBatch(plan.jobs, request.image, request.options, request.batchDir, threads, out, err);
+            cli::RunBatch(plan.jobs, request.image, request.options, request.batchDir, threads, output, out, err);
         ReportLostOutput(out, err, kProgram);
         return status;
     }
-    const bool showProgress = !request.noProgress && &err == &std::cerr && ::isatty(STDERR_FILENO) == 1;
+
+    const bool showProgress =
+        !request.noProgress && !request.quiet && &err == &std::cerr && ::isatty(STDERR_FILENO) == 1;
+    TerminalProgress bar(stderr, showProgress);
+    notes.bar = &bar;
+    // With a command writing to standard output, the messages go to standard error.
+    const bool outputIsStream = std::any_of(plan.steps.begin(), plan.steps.end(), [](const CommandStep& s) {
+        return s.command != Command::Open && s.path == kStandardOutput;
+    });
+    std::ostream& messages = outputIsStream ? err : out;
+
+    ConsoleOptions console;
+    console.progress = &bar;
+    console.showMessages = !request.quiet && !request.json;
+    console.showTimes = request.verbose;
+    std::optional<cli::FileSummary> file;  // --json: the file of the last open
+    auto print = [&] {
+        if (file) out << file->json() << std::endl;
+        file.reset();
+    };
+    if (request.json) {
+        console.ran = [&](const CommandStep& step, const Session& session, double seconds) {
+            if (step.command == Command::Open) {
+                print();
+                file.emplace().file = step.path;
+            }
+            file->ran(step, session, seconds);
+        };
+        console.failed = [&](const CommandStep& step, const std::string& message) {
+            if (step.command == Command::Open || !file) {
+                print();
+                file.emplace().file = step.path;
+            }
+            file->error = message;
+        };
+    }
     const std::unique_ptr<ImageSupport> images = cli::MakeImageSupport(request.image, nullptr);
-    return RunOnConsole(plan.steps, *images, request.options, showProgress, kProgram, out,
-                        err);  // reports a closed `out`
+    const int status = RunOnConsole(plan.steps, *images, request.options, console, kProgram, messages, err);
+    print();
+    if (status == 0 && request.wholeJob && console.showMessages && !outputIsStream) {
+        const std::vector<std::string> written = OutputsOf(plan.steps.back());
+        messages << "wrote " << written[0];
+        if (written.size() > 1) messages << " and " << written[1];
+        messages << std::endl;
+    }
+    ReportLostOutput(out, err, kProgram);
+    return status;
 }
 
 }  // namespace mz

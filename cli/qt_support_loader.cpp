@@ -1,41 +1,19 @@
 // The Qt parts loaded on first use from mezorin-cli-qt.so beside the program:
 // opening selection files, vectorizing, joining, saving and exporting without
 // the raster never load Qt.
-#include <dlfcn.h>
-#include <unistd.h>
-
-#include <climits>
-#include <filesystem>
-
+#include "cli/module_loader.h"
 #include "cli/qt_module.h"
 #include "cli/qt_support.h"
-#include "io/file_util.h"
 
 namespace mz::cli {
 namespace {
 
 constexpr const char* kModuleName = "mezorin-cli-qt.so";
 
-std::string ModulePath() {
-    char self[PATH_MAX];
-    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return kModuleName;
-    return (std::filesystem::path(std::string(self, static_cast<std::size_t>(n))).parent_path() / kModuleName).string();
-}
-
 // Loads the module once; a failure is thrown again to every caller.
 const QtModuleApi& Module() {
-    static const QtModuleApi* api = [] {
-        const std::string path = ModulePath();
-        void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (handle == nullptr) {
-            const char* why = ::dlerror();
-            throw MezorinError("cannot load the image support " + Quoted(path) + ": " + (why ? why : "unknown error"));
-        }
-        auto* entry = reinterpret_cast<const QtModuleApi* (*)()>(::dlsym(handle, "MezorinCliQtModule"));
-        if (entry == nullptr) throw MezorinError(Quoted(path) + " is not mezorin-cli's image support");
-        return entry();
-    }();
+    static const QtModuleApi* api =
+        static_cast<const QtModuleApi*>(LoadModule(kModuleName, "MezorinCliQtModule", "the image support"));
     return *api;
 }
 
@@ -66,10 +44,7 @@ private:
 
 }  // namespace
 
-bool HaveQt() {
-    std::error_code ec;
-    return std::filesystem::exists(ModulePath(), ec);
-}
+bool HaveQt() { return HaveModule(kModuleName); }
 
 std::unique_ptr<ImageSupport> MakeQtImageSupport(std::optional<int> threshold, bool invert, std::mutex* drawingLock) {
     return std::make_unique<LazyImageSupport>(threshold, invert, drawingLock);

@@ -59,7 +59,11 @@ void ExportResult(const std::string& path, const ExportContent& content) {
     const std::optional<ExportFormat> format = ExportFormatOf(path);
     if (!format)
         throw MezorinError("cannot export to " + Quoted(path) + ": the name must end in .svg, .dxf or .geojson");
-    switch (*format) {
+    ExportResult(path, *format, content);
+}
+
+void ExportResult(const std::string& path, ExportFormat format, const ExportContent& content) {
+    switch (format) {
         case ExportFormat::Svg: WriteFileAtomically(path, SvgText(content)); break;
         case ExportFormat::Dxf: WriteFileAtomically(path, DxfText(content)); break;
         case ExportFormat::GeoJson: WriteFileAtomically(path, GeoJsonText(content)); break;

@@ -56,5 +56,7 @@ std::string GeoJsonText(const ExportContent& content);
 // file beside the target, renamed into place). Throws MezorinError for an
 // unknown extension or a file that cannot be written.
 void ExportResult(const std::string& path, const ExportContent& content);
+// The same in the given format, whatever the name (kStandardOutput included).
+void ExportResult(const std::string& path, ExportFormat format, const ExportContent& content);
 
 }  // namespace mz

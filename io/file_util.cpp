@@ -306,6 +306,14 @@ struct Cleanup {
 namespace detail {
 
 void WriteFilesAtomically(const std::vector<OutputFile>& files, RenameFunction rename) {
+    for (const OutputFile& f : files) {
+        if (f.path != kStandardOutput) continue;
+        if (files.size() > 1) throw MezorinError("cannot write several files to standard output ('-')");
+        int err = 0;
+        WriteAll(STDOUT_FILENO, f.bytes, err);
+        if (err != 0) Fail("to standard output", ErrnoText(err));
+        return;
+    }
     std::vector<Target> targets;
     targets.reserve(files.size());
     for (const OutputFile& f : files) {

@@ -21,6 +21,9 @@ std::string ErrnoText(int err);
 // the same file, whatever their spelling, links or hard links.
 std::optional<std::pair<dev_t, ino_t>> FileIdentity(const std::string& path);
 
+// The output name that stands for standard output.
+inline constexpr char kStandardOutput[] = "-";
+
 // One output: its name and its complete contents.
 struct OutputFile {
     std::string path;
@@ -43,6 +46,9 @@ struct OutputFile {
 //   removed.
 // - Every target is checked before the first rename; if a later rename still
 //   fails, the files renamed before it are put back.
+//
+// The name kStandardOutput ("-") writes the one file straight to standard
+// output.
 //
 // Throws MezorinError naming the file and the problem.
 void WriteFilesAtomically(const std::vector<OutputFile>& files);

@@ -116,6 +116,7 @@ std::optional<std::string> WhyOverwritesInput(const std::vector<CommandStep>& st
             continue;
         }
         for (const std::string& output : OutputsOf(step)) {
+            if (output == kStandardOutput) continue;
             const auto id = FileIdentity(output);
             if (!id) continue;
             for (const auto& [input, inputId] : inputs)
@@ -357,6 +358,15 @@ bool CommandRunner::redo() {
 void CommandRunner::save(const std::string& path) { SaveResult(path, session_.theMap, session_.connections); }
 
 void CommandRunner::exportTo(const std::string& path) {
+    if (path == kStandardOutput) {
+        if (!options.streamFormat)
+            throw MezorinError("an export to standard output needs its format (svg, dxf or geojson)");
+        ExportContent content{session_.theMap, session_.connections, {}};
+        if (options.svgRaster && options.streamFormat == ExportFormat::Svg)
+            content.rasterPng = tracedRaster_ ? *tracedRaster_ : host_.images().rasterPng(session_.pixels);
+        ExportResult(path, *options.streamFormat, content);
+        return;
+    }
     const bool svg = ExportFormatOf(path) == ExportFormat::Svg;
     if (!svg && options.mapExport != nullptr && options.mapExport->handles(path, options.mapExportOptions.format)) {
         const MapExportContent content{session_.theMap, session_.connections, session_.georef, session_.heights};
@@ -368,7 +378,7 @@ void CommandRunner::exportTo(const std::string& path) {
                            ": the name must end in .svg, .gpkg, .shp, .geojson, .fgb, .gml, .kml or .dxf (or give "
                            "the format with --format)");
     ExportContent content{session_.theMap, session_.connections, {}};
-    if (options.svgRaster && ExportFormatOf(path) == ExportFormat::Svg)
+    if (options.svgRaster && svg)
         content.rasterPng = tracedRaster_ ? *tracedRaster_ : host_.images().rasterPng(session_.pixels);
     ExportResult(path, content);
 }
@@ -381,8 +391,9 @@ void CommandRunner::elevate(const Profile& profile) {
             session_.georef.geoTransform ? *session_.georef.geoTransform : std::array<double, 6>{0, 1, 0, 0, 0, -1};
         const double det = t[1] * t[5] - t[2] * t[4];
         if (det == 0)
-            throw MezorinError("'elevate': the raster's georeference maps every pixel onto one line; map coordinates "
-                               "cannot be turned into pixels");
+            throw MezorinError(
+                "'elevate': the raster's georeference maps every pixel onto one line; map coordinates "
+                "cannot be turned into pixels");
         // From map coordinates to pixel corners, then to the pixel whose centre it is.
         auto toPixel = [&](ProfilePoint p) {
             const double dx = p.x - t[0];

@@ -18,6 +18,7 @@
 #include "document/pixel_grid.h"
 #include "document/progress.h"
 #include "document/session.h"
+#include "io/export.h"
 #include "io/raster_file_kind.h"
 #include "session/command_state.h"
 #include "session/edits.h"
@@ -114,7 +115,7 @@ Profile ParseProfile(const std::vector<std::string>& words);
 // One command with what follows it, as a list of them is given on the command line.
 struct CommandStep {
     Command command;
-    std::string path;  // for the commands that take one
+    std::string path;   // for the commands that take one
     Profile profile{};  // for elevate
 };
 
@@ -156,6 +157,9 @@ struct RunOptions {
     const MapExportSupport* mapExport = nullptr;
     // --format, --simplify, --min-length for map exports.
     MapExportOptions mapExportOptions;
+    // The format of an export to standard output (kStandardOutput), which has
+    // no extension to tell it; the program writes it itself.
+    std::optional<ExportFormat> streamFormat;
 };
 
 // Runs commands on one session for one front end. A command that fails throws

@@ -1,5 +1,6 @@
 #include "session/console.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -27,15 +28,20 @@ namespace {
 
 class ConsoleHost : public CommandHost {
 public:
-    ConsoleHost(ImageSupport& images, bool showProgress, std::ostream& out)
-        : images_(images), progress_(stderr, showProgress), messages_(out) {}
+    ConsoleHost(ImageSupport& images, TerminalProgress& progress, bool showMessages, std::ostream& out)
+        : images_(images), progress_(progress), showMessages_(showMessages), messages_(out) {}
     TerminalProgress& progress() override { return progress_; }
     ImageSupport& images() override { return images_; }
-    void showMessage(const std::string& text) override { messages_.showMessage(text); }
+    void showMessage(const std::string& text) override {
+        if (!showMessages_) return;
+        progress_.finish();  // the message on a line of its own, not after the bar
+        messages_.showMessage(text);
+    }
 
 private:
     ImageSupport& images_;
-    TerminalProgress progress_;
+    TerminalProgress& progress_;
+    bool showMessages_;
     StreamMessages messages_;
 };
 
@@ -43,33 +49,51 @@ private:
 
 int RunOnConsole(const std::vector<CommandStep>& steps, ImageSupport& images, const RunOptions& options,
                  bool showProgress, std::string_view program, std::ostream& out, std::ostream& err) {
+    TerminalProgress progress(stderr, showProgress);
+    ConsoleOptions console;
+    console.progress = &progress;
+    return RunOnConsole(steps, images, options, console, program, out, err);
+}
+
+int RunOnConsole(const std::vector<CommandStep>& steps, ImageSupport& images, const RunOptions& options,
+                 const ConsoleOptions& console, std::string_view program, std::ostream& out, std::ostream& err) {
     if (const auto why = WhyOverwritesInput(steps)) {
         err << program << ": " << *why << "\n";
         return 1;
     }
     KeepRunningWhenOutputCloses();
-    ConsoleHost host(images, showProgress, out);
+    TerminalProgress noBar(stderr, false);
+    TerminalProgress& progress = console.progress != nullptr ? *console.progress : noBar;
+    ConsoleHost host(images, progress, console.showMessages, out);
     Session session;
     CommandState state;
     CommandRunner runner(session, state, host);
     runner.options = options;
-    TerminalProgress& progress = host.progress();
     for (const CommandStep& step : steps) {
         progress.setLabel(std::string(commandName(step.command)));
+        const auto start = std::chrono::steady_clock::now();
+        std::string failure;
         try {
             runner.run(step);
-            progress.finish();
         } catch (const std::bad_alloc&) {
-            progress.finish();
-            err << program << ": not enough memory for '" << commandName(step.command) << "'\n";
-            ReportLostOutput(out, err, program);
-            return 1;
+            failure = "not enough memory for '" + std::string(commandName(step.command)) + "'";
         } catch (const std::exception& e) {
-            progress.finish();
-            err << program << ": " << commandName(step.command) << ": " << e.what() << "\n";
+            failure = std::string(commandName(step.command)) + ": " + e.what();
+        }
+        progress.finish();
+        if (!failure.empty()) {
+            err << program << ": " << failure << "\n";
+            if (console.failed) console.failed(step, failure);
             ReportLostOutput(out, err, program);
             return 1;
         }
+        const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+        if (console.showTimes) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%.3f", seconds.count());
+            err << program << ": " << commandName(step.command) << ": " << text << " s\n";
+        }
+        if (console.ran) console.ran(step, session, seconds.count());
     }
     ReportLostOutput(out, err, program);
     return 0;

@@ -2,6 +2,7 @@
 // bar on standard error, a failure as one line naming the command.
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -42,5 +43,26 @@ void ReportLostOutput(std::ostream& out, std::ostream& err, std::string_view pro
 // otherwise.
 int RunOnConsole(const std::vector<CommandStep>& steps, ImageSupport& images, const RunOptions& options,
                  bool showProgress, std::string_view program, std::ostream& out, std::ostream& err);
+
+class TerminalProgress;
+
+// What RunOnConsole shows besides errors, and who hears of each command.
+struct ConsoleOptions {
+    // The progress bar to draw on; none when null.
+    TerminalProgress* progress = nullptr;
+    // The commands' messages ("Hotovo", "Počet chyb N") on `out`.
+    bool showMessages = true;
+    // After each command, "PROGRAM: COMMAND: 0.123 s" on `err`.
+    bool showTimes = false;
+    // After each command that ran: the session as it left it, its seconds.
+    std::function<void(const CommandStep&, const Session&, double seconds)> ran;
+    // A command that failed, with its message (as printed after "PROGRAM: ").
+    std::function<void(const CommandStep&, const std::string& message)> failed;
+};
+
+// RunOnConsole with these options. The bar is cleared before any line is
+// printed.
+int RunOnConsole(const std::vector<CommandStep>& steps, ImageSupport& images, const RunOptions& options,
+                 const ConsoleOptions& console, std::string_view program, std::ostream& out, std::ostream& err);
 
 }  // namespace mz

@@ -42,6 +42,8 @@ public:
     }
     void showMessage(const QString& text) override { messages << text; }
     void showError(const QString& text) override { errors << text; }
+    std::optional<std::pair<double, double>> heights{{100.0, 10.0}};
+    std::optional<std::pair<double, double>> askHeights(double, double) override { return heights; }
 };
 
 std::uint8_t Pattern(int x, int y) { return static_cast<std::uint8_t>((x / 3 + y / 2 + (x * y) % 5) % 2); }
@@ -117,6 +119,7 @@ private slots:
     void undoAndRedo();
     void historyKeepsToItsBudget();
     void statusBar();
+    void contourProfile();
 };
 
 void ReviewTest::reducedAndMagnifiedRaster_data() {
@@ -229,7 +232,7 @@ void ReviewTest::zoomFitAndOneToOne() {
     QWheelEvent down(QPointF(10, 10), form.Image1->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120),
                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(form.Image1, &down);
-    QVERIFY(form.ScrollBar2->value() > v0);
+    QCOMPARE(form.ScrollBar2->value(), v0 + 60);  // one notch: 60 screen pixels
     QWheelEvent sideways(QPointF(10, 10), form.Image1->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120),
                          Qt::NoButton, Qt::ShiftModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(form.Image1, &sideways);
@@ -241,6 +244,17 @@ void ReviewTest::zoomFitAndOneToOne() {
     QTest::mouseMove(form.Image1, QPoint(60, 100));
     QTest::mouseRelease(form.Image1, Qt::MiddleButton, Qt::NoModifier, QPoint(60, 100));
     QCOMPARE(form.ScrollBar1->value(), h1 + 40);
+    // So does a left drag with Space held; a left click alone does not.
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QApplication::sendEvent(form.Image1, &space);
+    QTest::mousePress(form.Image1, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+    QTest::mouseMove(form.Image1, QPoint(100, 70));
+    QTest::mouseRelease(form.Image1, Qt::LeftButton, Qt::NoModifier, QPoint(100, 70));
+    QKeyEvent spaceUp(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QApplication::sendEvent(form.Image1, &spaceUp);
+    QCOMPARE(form.ScrollBar2->value(), v0 + 60 + 30);
+    QTest::mouseClick(form.Image1, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+    QCOMPARE(form.ScrollBar2->value(), v0 + 60 + 30);
     QVERIFY(ui.errors.isEmpty());
 }
 
@@ -458,6 +472,41 @@ void ReviewTest::statusBar() {
     QTest::mouseMove(form.Image1, OnView(form, Hbod2D{10, 20}));
     QCOMPARE(form.review()->cursorLabel->text(), QStringLiteral("x 10, y 20  mapa 1021.00, 4959.00"));
     QVERIFY(ui.errors.isEmpty());
+}
+
+void ReviewTest::contourProfile() {
+    FakeUserInterface ui;
+    TForm1 form(ui);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    LoadThreeLines(form);
+    QVERIFY(!form.review()->profile->isEnabled());  // heights need a join first
+    form.commands.afterJoin();
+    form.FormResize();
+    QVERIFY(form.review()->profile->isEnabled());
+    form.review()->profile->setChecked(true);
+
+    // From above line 0 down across it and then across the upright line 2.
+    QTest::mouseClick(form.Image1, Qt::LeftButton, Qt::NoModifier, OnView(form, Hbod2D{50, 30}));
+    QCOMPARE(form.review()->messageLabel->text(), QStringLiteral("Klikněte na konec profilu"));
+    QTest::mouseClick(form.Image1, Qt::LeftButton, Qt::NoModifier, OnView(form, Hbod2D{65, 230}));
+    QVERIFY2(ui.errors.isEmpty(), qPrintable(ui.errors.join('\n')));
+    const auto& heights = form.session.heights;
+    QCOMPARE(heights.size(), std::size_t{3});
+    QCOMPARE(heights[0], std::optional<double>(100.0));
+    QCOMPARE(heights[1], std::optional<double>());
+    QCOMPARE(heights[2], std::optional<double>(110.0));
+    QTest::mouseMove(form.Image1, OnView(form, Hbod2D{60, 200}));
+    QCOMPARE(form.review()->lineLabel->text(), QStringLiteral("čára 2 výška 110"));
+    // The heights are drawn over the picture, which stays the renderer's.
+    QCOMPARE(form.Image1->picture(), Current(form));
+
+    // A cancelled question changes nothing.
+    ui.heights.reset();
+    QTest::mouseClick(form.Image1, Qt::LeftButton, Qt::NoModifier, OnView(form, Hbod2D{50, 30}));
+    QTest::mouseClick(form.Image1, Qt::LeftButton, Qt::NoModifier, OnView(form, Hbod2D{200, 30}));
+    QCOMPARE(heights[0], std::optional<double>(100.0));
+    QCOMPARE(heights[1], std::optional<double>());
 }
 
 QTEST_MAIN(ReviewTest)

@@ -193,9 +193,12 @@ TEST_F(WithGui, BatchThroughThePipelineIntoEveryFormat) {
         EXPECT_TRUE(QImage::fromData(png).convertToFormat(QImage::Format_RGB32) ==
                     sample.convertToFormat(QImage::Format_RGB32));
 
-        // DXF and GeoJSON are map exports: without georeferencing x is the
-        // column and y minus the row, at pixel corners.
-        auto onMap = [](const json& polylines) {
+        // With GDAL, DXF and GeoJSON are map exports: without georeferencing x
+        // is the column and y minus the row, at pixel corners; GeoJSON holds
+        // one layer a file. Without GDAL they are in pixels, y downward.
+        const bool map = MEZORIN_HAVE_GDAL_EXPORTS != 0;
+        auto onMap = [&](const json& polylines) {
+            if (!map) return polylines;
             json out = json::array();
             for (const json& polyline : polylines) {
                 json points = json::array();
@@ -211,15 +214,19 @@ TEST_F(WithGui, BatchThroughThePipelineIntoEveryFormat) {
         EXPECT_EQ(dxf.json["lines"], onMap(expected.lines));
         EXPECT_EQ(dxf.json["connections"], onMap(expected.connections));
 
-        auto geometries = [&](const std::string& path) {
+        // The geometries of the GeoJSON features of `kind` ("line",
+        // "connection"; any in a file of its own).
+        auto geometries = [&](const std::string& path, const char* kind) {
             json out = json::array();
-            const json collection = json::parse(ReadAll(path));  // kept alive for the loop
+            const json collection = json::parse(ReadAll(path));
             for (const json& f : collection["features"])
-                if (!f["geometry"].is_null()) out.push_back(f["geometry"]["coordinates"]);
+                if (!f["geometry"].is_null() && (map || f["properties"]["kind"] == kind))
+                    out.push_back(f["geometry"]["coordinates"]);
             return out;
         };
-        EXPECT_EQ(geometries(base + "_lines.geojson"), onMap(expected.lines));
-        EXPECT_EQ(geometries(base + "_connections.geojson"), onMap(expected.connections));
+        EXPECT_EQ(geometries(base + (map ? "_lines.geojson" : ".geojson"), "line"), onMap(expected.lines));
+        EXPECT_EQ(geometries(base + (map ? "_connections.geojson" : ".geojson"), "connection"),
+                  onMap(expected.connections));
 
         EXPECT_EQ(QImage(QString::fromStdString(base + ".png")).size(), QSize(1200, 500));
     }

@@ -47,7 +47,8 @@ TEST(CommandLine, OrderIsCheckedBeforeAnythingRuns) {
         {{"open", dir.path("in.bis"), "frobnicate"}, "unknown command 'frobnicate'"},
         {{"--bogus"}, "--bogus"},
         {{"open", dir.path("in.bis"), "export", dir.path("x.svg")}, "'export'"},
-        {{"open", dir.path("in.bis"), "vectorize", "export", dir.path("x.txt")}, "'export' needs a name ending in .svg"},
+        {{"open", dir.path("in.bis"), "vectorize", "export", dir.path("x.txt")},
+         "'export' needs a name ending in .svg"},
         {{"--format", "NoSuchFormat", "open", dir.path("in.bis")}, "--format"},
         {{"--simplify", "-1", "open", dir.path("in.bis")}, "--simplify"},
         {{"--min-length", "abc", "open", dir.path("in.bis")}, "--min-length"},
@@ -154,9 +155,11 @@ TEST(CommandLine, HelpDocumentsTheCommands) {
     const CliResult r = Cli({"--help"});
     EXPECT_EQ(r.code, 0);
     for (const char* word :
-         {"open",   "repair",   "thin-auto", "thin",       "vectorize",   "join",         "save",       "save-raster",
-          "export", "render",   "--batch", "elevate", "--simplify", "--min-length", "--format", "--map", "unjoined_ends", "RFC 7946", "GeoPackage",   "--jobs",     "--threshold", "--svg-raster", "{name}",     ".svg",
-          ".dxf",   ".geojson", "(+2, +2)",  "y downward", "Otsu",        "Hotovo",       "Počet chyb", "Exit status"})
+         {"open",         "repair", "thin-auto",     "thin",       "vectorize",  "join",       "save",
+          "save-raster",  "export", "render",        "--batch",    "elevate",    "--simplify", "--min-length",
+          "--format",     "--map",  "unjoined_ends", "RFC 7946",   "GeoPackage", "--jobs",     "--threshold",
+          "--svg-raster", "{name}", ".svg",          ".dxf",       ".geojson",   "(+2, +2)",   "y downward",
+          "Otsu",         "Hotovo", "Počet chyb",    "Exit status"})
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
 }
 

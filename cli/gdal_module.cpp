@@ -1,0 +1,25 @@
+#include "cli/gdal_module.h"
+
+#include "gis/ogr_export.h"
+#include "rasterio/gdal_image.h"
+#include "rasterio/gdal_image_support.h"
+
+namespace mz::cli {
+namespace {
+
+ImageSupport* MakeGdalImageSupport(ImageSupport* others, std::optional<int> threshold, bool invert,
+                                   MessageSink* diagnostics) {
+    return new GdalImageSupport(others, GdalImageSupport::FixedChoice(threshold, invert), diagnostics);
+}
+
+const MapExportSupport* MapExports() {
+    static const OgrMapExport writer;
+    return &writer;
+}
+
+constexpr GdalModuleApi kGdalApi{&MakeGdalImageSupport, &ReadWorldFile, &CoordinateSystemWkt, &MapExports};
+
+}  // namespace
+}  // namespace mz::cli
+
+extern "C" const mz::cli::GdalModuleApi* MezorinCliGdalModule() { return &mz::cli::kGdalApi; }

@@ -1,0 +1,40 @@
+#include "cli/summary.h"
+
+#include <nlohmann/json.hpp>
+
+#include "io/export.h"
+#include "join/join.h"
+
+namespace mz::cli {
+
+void FileSummary::ran(const CommandStep& step, const Session& session, double stepSeconds) {
+    seconds += stepSeconds;
+    if (step.command == Command::Vectorize) {
+        lines = session.theMap.lineCount;
+        connections.reset();
+        unjoinedEnds.reset();
+    } else if (step.command == Command::Join) {
+        connections = static_cast<int>(ExportedLinks(session.connections).size());
+        unjoinedEnds = CountFreeEnds(session.connections);
+    }
+    for (const std::string& output : OutputsOf(step)) written.push_back(output);
+}
+
+std::string FileSummary::json() const {
+    auto count = [](const std::optional<int>& n) {
+        return n ? nlohmann::ordered_json(*n) : nlohmann::ordered_json(nullptr);
+    };
+    nlohmann::ordered_json object = {{"file", file},
+                                     {"ok", !error.has_value()},
+                                     {"lines", count(lines)},
+                                     {"connections", count(connections)},
+                                     {"unjoined_ends", count(unjoinedEnds)},
+                                     {"seconds", seconds},
+                                     {"written", written}};
+    if (error) object["error"] = *error;
+    // Names are bytes as the system gives them: a name that is not UTF-8
+    // keeps its valid parts rather than failing the summary.
+    return object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+}  // namespace mz::cli
