@@ -120,8 +120,8 @@ void BM_Copy(benchmark::State& state) {
     mz::PixelGrid target(kWidth, kHeight);
     target.fill(0);  // touch every page once, outside the timing
     runTimed(state, "copy", [&](mz::PixelGrid& grid) {
-        std::memcpy(target.data(), grid.data(), grid.size());
-        benchmark::DoNotOptimize(target.data());
+        target.copyFrom(grid);
+        benchmark::DoNotOptimize(target.column(0));
     });
 }
 
@@ -153,7 +153,8 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     std::size_t ink = 0;
-    for (std::size_t i = 0; i < drawing().size(); ++i) ink += drawing().data()[i] == mz::kStroke;
+    for (std::int32_t x = 0; x < drawing().width(); ++x)
+        for (std::int32_t y = 0; y < drawing().height(); ++y) ink += drawing()[x][y] == mz::kStroke;
     std::printf("raster %d x %d, %.1f %% ink\n", kWidth, kHeight, 100.0 * static_cast<double>(ink) / drawing().size());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -80,7 +80,7 @@ void BM_OpenImage(benchmark::State& state) {
         mz::Session session;
         mz::Progress progress;
         mz::ReadImageFile(path, std::nullopt, session, progress);
-        benchmark::DoNotOptimize(session.pixels.data());
+        benchmark::DoNotOptimize(session.pixels.column(0));
     }
 }
 
@@ -91,7 +91,7 @@ void BM_BinarizeDecoded(benchmark::State& state) {
         mz::Progress progress;
         const int threshold = mz::OtsuThreshold(mz::HistogramOf(image));
         mz::PixelGrid grid = mz::BinarizeImage(image, threshold, progress);
-        benchmark::DoNotOptimize(grid.data());
+        benchmark::DoNotOptimize(grid.column(0));
     }
 }
 
@@ -115,7 +115,7 @@ void BM_OpenImageGdal(benchmark::State& state) {
         mz::Progress progress;
         mz::GdalImageSupport images(nullptr, mz::GdalImageSupport::FixedChoice(std::nullopt, false), nullptr);
         mz::OpenRaster(path, session, images, progress);
-        benchmark::DoNotOptimize(session.pixels.data());
+        benchmark::DoNotOptimize(session.pixels.column(0));
     }
 }
 BENCHMARK(BM_OpenImageGdal)->ArgName("file")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);

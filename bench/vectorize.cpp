@@ -110,7 +110,7 @@ mz::PixelGrid ReadBis(const std::string& path) {
     for (std::int32_t y0 = 0; y0 < height; y0 += 64) {
         const std::int32_t y1 = std::min(height, y0 + 64);
         for (std::int32_t x = 0; x < width; ++x) {
-            std::uint8_t* col = grid[x];
+            const mz::PixelGrid::Column col = grid[x];
             for (std::int32_t y = y0; y < y1; ++y) {
                 const std::uint64_t k =
                     static_cast<std::uint64_t>(y) * static_cast<std::uint64_t>(width) + static_cast<std::uint64_t>(x);

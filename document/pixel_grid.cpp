@@ -19,7 +19,7 @@ constexpr std::size_t kMapThreshold = 4 * kHugePage;
 
 }  // namespace
 
-void detail::GridRelease::operator()(std::uint8_t* p) const noexcept {
+void detail::GridRelease::operator()(std::uint64_t* p) const noexcept {
     if (mappedBytes > 0)
         ::munmap(p, mappedBytes);
     else
@@ -29,8 +29,9 @@ void detail::GridRelease::operator()(std::uint8_t* p) const noexcept {
 // A large grid is mapped on a huge-page boundary and marked for transparent
 // huge pages: its first writes then fault it in 2 MiB at a time instead of
 // 4 KiB (where the system has no huge pages the advice is simply ignored).
-std::unique_ptr<std::uint8_t[], detail::GridRelease> PixelGrid::Allocate(std::size_t n) {
-    if (n < kMapThreshold) return {new (std::nothrow) std::uint8_t[n], detail::GridRelease{}};
+std::unique_ptr<PixelGrid::Word[], detail::GridRelease> PixelGrid::Allocate(std::size_t words) {
+    const std::size_t n = words * sizeof(Word);
+    if (n < kMapThreshold) return {new (std::nothrow) Word[words], detail::GridRelease{}};
     const std::size_t bytes = (n + kHugePage - 1) / kHugePage * kHugePage;
     void* raw = ::mmap(nullptr, bytes + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED) return {nullptr, detail::GridRelease{}};
@@ -41,25 +42,29 @@ std::unique_ptr<std::uint8_t[], detail::GridRelease> PixelGrid::Allocate(std::si
     if (kHugePage - head > 0) ::munmap(base + head + bytes, kHugePage - head);
     std::uint8_t* p = base + head;
     ::madvise(p, bytes, MADV_HUGEPAGE);
-    return {p, detail::GridRelease{bytes}};
+    return {reinterpret_cast<Word*>(p), detail::GridRelease{bytes}};
 }
 
 PixelGrid::PixelGrid(std::int32_t width, std::int32_t height) {
     if (width < 0 || height < 0)
         throw MezorinError("invalid raster size " + std::to_string(width) + " x " + std::to_string(height));
-    const std::size_t n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    if (n > 0) {
-        data_ = Allocate(n);
+    const std::size_t stride = (static_cast<std::size_t>(height) + 63) / 64;
+    const std::size_t words = static_cast<std::size_t>(width) * stride;
+    if (words > 0) {
+        data_ = Allocate(words);
         if (!data_)
             throw MezorinError("not enough memory for a raster of " + std::to_string(width) + " x " +
-                               std::to_string(height) + " pixels (" + std::to_string(n / (1024 * 1024)) + " MiB)");
+                               std::to_string(height) + " pixels (" +
+                               std::to_string(words * sizeof(Word) / (1024 * 1024)) + " MiB)");
     }
+    stride_ = stride;
     width_ = width;
     height_ = height;
 }
 
 void PixelGrid::fill(std::uint8_t value) {
-    if (size() > 0) std::memset(data_.get(), value, size());
+    const std::size_t words = static_cast<std::size_t>(width_) * stride_;
+    if (words > 0) std::memset(data_.get(), value != 0 ? 0xFF : 0, words * sizeof(Word));
 }
 
 PixelGrid PixelGrid::clone() const {
@@ -69,7 +74,24 @@ PixelGrid PixelGrid::clone() const {
 }
 
 void PixelGrid::copyFrom(const PixelGrid& other) {
-    if (other.size() > 0) std::memcpy(data_.get(), other.data_.get(), other.size());
+    const std::size_t words = static_cast<std::size_t>(other.width_) * other.stride_;
+    if (words > 0) std::memcpy(data_.get(), other.data_.get(), words * sizeof(Word));
+}
+
+bool PixelGrid::samePixels(const PixelGrid& other) const {
+    if (width_ != other.width_ || height_ != other.height_) return false;
+    if (height_ == 0) return true;
+    const std::size_t full = static_cast<std::size_t>(height_) / 64;
+    const std::int32_t tail = height_ % 64;
+    const Word tailMask = tail == 0 ? 0 : BitRange(0, tail - 1);
+    for (std::int32_t x = 0; x < width_; ++x) {
+        const Word* a = column(x);
+        const Word* b = other.column(x);
+        for (std::size_t i = 0; i < full; ++i)
+            if (a[i] != b[i]) return false;
+        if (tail != 0 && ((a[full] ^ b[full]) & tailMask) != 0) return false;
+    }
+    return true;
 }
 
 }  // namespace mz

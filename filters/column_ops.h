@@ -1,44 +1,54 @@
-// Column kernels shared by the filters. A column is a contiguous array of
-// bytes; vertical neighbours are the same array shifted by one. Every kernel
-// reads arrays it does not write, so the loops are plain element-wise byte
-// arithmetic that the compiler turns into vector code.
-//
-// The filters only ever ask whether a pixel is 0. The "Any" kernels accept
-// any byte values; the "Flag" kernels take values that are exactly 0 or 1
-// (what the sweeps produce) and need only bit operations.
+// Column kernels shared by the filters. A column is a run of 64-bit words,
+// one bit per row (1 for background); vertical neighbours are the same column
+// shifted by one bit. Every kernel writes only the rows it is given and reads
+// columns it does not write, so each result word comes from a few whole words
+// of its operands: 64 pixels per operation.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "document/pixel_grid.h"
+
 namespace mz::detail {
 
-// out[i] = 1 when in[i] is not 0, else 0.
-inline void flagNonZero(std::uint8_t* __restrict out, const std::uint8_t* __restrict in, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::uint8_t>(in[i] != 0);
+using Word = std::uint64_t;
+
+// Word i of a column of n words, each bit taken from the row above (y - 1);
+// row -1 reads as 0.
+inline Word rowAbove(const Word* col, std::size_t i) { return (col[i] << 1) | (i > 0 ? col[i - 1] >> 63 : 0); }
+
+// Word i of a column of n words, each bit taken from the row below (y + 1);
+// rows past the column read as 0.
+inline Word rowBelow(const Word* col, std::size_t i, std::size_t n) {
+    return (col[i] >> 1) | (i + 1 < n ? col[i + 1] << 63 : 0);
 }
 
-// out[i] = 1 when a[i] or b[i] is not 0, else 0 (one-sided erosion of the strokes).
-inline void keepIfEitherAny(std::uint8_t* __restrict out, const std::uint8_t* __restrict a,
-                            const std::uint8_t* __restrict b, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::uint8_t>((a[i] | b[i]) != 0);
+// Sets rows first .. last of `out` (n words) to word(i) for the word i they lie
+// in; the other rows keep their bits. Nothing happens when last < first.
+template <typename WordFn>
+void writeRows(Word* out, std::int32_t first, std::int32_t last, WordFn&& word) {
+    if (last < first) return;
+    const auto i0 = static_cast<std::size_t>(first >> 6);
+    const auto i1 = static_cast<std::size_t>(last >> 6);
+    for (std::size_t i = i0; i <= i1; ++i) {
+        const std::int32_t lo = i == i0 ? (first & 63) : 0;
+        const std::int32_t hi = i == i1 ? (last & 63) : 63;
+        const Word mask = BitRange(lo, hi);
+        out[i] = (out[i] & ~mask) | (word(i) & mask);
+    }
 }
 
-inline void keepIfEitherFlag(std::uint8_t* __restrict out, const std::uint8_t* __restrict a,
-                             const std::uint8_t* __restrict b, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::uint8_t>(a[i] | b[i]);
+inline std::uint8_t bitOf(const Word* col, std::int32_t y) {
+    return static_cast<std::uint8_t>((col[y >> 6] >> (y & 63)) & 1u);
 }
 
-// out[i] = 1 when c[i] is not 0 or both a[i] and b[i] are not 0, else 0
-// (clears stroke pixels one pixel thick between background on both sides).
-inline void keepIfBridgedAny(std::uint8_t* __restrict out, const std::uint8_t* __restrict c,
-                             const std::uint8_t* __restrict a, const std::uint8_t* __restrict b, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::uint8_t>((c[i] != 0) | ((a[i] != 0) & (b[i] != 0)));
-}
-
-inline void keepIfBridgedFlag(std::uint8_t* __restrict out, const std::uint8_t* __restrict c,
-                              const std::uint8_t* __restrict a, const std::uint8_t* __restrict b, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::uint8_t>(c[i] | (a[i] & b[i]));
+inline void setBit(Word* col, std::int32_t y, std::uint8_t value) {
+    const Word mask = Word{1} << (y & 63);
+    if (value != 0)
+        col[y >> 6] |= mask;
+    else
+        col[y >> 6] &= ~mask;
 }
 
 // Number of indices in first..last (inclusive), 0 when the range is empty.

@@ -5,75 +5,53 @@
 // (x, y + 1) is tested next and when column x + 1 is tested. Columns therefore
 // go left to right and rows top to bottom. Across columns that is free (column
 // x - 1 is final before column x starts); along a column it is a chain, but a
-// short-lived one: fills are rare in a drawing, and where a run of rows has
-// none, testing them all at once against the values in memory gives exactly
-// what the row-by-row pass gives. Runs that contain a fill are redone row by row.
+// short-lived one: fills are rare in a drawing, and where a word of 64 rows
+// has none when all its rows are tested at once against the values in memory,
+// the row-by-row pass has none either. Where it has some, the first is filled
+// and the rows below it are tested again.
 
 #include <cstdint>
 
 #include "filters/filters.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace mz {
 namespace {
 
-// The per-pixel rule on column `col` (neighbour columns `left`, already
-// repaired, and `right`), rows first..last in ascending order.
-void repairRows(std::uint8_t* col, const std::uint8_t* left, const std::uint8_t* right, std::int32_t first,
-                std::int32_t last) {
-    for (std::int32_t y = first; y <= last; ++y) {
-        if (col[y] == 0) continue;
-        const int sum = int{left[y]} + int{right[y]} + int{col[y - 1]} + int{col[y + 1]};
-        if (sum < 2) col[y] = 0;
-    }
+using Word = std::uint64_t;
+
+// Rows (as bits) with at least two of the four neighbours set.
+Word atLeastTwo(Word left, Word right, Word up, Word down) {
+    return (left & right) | ((left | right) & (up | down)) | (up & down);
 }
 
-#if defined(__SSE2__)
-
-// Rows y .. y + 15 of column `col`: 0xFF in each byte whose row would be
-// filled when tested against the values now in memory. If none would, the
-// row-by-row pass changes none of them either: each row sees above it the row
-// before, unchanged, and row y - 1 is already final. The sum is taken with
-// saturating byte additions, which keeps "less than 2" exact for any bytes.
-__m128i fills(const std::uint8_t* col, const std::uint8_t* left, const std::uint8_t* right, std::int32_t y) {
-    auto load = [](const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i sum = _mm_adds_epu8(_mm_adds_epu8(load(left + y), load(right + y)),
-                                      _mm_adds_epu8(load(col + y - 1), load(col + y + 1)));
-    const __m128i lessThanTwo = _mm_cmpeq_epi8(_mm_subs_epu8(sum, _mm_set1_epi8(1)), zero);
-    return _mm_andnot_si128(_mm_cmpeq_epi8(load(col + y), zero), lessThanTwo);
-}
-
-bool anyFill(__m128i fillMask) { return _mm_movemask_epi8(fillMask) != 0; }
-
-void repairColumn(std::uint8_t* col, const std::uint8_t* left, const std::uint8_t* right, std::int32_t height) {
+// Column `col` with neighbour columns `left` (already repaired) and `right`;
+// `words` words of which rows 1 .. height - 2 are tested.
+void repairColumn(Word* col, const Word* left, const Word* right, std::int32_t height) {
+    const auto words = static_cast<std::size_t>((height + 63) / 64);
     const std::int32_t last = height - 2;
-    std::int32_t y = 1;
-    // 64 rows per test; where one of them fills, the four quarters are taken
-    // in order, each tested again once the one before it is settled.
-    for (; y + 63 <= last; y += 64) {
-        const __m128i any =
-            _mm_or_si128(_mm_or_si128(fills(col, left, right, y), fills(col, left, right, y + 16)),
-                         _mm_or_si128(fills(col, left, right, y + 32), fills(col, left, right, y + 48)));
-        if (!anyFill(any)) continue;
-        for (std::int32_t q = y; q < y + 64; q += 16)
-            if (anyFill(fills(col, left, right, q))) repairRows(col, left, right, q, q + 15);
+    for (std::size_t i = 0; i < words; ++i) {
+        const std::int32_t base = static_cast<std::int32_t>(i) * 64;
+        if (base > last) break;
+        // Rows 1 .. height - 2 within this word.
+        const std::int32_t lo = base == 0 ? 1 : 0;
+        const std::int32_t hi = last - base >= 63 ? 63 : last - base;
+        const Word tested = BitRange(lo, hi);
+        const Word above = i > 0 ? col[i - 1] >> 63 : 0;          // final
+        const Word below = i + 1 < words ? col[i + 1] << 63 : 0;  // as found
+        Word c = col[i];
+        Word done = 0;  // rows already decided
+        for (;;) {
+            const Word up = (c << 1) | above;
+            const Word down = (c >> 1) | below;
+            const Word fill = c & tested & ~done & ~atLeastTwo(left[i], right[i], up, down);
+            if (fill == 0) break;
+            const Word first = fill & (~fill + 1);
+            c &= ~first;
+            done |= first | (first - 1);
+        }
+        col[i] = c;
     }
-    for (; y + 15 <= last; y += 16)
-        if (anyFill(fills(col, left, right, y))) repairRows(col, left, right, y, y + 15);
-    repairRows(col, left, right, y, last);
 }
-
-#else
-
-void repairColumn(std::uint8_t* col, const std::uint8_t* left, const std::uint8_t* right, std::int32_t height) {
-    repairRows(col, left, right, 1, height - 2);
-}
-
-#endif
 
 }  // namespace
 
@@ -84,7 +62,7 @@ void RepairRaster(PixelGrid& pixels, Progress& progress) {
     progress.setPosition(0);
     for (std::int32_t x = 1; x <= w - 2; ++x) {
         progress.advance();
-        if (h >= 3) repairColumn(pixels[x], pixels[x - 1], pixels[x + 1], h);
+        if (h >= 3) repairColumn(pixels.column(x), pixels.column(x - 1), pixels.column(x + 1), h);
     }
 }
 

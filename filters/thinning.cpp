@@ -2,9 +2,9 @@
 // sweeps through a working copy; docs/design.md says why the result is the
 // same.
 
+#include <algorithm>
 #include <cstdint>
-#include <cstring>
-#include <memory>
+#include <vector>
 
 #include "filters/column_ops.h"
 #include "filters/filters.h"
@@ -12,12 +12,12 @@
 namespace mz {
 namespace {
 
-using detail::flagNonZero;
-using detail::keepIfBridgedAny;
-using detail::keepIfBridgedFlag;
-using detail::keepIfEitherAny;
-using detail::keepIfEitherFlag;
-using detail::rangeLength;
+using detail::bitOf;
+using detail::rowAbove;
+using detail::rowBelow;
+using detail::setBit;
+using detail::Word;
+using detail::writeRows;
 
 // The frame rule: a stroke pixel on the frame turns into background when its
 // designated neighbour is background.
@@ -35,13 +35,9 @@ void peelFrame(PixelGrid& pixels, const PixelGrid& copy) {
     const std::int32_t h = pixels.height();
     if (w == 0 || h == 0) return;  // a raster without pixels has no frame to write
 
-    const std::uint8_t* srcLeft = copy[0];
-    const std::uint8_t* srcRight = copy[w - 1];
-    std::uint8_t* left = pixels[0];
-    std::uint8_t* right = pixels[w - 1];
     for (std::int32_t y = 1; y <= h - 2; ++y) {
-        left[y] = frameRule(srcLeft[y], srcLeft[y - 1]);
-        right[y] = frameRule(srcRight[y], srcRight[y + 1]);
+        pixels[0][y] = frameRule(copy[0][y], copy[0][y - 1]);
+        pixels[w - 1][y] = frameRule(copy[w - 1][y], copy[w - 1][y + 1]);
     }
     for (std::int32_t x = 1; x <= w - 2; ++x) {
         pixels[x][0] = frameRule(copy[x][0], copy[x - 1][0]);
@@ -50,14 +46,18 @@ void peelFrame(PixelGrid& pixels, const PixelGrid& copy) {
 }
 
 // The frame step on the left and right columns of `pixels` in place, once
-// nothing else needs their old values. The left column looks up, so it is
-// walked bottom to top; the right column looks down, so top to bottom.
+// nothing else needs their old values: the left column looks up, the right
+// column looks down, both at the values they had before.
 void peelSideColumnsInPlace(PixelGrid& pixels) {
     const std::int32_t h = pixels.height();
-    std::uint8_t* left = pixels[0];
-    std::uint8_t* right = pixels[pixels.width() - 1];
-    for (std::int32_t y = h - 2; y >= 1; --y) left[y] = frameRule(left[y], left[y - 1]);
-    for (std::int32_t y = 1; y <= h - 2; ++y) right[y] = frameRule(right[y], right[y + 1]);
+    const std::size_t n = pixels.wordsPerColumn();
+    std::vector<Word> old(n);
+    Word* left = pixels.column(0);
+    std::copy(left, left + n, old.begin());
+    writeRows(left, 1, h - 2, [&](std::size_t i) { return old[i] | rowAbove(old.data(), i); });
+    Word* right = pixels.column(pixels.width() - 1);
+    std::copy(right, right + n, old.begin());
+    writeRows(right, 1, h - 2, [&](std::size_t i) { return old[i] | rowBelow(old.data(), i, n); });
 }
 
 // Progress maxima in the 32-bit arithmetic of the progress bar (wrapping, never
@@ -70,14 +70,12 @@ std::int32_t scaledWidth(std::int32_t factor, std::int32_t width, std::int32_t o
 // Column buffers of one raster height: `count` of them, in one allocation.
 class ColumnBuffers {
 public:
-    ColumnBuffers(std::int32_t height, int count)
-        : height_(static_cast<std::size_t>(height)),
-          data_(std::make_unique_for_overwrite<std::uint8_t[]>(height_ * static_cast<std::size_t>(count))) {}
-    std::uint8_t* column(int index) { return data_.get() + height_ * static_cast<std::size_t>(index); }
+    ColumnBuffers(std::size_t words, int count) : words_(words), data_(words * static_cast<std::size_t>(count), 0) {}
+    Word* column(int index) { return data_.data() + words_ * static_cast<std::size_t>(index); }
 
 private:
-    std::size_t height_;
-    std::unique_ptr<std::uint8_t[]> data_;
+    std::size_t words_;
+    std::vector<Word> data_;
 };
 
 // A ring of `size` column buffers standing for the columns of one grid:
@@ -85,7 +83,7 @@ private:
 class ColumnRing {
 public:
     ColumnRing(ColumnBuffers& buffers, int first, int size) : buffers_(buffers), first_(first), size_(size) {}
-    std::uint8_t* operator[](std::int32_t x) { return buffers_.column(first_ + static_cast<int>(x % size_)); }
+    Word* operator[](std::int32_t x) { return buffers_.column(first_ + static_cast<int>(x % size_)); }
 
 private:
     ColumnBuffers& buffers_;
@@ -106,30 +104,24 @@ void sweepColumns(std::int32_t first, std::int32_t last, Progress& progress, Col
 // dst[x][y] = 1 when src is not 0 at (x, y) or at (x + dx, y + dy).
 void sweepEither(PixelGrid& dst, const PixelGrid& src, std::int32_t dx, std::int32_t dy, std::int32_t firstCol,
                  std::int32_t lastCol, std::int32_t firstRow, std::int32_t lastRow, Progress& progress) {
-    const std::size_t n = rangeLength(firstRow, lastRow);
     sweepColumns(firstCol, lastCol, progress, [&](std::int32_t x) {
-        if (n > 0) keepIfEitherAny(dst[x] + firstRow, src[x] + firstRow, src[x + dx] + firstRow + dy, n);
+        for (std::int32_t y = firstRow; y <= lastRow; ++y) dst[x][y] = src[x][y] | src[x + dx][y + dy];
     });
 }
 
 // dst[x][y] = 1 when src is not 0 at (x, y), or at both (x, y - 1) and (x, y + 1).
 void sweepVerticalBridge(PixelGrid& dst, const PixelGrid& src, std::int32_t firstCol, std::int32_t lastCol,
                          std::int32_t firstRow, std::int32_t lastRow, Progress& progress) {
-    const std::size_t n = rangeLength(firstRow, lastRow);
     sweepColumns(firstCol, lastCol, progress, [&](std::int32_t x) {
-        if (n == 0) return;  // no rows: a raster without rows has no column memory to point into
-        const std::uint8_t* s = src[x] + firstRow;
-        keepIfBridgedAny(dst[x] + firstRow, s, s - 1, s + 1, n);
+        for (std::int32_t y = firstRow; y <= lastRow; ++y) dst[x][y] = src[x][y] | (src[x][y - 1] & src[x][y + 1]);
     });
 }
 
 // dst[x][y] = 1 when src is not 0 at (x, y), or at both (x - 1, y) and (x + 1, y).
 void sweepHorizontalBridge(PixelGrid& dst, const PixelGrid& src, std::int32_t firstCol, std::int32_t lastCol,
                            std::int32_t firstRow, std::int32_t lastRow, Progress& progress) {
-    const std::size_t n = rangeLength(firstRow, lastRow);
     sweepColumns(firstCol, lastCol, progress, [&](std::int32_t x) {
-        if (n > 0)
-            keepIfBridgedAny(dst[x] + firstRow, src[x] + firstRow, src[x - 1] + firstRow, src[x + 1] + firstRow, n);
+        for (std::int32_t y = firstRow; y <= lastRow; ++y) dst[x][y] = src[x][y] | (src[x - 1][y] & src[x + 1][y]);
     });
 }
 
@@ -180,19 +172,18 @@ void thinOneSideBySweeps(PixelGrid& pixels, std::int32_t dx, std::int32_t dy, st
 // gives the special rows and columns noted below. Column x of the result
 // needs C8 up to x + 1, so P6 up to x + 2 and C3 up to x + 3: the stages run
 // three columns apart, and `pixels` column x is overwritten only after every
-// stage that reads its old values is done.
+// stage that reads its old values is done. Each stage works on whole words.
 void thinAllSidesPipelined(PixelGrid& pixels, Progress& progress) {
     const std::int32_t w = pixels.width();
     const std::int32_t h = pixels.height();
-    const std::size_t height = static_cast<std::size_t>(h);
-    const std::size_t inner = height - 2;  // rows 1 .. h - 2
+    const std::size_t n = pixels.wordsPerColumn();
 
-    ColumnBuffers buffers(h, 15);
-    std::uint8_t* p0 = buffers.column(0);
-    std::uint8_t* c1 = buffers.column(1);
-    std::uint8_t* p4 = buffers.column(2);
-    std::uint8_t* c5 = buffers.column(3);
-    std::uint8_t* p7 = buffers.column(4);
+    ColumnBuffers buffers(n, 15);
+    Word* p0 = buffers.column(0);
+    Word* c1 = buffers.column(1);
+    Word* p4 = buffers.column(2);
+    Word* c5 = buffers.column(3);
+    Word* p7 = buffers.column(4);
     ColumnRing p2(buffers, 5, 2);
     ColumnRing c3(buffers, 7, 3);
     ColumnRing p6(buffers, 10, 2);
@@ -201,76 +192,85 @@ void thinAllSidesPipelined(PixelGrid& pixels, Progress& progress) {
     progress.setMax(scaledWidth(9, w, 0));
     progress.setPosition(0);
 
+    auto copyColumn = [n](Word* to, const Word* from) { std::copy(from, from + n, to); };
+    // out = c | (a & b) on rows first .. last (c, a, b the same rows of three columns).
+    auto bridgedAcross = [](Word* out, const Word* c, const Word* a, const Word* b, std::int32_t first,
+                            std::int32_t last) {
+        writeRows(out, first, last, [&](std::size_t i) { return c[i] | (a[i] & b[i]); });
+    };
+    // out = c | (c above & c below) on rows first .. last.
+    auto bridgedAlong = [n](Word* out, const Word* c, std::int32_t first, std::int32_t last) {
+        writeRows(out, first, last, [&](std::size_t i) { return c[i] | (rowAbove(c, i) & rowBelow(c, i, n)); });
+    };
+
     // Frame step, sweeps 1 and 2 for column x.
     auto throughSweep2 = [&](std::int32_t x) {
-        const std::uint8_t* found = pixels[x];
+        const Word* found = pixels.column(x);
+        copyColumn(p0, found);
         if (x == 0) {
-            p0[0] = found[0] != 0;
-            keepIfEitherAny(p0 + 1, found + 1, found, inner);  // looks above
-            p0[h - 1] = found[h - 1] != 0;
+            writeRows(p0, 1, h - 2, [&](std::size_t i) { return found[i] | rowAbove(found, i); });  // looks above
         } else if (x == w - 1) {
-            p0[0] = found[0] != 0;
-            keepIfEitherAny(p0 + 1, found + 1, found + 2, inner);  // looks below
-            p0[h - 1] = found[h - 1] != 0;
+            writeRows(p0, 1, h - 2, [&](std::size_t i) { return found[i] | rowBelow(found, i, n); });  // looks below
         } else {
-            flagNonZero(p0, found, height);
-            p0[0] = frameRule(found[0], pixels[x - 1][0]) != 0;
-            p0[h - 1] = frameRule(found[h - 1], pixels[x + 1][h - 1]) != 0;
+            setBit(p0, 0, frameRule(bitOf(found, 0), pixels.at(x - 1, 0)));
+            setBit(p0, h - 1, frameRule(bitOf(found, h - 1), pixels.at(x + 1, h - 1)));
         }
         progress.stepIt();
-        c1[0] = found[0] != 0;  // row 0 of the copy is not written by sweep 1
-        keepIfEitherFlag(c1 + 1, p0 + 1, p0, height - 1);
+        copyColumn(c1, found);  // row 0 of the copy is not written by sweep 1
+        writeRows(c1, 1, h - 1, [&](std::size_t i) { return p0[i] | rowAbove(p0, i); });
         progress.stepIt();
-        std::uint8_t* out = p2[x];
-        keepIfBridgedFlag(out + 1, c1 + 1, c1, c1 + 2, inner);
-        out[0] = p0[0];
-        out[h - 1] = p0[h - 1];
-        if (x == 0) std::memcpy(c3[0], c1, height);  // column 0 is not written by sweep 3
+        Word* out = p2[x];
+        copyColumn(out, p0);
+        bridgedAlong(out, c1, 1, h - 2);
+        if (x == 0) copyColumn(c3[0], c1);  // column 0 is not written by sweep 3
     };
     // Sweep 3 for column x >= 1.
     auto sweep3 = [&](std::int32_t x) {
         progress.stepIt();
-        keepIfEitherFlag(c3[x], p2[x], p2[x - 1], height);
+        const Word* a = p2[x];
+        const Word* b = p2[x - 1];
+        Word* out = c3[x];
+        for (std::size_t i = 0; i < n; ++i) out[i] = a[i] | b[i];
     };
     // Sweeps 4, 5 and 6 for column x.
     auto throughSweep6 = [&](std::int32_t x) {
-        const std::uint8_t* after4 = p2[x];
+        const Word* after4 = p2[x];
         if (x >= 1 && x <= w - 2) {
             progress.stepIt();
-            keepIfBridgedFlag(p4, c3[x], c3[x - 1], c3[x + 1], height);
+            bridgedAcross(p4, c3[x], c3[x - 1], c3[x + 1], 0, h - 1);
             after4 = p4;
         }
         progress.stepIt();
-        keepIfEitherFlag(c5, after4, after4 + 1, height - 1);
-        c5[h - 1] = c3[x][h - 1];  // row h - 1 is not written by sweep 5
+        copyColumn(c5, c3[x]);  // row h - 1 is not written by sweep 5
+        writeRows(c5, 0, h - 2, [&](std::size_t i) { return after4[i] | rowBelow(after4, i, n); });
         progress.stepIt();
-        std::uint8_t* out = p6[x];
-        keepIfBridgedFlag(out + 1, c5 + 1, c5, c5 + 2, inner);
-        out[0] = after4[0];
-        out[h - 1] = after4[h - 1];
+        Word* out = p6[x];
+        copyColumn(out, after4);
+        bridgedAlong(out, c5, 1, h - 2);
     };
     // Sweeps 7 and 8 for column x; columns 0 and w - 1 are final after sweep 7.
     auto throughSweep8 = [&](std::int32_t x) {
-        const std::uint8_t* after7 = p6[x];
+        const Word* after7 = p6[x];
         if (x <= w - 2) {
             progress.stepIt();
-            keepIfEitherFlag(p7, p6[x], p6[x + 1], height);
+            const Word* a = p6[x];
+            const Word* b = p6[x + 1];
+            for (std::size_t i = 0; i < n; ++i) p7[i] = a[i] | b[i];
             after7 = p7;
         }
         progress.stepIt();
-        std::uint8_t* out = c8[x];
-        keepIfBridgedFlag(out + 1, after7 + 1, after7, after7 + 2, inner);
+        Word* out = c8[x];
         // Rows 0 and h - 1 of the copy still hold the copy taken before sweep 7.
-        out[0] = p6[x][0];
-        out[h - 1] = p6[x][h - 1];
-        if (x == 0) std::memcpy(pixels[0], after7, height);
-        // No sweep writes the right-hand corners: they keep their bytes.
-        if (x == w - 1) std::memcpy(pixels[w - 1] + 1, after7 + 1, inner);
+        copyColumn(out, p6[x]);
+        bridgedAlong(out, after7, 1, h - 2);
+        if (x == 0) writeRows(pixels.column(0), 0, h - 1, [&](std::size_t i) { return after7[i]; });
+        // No sweep writes the right-hand corners: they keep their values.
+        if (x == w - 1) writeRows(pixels.column(w - 1), 1, h - 2, [&](std::size_t i) { return after7[i]; });
     };
     // Sweep 9 for column 1 <= x <= w - 2, straight into the raster.
     auto sweep9 = [&](std::int32_t x) {
         progress.stepIt();
-        keepIfBridgedFlag(pixels[x], c8[x], c8[x - 1], c8[x + 1], height);
+        bridgedAcross(pixels.column(x), c8[x], c8[x - 1], c8[x + 1], 0, h - 1);
     };
 
     for (std::int32_t t = 0; t <= w + 2; ++t) {
@@ -291,10 +291,10 @@ void thinOneSidePipelined(PixelGrid& pixels, std::int32_t dx, std::int32_t dy, s
                           Progress& progress) {
     const std::int32_t w = pixels.width();
     const std::int32_t h = pixels.height();
-    const std::size_t inner = static_cast<std::size_t>(h) - 2;
+    const std::size_t n = pixels.wordsPerColumn();
 
-    ColumnBuffers buffers(h, 4);
-    std::uint8_t* eroded = buffers.column(0);
+    ColumnBuffers buffers(n, 4);
+    Word* eroded = buffers.column(0);
     ColumnRing cleaned(buffers, 1, 3);  // the copy after the vertical clean-up
 
     progress.setMax(progressMax);
@@ -302,35 +302,36 @@ void thinOneSidePipelined(PixelGrid& pixels, std::int32_t dx, std::int32_t dy, s
 
     // Erosion and vertical clean-up of column x (1 <= x <= w - 2). The top and
     // bottom cells of the ring column carry the frame step's result for the
-    // raster; the clean-up reads them as flags.
+    // raster.
     auto erodeAndClean = [&](std::int32_t x) {
-        const std::uint8_t* found = pixels[x];
-        const std::uint8_t top = frameRule(found[0], pixels[x - 1][0]);
-        const std::uint8_t bottom = frameRule(found[h - 1], pixels[x + 1][h - 1]);
+        const Word* found = pixels.column(x);
+        const Word* side = pixels.column(x + dx);
+        const std::uint8_t top = frameRule(bitOf(found, 0), pixels.at(x - 1, 0));
+        const std::uint8_t bottom = frameRule(bitOf(found, h - 1), pixels.at(x + 1, h - 1));
         progress.stepIt();
-        keepIfEitherAny(eroded + 1, found + 1, pixels[x + dx] + 1 + dy, inner);
-        eroded[0] = top != 0;
-        eroded[h - 1] = bottom != 0;
+        writeRows(eroded, 1, h - 2, [&](std::size_t i) {
+            const Word shifted = dy == 0 ? side[i] : dy > 0 ? rowBelow(side, i, n) : rowAbove(side, i);
+            return found[i] | shifted;
+        });
+        setBit(eroded, 0, top);
+        setBit(eroded, h - 1, bottom);
         progress.stepIt();
-        std::uint8_t* out = cleaned[x];
-        keepIfBridgedFlag(out + 1, eroded + 1, eroded, eroded + 2, inner);
-        out[0] = top;
-        out[h - 1] = bottom;
+        Word* out = cleaned[x];
+        writeRows(out, 1, h - 2,
+                  [&](std::size_t i) { return eroded[i] | (rowAbove(eroded, i) & rowBelow(eroded, i, n)); });
+        setBit(out, 0, top);
+        setBit(out, h - 1, bottom);
     };
     // Horizontal clean-up of column x, written into the raster with its frame cells.
     auto cleanAcross = [&](std::int32_t x) {
         progress.stepIt();
-        const std::uint8_t* centre = cleaned[x];
-        std::uint8_t* out = pixels[x];
-        if (x == 1 || x == w - 2) {
-            const std::uint8_t* left = x == 1 ? pixels[0] : cleaned[x - 1];
-            const std::uint8_t* right = x == w - 2 ? pixels[w - 1] : cleaned[x + 1];
-            keepIfBridgedAny(out + 1, centre + 1, left + 1, right + 1, inner);
-        } else {
-            keepIfBridgedFlag(out + 1, centre + 1, cleaned[x - 1] + 1, cleaned[x + 1] + 1, inner);
-        }
-        out[0] = centre[0];
-        out[h - 1] = centre[h - 1];
+        const Word* centre = cleaned[x];
+        const Word* left = x == 1 ? pixels.column(0) : cleaned[x - 1];
+        const Word* right = x == w - 2 ? pixels.column(w - 1) : cleaned[x + 1];
+        Word* out = pixels.column(x);
+        writeRows(out, 1, h - 2, [&](std::size_t i) { return centre[i] | (left[i] & right[i]); });
+        setBit(out, 0, bitOf(centre, 0));
+        setBit(out, h - 1, bitOf(centre, h - 1));
     };
 
     for (std::int32_t t = 1; t <= w - 1; ++t) {
@@ -341,7 +342,6 @@ void thinOneSidePipelined(PixelGrid& pixels, std::int32_t dx, std::int32_t dy, s
 }
 
 }  // namespace
-
 void ThinAllSides(PixelGrid& pixels, Progress& progress) {
     if (pixels.width() >= 3 && pixels.height() >= 3 && scaledWidth(9, pixels.width(), 0) >= 0)
         thinAllSidesPipelined(pixels, progress);

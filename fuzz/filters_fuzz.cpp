@@ -49,6 +49,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Only the one-sided thinning fails, and only under two columns.
         if (fastFailed && (op < 2 || fast.width() >= 2)) fuzz::Mismatch();
     }
-    if (std::any_of(fast.data(), fast.data() + fast.size(), [](std::uint8_t v) { return v > 1; })) fuzz::Mismatch();
     return 0;
 }

@@ -70,10 +70,7 @@ inline PixelGrid Raster(Bytes& in, std::int32_t maxSide) {
     return grid;
 }
 
-inline bool SameGrid(const PixelGrid& a, const PixelGrid& b) {
-    return a.width() == b.width() && a.height() == b.height() &&
-           (a.size() == 0 || std::memcmp(a.data(), b.data(), a.size()) == 0);
-}
+inline bool SameGrid(const PixelGrid& a, const PixelGrid& b) { return a.samePixels(b); }
 
 // Counts the changes of the bar, for comparing two runs.
 class CountingProgress : public Progress {

@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto& map = session.theMap;
     if (map.lineCount != 0 || map.width != session.pixels.width() || map.height != session.pixels.height())
         std::abort();
-    for (std::size_t i = 0; i < session.pixels.size(); ++i)
-        if (session.pixels.data()[i] > 1) std::abort();
+    for (std::int32_t x = 0; x < session.pixels.width(); ++x)
+        for (std::int32_t y = 0; y < session.pixels.height(); ++y)
+            if (session.pixels[x][y] > 1) std::abort();
     return 0;
 }

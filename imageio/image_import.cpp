@@ -282,9 +282,9 @@ PixelGrid BinarizeImage(const QImage& image, int threshold, Progress& progress, 
     auto flush = [&](int bandEnd) {
         const int rows = bandEnd - bandStart;
         for (int x = 0; x < width; ++x) {
-            std::uint8_t* column = grid[x] + bandStart;
+            const PixelGrid::Column column = grid[x];
             const std::uint8_t* in = band.data() + x;
-            for (int r = 0; r < rows; ++r) column[r] = in[static_cast<std::size_t>(r) * w];
+            for (int r = 0; r < rows; ++r) column[bandStart + r] = in[static_cast<std::size_t>(r) * w];
         }
         // One step per row; the band's rows are counted at once.
         progress.setPosition(bandEnd);

@@ -22,7 +22,7 @@ QImage RasterImage(const PixelGrid& pixels) {
     for (int y0 = 0; y0 < height; y0 += kBand) {
         const int y1 = std::min(height, y0 + kBand);
         for (int x = 0; x < width; ++x) {
-            const std::uint8_t* column = pixels[x];
+            const PixelGrid::ConstColumn column = pixels[x];
             const auto mask = static_cast<uchar>(0x80u >> (x & 7));
             for (int y = y0; y < y1; ++y)
                 if (column[y] != kStroke) image.scanLine(y)[x >> 3] |= mask;

@@ -41,9 +41,8 @@ void PutValue(uchar* row, int c, uchar value) {
 
 // Zoom below 1: each screen pixel covers a block of raster pixels and shows
 // ink when any of them is a stroke. The columns of a screen column are ANDed
-// into one column first (strokes are 0, background 1), a pass the compiler
-// vectorizes over the column-major grid; then each screen row ANDs its run of
-// that column.
+// into one column of bytes first (strokes are 0, background 1); then each
+// screen row ANDs its run of that column.
 void PaintReduced(QImage& image, const PixelGrid& pixels, const ViewWindow& w) {
     const int rasterWidth = pixels.width();
     const int rasterHeight = pixels.height();
@@ -69,8 +68,8 @@ void PaintReduced(QImage& image, const PixelGrid& pixels, const ViewWindow& w) {
         const int xb = std::min(std::max(FirstRasterPixel(w.h, c + 1, w.zoom), xa + 1), rasterWidth);
         std::fill(column.begin(), column.end(), kBackground);
         for (int x = xa; x < xb; ++x) {
-            const std::uint8_t* const source = pixels[x] + y0;
-            for (std::size_t i = 0; i < rows; ++i) acc[i] &= source[i];
+            const PixelGrid::ConstColumn source = pixels[x];
+            for (std::size_t i = 0; i < rows; ++i) acc[i] &= source[y0 + static_cast<int>(i)];
         }
         for (int r = 0; r < w.height; ++r) {
             const int ya = rowFirst[static_cast<std::size_t>(r)];

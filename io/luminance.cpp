@@ -1,6 +1,11 @@
 #include "io/luminance.h"
 
+#include <algorithm>
+#include <new>
+#include <string>
+
 #include "document/pixel_grid.h"
+#include "document/progress.h"
 
 namespace mz {
 
@@ -71,10 +76,35 @@ std::array<std::uint8_t, 256> StrokeTable(int threshold, bool invert) {
     return value;
 }
 
-void ThresholdInPlace(PixelGrid& grid, const ThresholdChoice& choice) {
+LuminanceGrid::LuminanceGrid(std::int32_t width, std::int32_t height) {
+    if (width < 0 || height < 0)
+        throw MezorinError("invalid raster size " + std::to_string(width) + " x " + std::to_string(height));
+    const std::size_t n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    if (n > 0) {
+        data_.reset(new (std::nothrow) std::uint8_t[n]);
+        if (!data_)
+            throw MezorinError("not enough memory for an image of " + std::to_string(width) + " x " +
+                               std::to_string(height) + " pixels (" + std::to_string(n / (1024 * 1024)) + " MiB)");
+    }
+    width_ = width;
+    height_ = height;
+}
+
+PixelGrid Threshold(const LuminanceGrid& levels, const ThresholdChoice& choice) {
     const std::array<std::uint8_t, 256> value = StrokeTable(choice.threshold, choice.invert);
-    std::uint8_t* p = grid.data();
-    for (std::size_t i = 0, n = grid.size(); i < n; ++i) p[i] = value[p[i]];
+    const std::int32_t h = levels.height();
+    PixelGrid grid(levels.width(), h);
+    for (std::int32_t x = 0; x < levels.width(); ++x) {
+        const std::uint8_t* in = levels[x];
+        std::uint64_t* out = grid.column(x);
+        for (std::int32_t y0 = 0; y0 < h; y0 += 64) {
+            const std::int32_t n = std::min(64, h - y0);
+            std::uint64_t word = 0;
+            for (std::int32_t i = 0; i < n; ++i) word |= static_cast<std::uint64_t>(value[in[y0 + i]]) << i;
+            out[y0 >> 6] = word;
+        }
+    }
+    return grid;
 }
 
 }  // namespace mz

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "document/pixel_grid.h"
@@ -77,8 +78,34 @@ private:
     std::array<LuminanceHistogram, 4> partial_{};
 };
 
-// Turns a grid of luminance levels (one byte per pixel) into the raster, in
-// place, by StrokeTable(choice.threshold, choice.invert).
-void ThresholdInPlace(PixelGrid& grid, const ThresholdChoice& choice);
+// The luminance levels of an image, one byte per pixel, column-major like the
+// raster: column x occupies bytes [x*height, (x+1)*height). Uninitialized on
+// creation; move-only.
+class LuminanceGrid {
+public:
+    LuminanceGrid() = default;
+    // Throws MezorinError when memory runs out.
+    LuminanceGrid(std::int32_t width, std::int32_t height);
+
+    std::int32_t width() const { return width_; }
+    std::int32_t height() const { return height_; }
+    std::size_t size() const { return static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_); }
+
+    std::uint8_t* operator[](std::int32_t x) {
+        return data_.get() + static_cast<std::size_t>(x) * static_cast<std::size_t>(height_);
+    }
+    const std::uint8_t* operator[](std::int32_t x) const {
+        return data_.get() + static_cast<std::size_t>(x) * static_cast<std::size_t>(height_);
+    }
+
+private:
+    std::unique_ptr<std::uint8_t[]> data_;
+    std::int32_t width_ = 0;
+    std::int32_t height_ = 0;
+};
+
+// The raster of a grid of luminance levels, by StrokeTable(choice.threshold,
+// choice.invert).
+PixelGrid Threshold(const LuminanceGrid& levels, const ThresholdChoice& choice);
 
 }  // namespace mz

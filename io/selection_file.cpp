@@ -58,16 +58,32 @@ std::uint64_t Transpose8x8(std::uint64_t m) {
     return m;
 }
 
-// The eight bits of `byte` as eight bytes of 0 or 1, bit r in byte r.
-std::uint64_t SpreadBits(std::uint64_t byte) {
-    const std::uint64_t lanes = (byte * 0x0101010101010101ull) & 0x8040201008040201ull;
-    return ((lanes + 0x7F7F7F7F7F7F7F7Full) & 0x8080808080808080ull) >> 7;
+// Transposes the 64 x 64 bit matrix whose word r is row r (bit c of it column
+// c): afterwards word c holds column c, bit r of it row r. Each step swaps the
+// off-diagonal blocks of every block twice its size.
+void Transpose64x64(std::uint64_t* a) {
+    std::uint64_t m = 0x00000000FFFFFFFFull;
+    for (int j = 32; j != 0; j >>= 1, m ^= m << j)
+        for (int k = 0; k < 64; k = ((k | j) + 1) & ~j) {
+            const std::uint64_t t = ((a[k] >> j) ^ a[k | j]) & m;
+            a[k] ^= t << j;
+            a[k | j] ^= t;
+        }
+}
+
+// The 64 bits of the block from bit index k (k >= 0) on, in block order.
+std::uint64_t Load64Bits(const std::uint8_t* bits, std::int64_t k) {
+    const std::uint8_t* p = bits + (k >> 3);
+    const auto s = static_cast<unsigned>(k & 7);
+    const std::uint64_t v = LoadLE64(p) >> s;
+    return s == 0 ? v : v | (static_cast<std::uint64_t>(p[8]) << (64 - s));
 }
 
 // Unpacks the pixels of rows y0 .. y1 - 1 and columns x0 .. x1 - 1 into the
-// grid. `bits` holds the block from bit index `first` (a multiple of 8) on,
-// with kSlack readable bytes past the last one needed. Blocks of 8 x 8 pixels
-// go through one bit-matrix transpose; the ragged edges go pixel by pixel.
+// grid. A band of 64 rows that fills a word of every column goes through
+// 64 x 64 bit-matrix transposes, which give 64 columns a whole word each. `bits` holds the block from bit index `first`
+// (a multiple of 8) on, with kSlack readable bytes past the last one needed. Blocks of 8 x 8 pixels go through one
+// bit-matrix transpose, which gives each of the 8 columns its 8 rows as one byte; the ragged edges go pixel by pixel.
 void UnpackRect(const std::uint8_t* bits, std::int64_t first, PixelGrid& grid, std::int32_t y0, std::int32_t y1,
                 std::int32_t x0, std::int32_t x1) {
     const std::int64_t width = grid.width();
@@ -76,11 +92,14 @@ void UnpackRect(const std::uint8_t* bits, std::int64_t first, PixelGrid& grid, s
         return static_cast<std::uint8_t>((bits[k >> 3] >> (k & 7)) & 1u);
     };
     std::int32_t x = x0;
-    if (grid.height() == 1) {  // one row: the columns lie side by side
-        for (; x1 - x >= 8; x += 8) {
-            const std::int64_t k = x - first;
-            const std::uint64_t pixels = SpreadBits((LoadLE64(bits + (k >> 3)) >> (k & 7)) & 0xFFu);
-            std::memcpy(grid[x], &pixels, 8);
+    if (y1 - y0 == 64 && (y0 & 63) == 0) {
+        std::uint64_t m[64];
+        for (; x1 - x >= 64; x += 64) {
+            std::int64_t k = static_cast<std::int64_t>(y0) * width + x - first;
+            for (int r = 0; r < 64; ++r, k += width) m[r] = Load64Bits(bits, k);
+            Transpose64x64(m);
+            const auto word = static_cast<std::size_t>(y0 >> 6);
+            for (int c = 0; c < 64; ++c) grid.column(x + c)[word] = m[c];
         }
     }
     for (; x1 - x >= 8; x += 8) {
@@ -90,10 +109,7 @@ void UnpackRect(const std::uint8_t* bits, std::int64_t first, PixelGrid& grid, s
             std::uint64_t m = 0;
             for (int r = 0; r < 8; ++r, k += width) m |= ((LoadLE64(bits + (k >> 3)) >> (k & 7)) & 0xFFu) << (8 * r);
             m = Transpose8x8(m);
-            for (int c = 0; c < 8; ++c) {
-                const std::uint64_t column = SpreadBits((m >> (8 * c)) & 0xFFu);
-                std::memcpy(grid[x + c] + y, &column, 8);
-            }
+            for (int c = 0; c < 8; ++c) PutColumnBits(grid.column(x + c), y, (m >> (8 * c)) & 0xFFu, 8);
         }
         for (; y < y1; ++y)
             for (int c = 0; c < 8; ++c) grid[x + c][y] = bit(x + c, y);
@@ -308,7 +324,7 @@ void WriteSelectionFile(const std::string& path, const PixelGrid& pixels) {
     for (std::int32_t y0 = 0; y0 < height; y0 += kBandRows) {
         const std::int32_t y1 = std::min(height, y0 + kBandRows);
         for (std::int32_t x = 0; x < width; ++x) {
-            const std::uint8_t* column = pixels[x];
+            const PixelGrid::ConstColumn column = pixels[x];
             std::size_t k =
                 static_cast<std::size_t>(y0) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
             for (std::int32_t y = y0; y < y1; ++y, k += static_cast<std::size_t>(width))

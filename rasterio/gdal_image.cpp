@@ -395,10 +395,10 @@ GdalImage::~GdalImage() {
 int GdalImage::width() const { return state_->turned() ? state_->sourceHeight : state_->sourceWidth; }
 int GdalImage::height() const { return state_->turned() ? state_->sourceWidth : state_->sourceHeight; }
 
-PixelGrid GdalImage::luminance(LuminanceHistogram& histogram, Progress& progress) {
+LuminanceGrid GdalImage::luminance(LuminanceHistogram& histogram, Progress& progress) {
     const State& s = *state_;
     ErrorScope errors(s.diagnostics);
-    PixelGrid grid(width(), height());
+    LuminanceGrid grid(width(), height());
     progress.setPosition(0);
     progress.setMax(s.sourceHeight);
     histogram.fill(0);
@@ -436,7 +436,7 @@ PixelGrid GdalImage::luminance(LuminanceHistogram& histogram, Progress& progress
     return grid;
 }
 
-LuminancePreview PreviewOf(const PixelGrid& luminance, int maxWidth, int maxHeight) {
+LuminancePreview PreviewOf(const LuminanceGrid& luminance, int maxWidth, int maxHeight) {
     LuminancePreview preview;
     const std::int64_t w = luminance.width(), h = luminance.height();
     if (w <= 0 || h <= 0 || maxWidth <= 0 || maxHeight <= 0) return preview;

@@ -43,10 +43,10 @@ public:
 
     // Reads the image once: the luminance of every pixel as shown, one byte
     // per pixel in a grid of the raster's size, and its histogram. The
-    // raster is then ThresholdInPlace of this grid, so that an open reads
-    // the file once and takes no memory beyond the grid and a strip of rows.
+    // raster is then Threshold of this grid, so that an open reads the file
+    // once and takes no memory beyond the two grids and a strip of rows.
     // Progress: maximum the number of rows read, one step per row.
-    PixelGrid luminance(LuminanceHistogram& histogram, Progress& progress);
+    LuminanceGrid luminance(LuminanceHistogram& histogram, Progress& progress);
 
     // The geotransform and coordinate system GDAL found (GeoTIFF tags, a world
     // file beside the image, .aux.xml), and else a .prj beside the image.
@@ -59,7 +59,7 @@ private:
 
 // A nearest-pixel picture of a luminance grid, scaled to fit
 // maxWidth x maxHeight with its aspect ratio kept (at least 1 x 1).
-LuminancePreview PreviewOf(const PixelGrid& luminance, int maxWidth, int maxHeight);
+LuminancePreview PreviewOf(const LuminanceGrid& luminance, int maxWidth, int maxHeight);
 
 // The georeference of a file that has no reader of its own for it (selection
 // files): a world file beside it (GDAL's names for its extension, or .wld)

@@ -47,10 +47,14 @@ std::optional<PixelGrid> GdalImageSupport::readImage(const std::string& path, Ra
     }
     GdalImage image(path, Quoted(path), diagnostics_);
     LuminanceHistogram histogram;
-    PixelGrid grid = image.luminance(histogram, progress);
-    const std::optional<ThresholdChoice> choice = choose_(histogram, PreviewOf(grid, previewWidth, previewHeight));
-    if (!choice) return std::nullopt;
-    ThresholdInPlace(grid, *choice);
+    std::optional<PixelGrid> grid;
+    {
+        const LuminanceGrid levels = image.luminance(histogram, progress);
+        const std::optional<ThresholdChoice> choice =
+            choose_(histogram, PreviewOf(levels, previewWidth, previewHeight));
+        if (!choice) return std::nullopt;
+        grid = Threshold(levels, *choice);
+    }
     return grid;
 }
 

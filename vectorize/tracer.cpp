@@ -35,13 +35,26 @@ constexpr std::int32_t kLookAhead = 50;
 // the pass would find not dense and leave as they are. The groups are taken
 // 64 rows at a time, as the pass reaches them, so the strokes traced above
 // them are already gone.
+// Sets rows first .. last of a column to background.
+void SetBackgroundRun(std::uint64_t* column, std::int32_t first, std::int32_t last) {
+    const std::int32_t w0 = first >> 6;
+    const std::int32_t w1 = last >> 6;
+    if (w0 == w1) {
+        column[w0] |= BitRange(first & 63, last & 63);
+        return;
+    }
+    column[w0] |= BitRange(first & 63, 63);
+    for (std::int32_t i = w0 + 1; i < w1; ++i) column[i] = ~std::uint64_t{0};
+    column[w1] |= BitRange(0, last & 63);
+}
+
 class InkBands {
 public:
-    InkBands(const std::uint8_t* data, std::int32_t width, std::int32_t height)
-        : data_(data),
-          width_(width),
-          height_(height),
-          words_(static_cast<std::size_t>(width) / 64 + 2),
+    explicit InkBands(const PixelGrid& grid)
+        : grid_(grid),
+          width_(grid.width()),
+          height_(grid.height()),
+          words_(static_cast<std::size_t>(grid.width()) / 64 + 2),
           groups_(2 * 8 * words_, 0),
           near_(words_, 0) {}
 
@@ -78,35 +91,26 @@ private:
         return groups_.data() + (static_cast<std::size_t>(block & 1) * 8 + static_cast<std::size_t>(g & 7)) * words_;
     }
 
+    // Block b is word b of every column: a group holds ink when one of its
+    // eight bits (within the raster) is 0.
     void take(std::int32_t block) {
         std::uint64_t* out = groups_.data() + static_cast<std::size_t>(block & 1) * 8 * words_;
         std::fill(out, out + 8 * words_, std::uint64_t{0});
         const std::int32_t y0 = block * 64;
         const std::int32_t rows = std::min(64, height_ - y0);
         if (rows <= 0) return;
-        constexpr std::uint64_t kAllBackground = 0x0101010101010101ull;
+        const std::uint64_t inRaster = rows == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << rows) - 1;
         for (std::int32_t x = 0; x < width_; ++x) {
-            const std::uint8_t* p =
-                data_ + static_cast<std::size_t>(x) * static_cast<std::size_t>(height_) + static_cast<std::size_t>(y0);
+            const std::uint64_t ink = ~grid_.column(x)[block] & inRaster;
+            if (ink == 0) continue;
             const std::uint64_t bit = std::uint64_t{1} << (x & 63);
             const std::size_t word = static_cast<std::size_t>(x) >> 6;
-            for (std::int32_t g = 0; g * 8 < rows; ++g) {
-                const std::int32_t len = std::min(8, rows - g * 8);
-                bool ink;
-                if (len == 8) {
-                    std::uint64_t v;
-                    std::memcpy(&v, p + g * 8, 8);
-                    ink = v != kAllBackground;
-                } else {
-                    ink = false;
-                    for (std::int32_t i = 0; i < len; ++i) ink |= p[g * 8 + i] != kBackground;
-                }
-                if (ink) out[static_cast<std::size_t>(g) * words_ + word] |= bit;
-            }
+            for (std::int32_t g = 0; g < 8; ++g)
+                if (((ink >> (8 * g)) & 0xFFu) != 0) out[static_cast<std::size_t>(g) * words_ + word] |= bit;
         }
     }
 
-    const std::uint8_t* data_;
+    const PixelGrid& grid_;
     std::int32_t width_;
     std::int32_t height_;
     std::size_t words_;
@@ -219,7 +223,7 @@ bool ProbeVerdict(std::int32_t a, std::int32_t b, std::int32_t k) {
 // without NDEBUG (the tests) checks every access against the raster first.
 
 Vectorizer::Vectorizer(Hmapa& theMap, PixelGrid& pixels)
-    : map_(theMap), data_(pixels.data()), W_(theMap.width), H_(theMap.height) {
+    : map_(theMap), grid_(pixels), W_(theMap.width), H_(theMap.height) {
     // Five moves change the position by at most 5 in each coordinate.
     for (std::int32_t dx = -5; dx <= 5; ++dx)
         for (std::int32_t dy = -5; dy <= 5; ++dy) headingAngles_[dx + 5][dy + 5] = Orientation(dx, dy);
@@ -241,31 +245,28 @@ void Vectorizer::checkRange([[maybe_unused]] std::int32_t x0, [[maybe_unused]] s
 
 inline std::uint8_t Vectorizer::px(std::int32_t x, std::int32_t y) const {
     checkRange(x, y, x, y);
-    return data_[static_cast<std::size_t>(x) * static_cast<std::size_t>(H_) + static_cast<std::size_t>(y)];
+    return grid_.at(x, y);
 }
 
 inline void Vectorizer::setBackground(std::int32_t x, std::int32_t y) {
     checkRange(x, y, x, y);
-    data_[static_cast<std::size_t>(x) * static_cast<std::size_t>(H_) + static_cast<std::size_t>(y)] = kBackground;
+    grid_.set(x, y, kBackground);
 }
 
 inline std::int32_t Vectorizer::columnSum(std::int32_t x, std::int32_t y, std::int32_t len) const {
     if (len <= 0) return 0;
     checkRange(x, y, x, y + len - 1);
-    const std::uint8_t* p =
-        data_ + static_cast<std::size_t>(x) * static_cast<std::size_t>(H_) + static_cast<std::size_t>(y);
-    std::int32_t sum = 0;
-    for (std::int32_t i = 0; i < len; ++i) sum += p[i];
-    return sum;
+    return CountBackground(grid_.column(x), y, len);
 }
 
 inline std::int32_t Vectorizer::rowSum(std::int32_t x, std::int32_t y, std::int32_t len) const {
     if (len <= 0) return 0;
     checkRange(x, y, x + len - 1, y);
-    const std::size_t stride = static_cast<std::size_t>(H_);
-    const std::uint8_t* p = data_ + static_cast<std::size_t>(x) * stride + static_cast<std::size_t>(y);
+    const std::size_t stride = grid_.wordsPerColumn();
+    const std::uint64_t* p = grid_.column(x) + (static_cast<std::uint32_t>(y) >> 6);
+    const std::uint32_t bit = static_cast<std::uint32_t>(y) & 63;
     std::int32_t sum = 0;
-    for (std::int32_t i = 0; i < len; ++i, p += stride) sum += *p;
+    for (std::int32_t i = 0; i < len; ++i, p += stride) sum += static_cast<std::int32_t>((*p >> bit) & 1u);
     return sum;
 }
 
@@ -279,22 +280,15 @@ std::int32_t Vectorizer::squareCount(std::int32_t x, std::int32_t y, std::int32_
 // ---------------------------------------------------------------------------
 // Windows and squares
 
-// Sum of the 25 bytes of the window at (x, y), which must fit. The first four
-// bytes of each column are added as one 32-bit word; since pixels are 0 or 1,
-// no byte lane exceeds 5, and the four lanes are folded into one at the end.
+// Sum of the 25 pixels of the window at (x, y), which must fit: five bits of
+// each of its five columns.
 inline std::int32_t Vectorizer::windowSum(std::int32_t x, std::int32_t y) const {
     checkRange(x, y, x + 4, y + 4);
-    const std::size_t stride = static_cast<std::size_t>(H_);
-    const std::uint8_t* p = data_ + static_cast<std::size_t>(x) * stride + static_cast<std::size_t>(y);
-    std::uint32_t lanes = 0;
-    std::int32_t rest = 0;
-    for (int i = 0; i < 5; ++i, p += stride) {
-        std::uint32_t word;
-        std::memcpy(&word, p, 4);
-        lanes += word;
-        rest += p[4];
-    }
-    return static_cast<std::int32_t>((lanes * 0x01010101u) >> 24) + rest;
+    const std::size_t stride = grid_.wordsPerColumn();
+    const std::uint64_t* p = grid_.column(x);
+    std::int32_t sum = 0;
+    for (int i = 0; i < 5; ++i, p += stride) sum += std::popcount(ColumnBits(p, y, 5));
+    return sum;
 }
 
 bool Vectorizer::IsDenseWindow(std::int32_t x, std::int32_t y) const {
@@ -373,9 +367,7 @@ void Vectorizer::EraseTrail(std::int32_t x, std::int32_t y, std::int32_t move, s
         const std::int32_t last = y + d - 1;
         if (last < first) return;
         checkRange(column, first, column, last);
-        std::memset(
-            data_ + static_cast<std::size_t>(column) * static_cast<std::size_t>(H_) + static_cast<std::size_t>(first),
-            kBackground, static_cast<std::size_t>(last - first + 1));
+        SetBackgroundRun(grid_.column(column), first, last);
     };
     switch (move) {
         case Up: eraseRow(y + 4); break;
@@ -587,7 +579,7 @@ void Vectorizer::Run(Progress& progress) {
         for (std::int32_t y = 0; y < H - 5; y += 2) progress.advance();
         return;
     }
-    InkBands ink(data_, W, H);
+    InkBands ink(grid_);
     for (std::int32_t y = 0; y < H - 5; y += 2) {
         progress.advance();
         const std::vector<std::uint64_t>& candidates = ink.candidates(y);

@@ -154,18 +154,18 @@ public:
 private:
     std::uint8_t px(std::int32_t x, std::int32_t y) const;
     void setBackground(std::int32_t x, std::int32_t y);
-    // Sum of the bytes in column x, rows y .. y + len - 1.
+    // Sum of the pixels in column x, rows y .. y + len - 1.
     std::int32_t columnSum(std::int32_t x, std::int32_t y, std::int32_t len) const;
-    // Sum of the bytes in row y, columns x .. x + len - 1.
+    // Sum of the pixels in row y, columns x .. x + len - 1.
     std::int32_t rowSum(std::int32_t x, std::int32_t y, std::int32_t len) const;
-    // Sum of the 25 bytes of the window at (x, y).
+    // Sum of the 25 pixels of the window at (x, y).
     std::int32_t windowSum(std::int32_t x, std::int32_t y) const;
     // Stroke pixels in the square of side n at (x, y).
     std::int32_t squareCount(std::int32_t x, std::int32_t y, std::int32_t n) const;
     void checkRange(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) const;
 
     Hmapa& map_;
-    std::uint8_t* data_;
+    PixelGrid& grid_;
     // HeadingAngle of every walk (dx, dy) that five moves can make, [dx + 5][dy + 5].
     double headingAngles_[11][11];
     // The angle of the last CountProbes and its cosine and sine.

@@ -718,8 +718,7 @@ void MainWindowTest::imagesAndExport() {
     ReadSelectionFile(dir.path("drawing.bis"), fromSelection, progress);
     QCOMPARE(form.session.theMap.width, width);
     QCOMPARE(form.session.theMap.height, height);
-    QVERIFY(std::equal(form.session.pixels.data(), form.session.pixels.data() + form.session.pixels.size(),
-                       fromSelection.pixels.data()));
+    QVERIFY(form.session.pixels.samePixels(fromSelection.pixels));
     QCOMPARE(Enabling(form), QStringLiteral("open filters vectorize scroll"));
     QVERIFY(!form.Exportovat1->isEnabled());
     QCOMPARE(ui.lastPreview, QSize(560, 420));  // the image fitted into the dialog's preview

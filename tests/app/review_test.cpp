@@ -372,7 +372,7 @@ void ReviewTest::undoAndRedo() {
     QVERIFY(!form.review()->undo->isEnabled());
     const PixelGrid opened = form.session.pixels.clone();
     const auto same = [](const PixelGrid& a, const PixelGrid& b) {
-        return a.size() == b.size() && std::equal(a.data(), a.data() + a.size(), b.data());
+        return a.samePixels(b);
     };
 
     form.Button2->click();  // repair

@@ -116,11 +116,13 @@ TEST(Progress, NegativeMaximumIsAnErrorAndChangesNothing) {
     EXPECT_EQ(p.position(), 4);
 }
 
-TEST(PixelGrid, IsColumnMajorAndContiguous) {
+TEST(PixelGrid, IsColumnMajorBitsAndContiguous) {
     PixelGrid grid(3, 4);
     grid.fill(1);
     grid[2][1] = 0;
-    EXPECT_EQ(grid.data()[2 * 4 + 1], 0);
+    EXPECT_EQ(grid.wordsPerColumn(), 1u);
+    EXPECT_EQ(grid.column(2), grid.column(0) + 2);
+    EXPECT_EQ(grid.column(2)[0] & 0xF, 0xDu);
     EXPECT_EQ(grid.size(), 12u);
     PixelGrid copy = grid.clone();
     EXPECT_EQ(copy[2][1], 0);

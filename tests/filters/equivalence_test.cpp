@@ -2,7 +2,8 @@
 // many rasters: every size class the loops treat differently (no pixels, no
 // interior, one or two columns or rows, columns shorter and longer than the
 // 64-row blocks of the repair, ragged tails), sparse to dense noise, stroke
-// drawings, and bytes other than 0 and 1.
+// drawings, and bytes other than 0 and 1 written into the grid (which
+// keeps them as background).
 
 #include <gtest/gtest.h>
 
@@ -24,17 +25,27 @@ using test::sameGrid;
 
 enum class Fill { Noise, Strokes, AnyByte };
 
+// Pixel i of a grid in column-major order.
+PixelGrid::PixelRef pixel(PixelGrid& grid, std::size_t i) {
+    const auto h = static_cast<std::size_t>(grid.height());
+    return grid[static_cast<std::int32_t>(i / h)][static_cast<std::int32_t>(i % h)];
+}
+std::uint8_t pixel(const PixelGrid& grid, std::size_t i) {
+    const auto h = static_cast<std::size_t>(grid.height());
+    return grid[static_cast<std::int32_t>(i / h)][static_cast<std::int32_t>(i % h)];
+}
+
 PixelGrid randomRaster(std::int32_t w, std::int32_t h, Fill fill, double strokeShare, std::mt19937& random) {
     PixelGrid grid(w, h);
     std::bernoulli_distribution stroke(strokeShare);
     switch (fill) {
         case Fill::Noise:
-            for (std::size_t i = 0; i < grid.size(); ++i) grid.data()[i] = stroke(random) ? kStroke : kBackground;
+            for (std::size_t i = 0; i < grid.size(); ++i) pixel(grid, i) = stroke(random) ? kStroke : kBackground;
             break;
         case Fill::AnyByte: {
             const std::uint8_t values[] = {1, 2, 3, 255};
             for (std::size_t i = 0; i < grid.size(); ++i)
-                grid.data()[i] = stroke(random) ? kStroke : values[random() % 4];
+                pixel(grid, i) = stroke(random) ? kStroke : values[random() % 4];
             break;
         }
         case Fill::Strokes: {
@@ -50,7 +61,7 @@ PixelGrid randomRaster(std::int32_t w, std::int32_t h, Fill fill, double strokeS
                         grid[x][y] = kStroke;
             }
             for (std::size_t i = 0; i < grid.size(); ++i)
-                if (random() % 50 == 0) grid.data()[i] ^= 1;
+                if (random() % 50 == 0) pixel(grid, i) ^= 1;
             break;
         }
     }
@@ -84,16 +95,16 @@ std::vector<Raster> testRasters() {
 // A 0 never becomes anything else, and other values stay or become 0.
 void expectOnlyFilled(const PixelGrid& before, const PixelGrid& after, const std::string& label) {
     for (std::size_t i = 0; i < before.size(); ++i)
-        if (after.data()[i] != before.data()[i]) {
-            ASSERT_EQ(after.data()[i], 0) << label << " at " << i;
+        if (pixel(after, i) != pixel(before, i)) {
+            ASSERT_EQ(pixel(after, i), 0) << label << " at " << i;
         }
 }
 
 // Background never becomes stroke.
 void expectOnlyPeeled(const PixelGrid& before, const PixelGrid& after, const std::string& label) {
     for (std::size_t i = 0; i < before.size(); ++i)
-        if (before.data()[i] != 0) {
-            ASSERT_NE(after.data()[i], 0) << label << " at " << i;
+        if (pixel(before, i) != 0) {
+            ASSERT_NE(pixel(after, i), 0) << label << " at " << i;
         }
 }
 

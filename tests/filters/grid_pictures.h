@@ -31,8 +31,9 @@ inline std::vector<std::string> pictureOf(const PixelGrid& grid) {
 
 inline bool sameGrid(const PixelGrid& a, const PixelGrid& b) {
     if (a.width() != b.width() || a.height() != b.height()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (a.data()[i] != b.data()[i]) return false;
+    for (std::int32_t x = 0; x < a.width(); ++x)
+        for (std::int32_t y = 0; y < a.height(); ++y)
+            if (a[x][y] != b[x][y]) return false;
     return true;
 }
 

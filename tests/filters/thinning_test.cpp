@@ -188,7 +188,8 @@ TEST(ThinOneSide, RastersWithoutInteriorGetOnlyTheFrameStep) {
     for (const auto& [w, h] : {std::pair{2, 2}, std::pair{2, 9}, std::pair{9, 2}, std::pair{9, 1}, std::pair{3, 2}}) {
         for (std::int32_t k = 0; k < 4; ++k) {
             PixelGrid grid(w, h);
-            for (std::size_t i = 0; i < grid.size(); ++i) grid.data()[i] = random() & 1;
+            for (std::int32_t x = 0; x < w; ++x)
+                for (std::int32_t y = 0; y < h; ++y) grid[x][y] = random() & 1;
             PixelGrid expected = grid.clone();
             reference::BorderStep(expected, grid);
             std::int32_t count = k;

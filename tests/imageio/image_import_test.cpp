@@ -134,7 +134,7 @@ QImage Draw(const std::vector<std::string>& rows, QImage::Format format, QRgb in
 void ExpectSameSession(const Session& a, const Session& b) {
     ASSERT_EQ(a.pixels.width(), b.pixels.width());
     ASSERT_EQ(a.pixels.height(), b.pixels.height());
-    EXPECT_TRUE(std::equal(a.pixels.data(), a.pixels.data() + a.pixels.size(), b.pixels.data()));
+    EXPECT_TRUE(a.pixels.samePixels(b.pixels));
     EXPECT_EQ(a.theMap.width, b.theMap.width);
     EXPECT_EQ(a.theMap.height, b.theMap.height);
     EXPECT_EQ(a.theMap.lineCount, b.theMap.lineCount);

@@ -116,7 +116,7 @@ TEST(SelectionFile, BadFilesLeaveTheSessionUnchanged) {
         s.theMap.addLine().addPoint(1, 2);
         s.connections.records.resize(2);
         s.connections.connectionCount = 2;
-        const std::uint8_t* gridBefore = s.pixels.data();
+        const std::uint64_t* gridBefore = s.pixels.column(0);
         try {
             ReadSelectionFile(dir.path(c.name), s, p);
             ADD_FAILURE() << c.name << " was accepted";
@@ -125,7 +125,7 @@ TEST(SelectionFile, BadFilesLeaveTheSessionUnchanged) {
             EXPECT_NE(what.find(dir.path(c.name)), std::string::npos) << what;
             EXPECT_NE(what.find(c.expected), std::string::npos) << what;
         }
-        EXPECT_EQ(s.pixels.data(), gridBefore) << c.name;
+        EXPECT_EQ(s.pixels.column(0), gridBefore) << c.name;
         EXPECT_EQ(Rows(s.pixels), (std::vector<std::string>{"#.#.", "....", "##.."})) << c.name;
         EXPECT_EQ(s.theMap.width, 4) << c.name;
         EXPECT_EQ(s.theMap.height, 3) << c.name;

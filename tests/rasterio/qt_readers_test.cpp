@@ -80,7 +80,7 @@ TEST(GdalAndQtReaders, SameHistogramAndRasterOnQtsFiles) {
         EXPECT_EQ(image.height(), decoded.height());
         LuminanceHistogram histogram;
         Progress progress;
-        const PixelGrid luminance = image.luminance(histogram, progress);
+        const LuminanceGrid luminance = image.luminance(histogram, progress);
         EXPECT_EQ(histogram, qtHistogram);
         const QImage qtLuminance = LuminanceImage(decoded);
         bool same = true;
@@ -97,8 +97,7 @@ TEST(GdalAndQtReaders, SameHistogramAndRasterOnQtsFiles) {
             ASSERT_TRUE(OpenRaster(path, viaGdal, images, progress));
             ASSERT_EQ(viaGdal.pixels.width(), viaQt.pixels.width());
             ASSERT_EQ(viaGdal.pixels.height(), viaQt.pixels.height());
-            EXPECT_TRUE(
-                std::equal(viaGdal.pixels.data(), viaGdal.pixels.data() + viaGdal.pixels.size(), viaQt.pixels.data()));
+            EXPECT_TRUE(viaGdal.pixels.samePixels(viaQt.pixels));
         }
     }
 }
@@ -117,8 +116,7 @@ TEST(GdalAndQtReaders, WhatGdalDoesNotReadGoesToQt) {
         Progress progress;
         ReadImageFile(file, 100, viaQt, progress, true);
         ASSERT_TRUE(OpenRaster(file, through, images, progress));
-        EXPECT_TRUE(
-            std::equal(through.pixels.data(), through.pixels.data() + through.pixels.size(), viaQt.pixels.data()));
+        EXPECT_TRUE(through.pixels.samePixels(viaQt.pixels));
         EXPECT_EQ(through.pixels.width(), viaQt.pixels.width());
         try {
             OpenRaster(file, without, alone, progress);

@@ -268,7 +268,7 @@ TEST(GdalOpen, PreviewFitsAndSamplesTheNearestPixel) {
                                            {3000, 10, 560, 420, 560, 1},
                                            {10, 5000, 560, 420, 1, 420},
                                            {1, 1, 560, 420, 420, 420}}) {
-        PixelGrid grid(c.width, c.height);
+        LuminanceGrid grid(c.width, c.height);
         for (int x = 0; x < c.width; ++x)
             for (int y = 0; y < c.height; ++y) grid[x][y] = static_cast<std::uint8_t>((x * 7 + y * 3) % 256);
         const LuminancePreview p = PreviewOf(grid, c.maxWidth, c.maxHeight);
@@ -449,7 +449,7 @@ TEST(Georeference, GeoTiffWorldFileAndPrjAsGdalReadsThem) {
     EXPECT_EQ(t[4], 0.0);
     EXPECT_TRUE(SameSrs(w.georef.srsWkt, "EPSG:3857"));
     // The same raster as the GeoTIFF, and the same place.
-    EXPECT_TRUE(std::equal(w.pixels.data(), w.pixels.data() + w.pixels.size(), s.pixels.data()));
+    EXPECT_TRUE(w.pixels.samePixels(s.pixels));
     for (int i = 0; i < 6; ++i)
         EXPECT_NEAR(t[static_cast<std::size_t>(i)], gdal.transform[static_cast<std::size_t>(i)], 1e-3) << i;
 

@@ -163,7 +163,7 @@ TEST(Elevate, JoinAndVectorizeDropTheHeights) {
     EXPECT_TRUE(c.state.enabled(Command::Elevate));
     c.runner.elevate(c.across(100, 10));
     c.session.pixels = PixelGrid(200, 200);  // all background: nothing to trace
-    for (std::int32_t x = 0; x < 200; ++x) std::fill_n(c.session.pixels[x], 200, std::uint8_t{1});
+    c.session.pixels.fill(kBackground);
     c.runner.vectorize();
     EXPECT_TRUE(c.session.heights.empty());
     EXPECT_FALSE(c.state.enabled(Command::Elevate));
