@@ -12,6 +12,6 @@ trap 'rm -rf "$dir"' EXIT
 for b in "$@"; do
     for f in mezorin-bench-scan-grey.png mezorin-bench-scan-rgb.png mezorin-bench-scan-grey-tiled.tif; do
         [ -f "$dir/$f" ] || continue
-        /usr/bin/time -f "$b $f: %e s, peak %M KB" "$b/bin/mezorin-cli" open "$dir/$f" 2>&1 >/dev/null | tail -1 || true
+        /usr/bin/time -f "$b $f: %e s wall, %U s user, peak %M KB" "$b/bin/mezorin-cli" open "$dir/$f" 2>&1 >/dev/null | tail -1 || true
     done
 done

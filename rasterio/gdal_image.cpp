@@ -436,6 +436,77 @@ LuminanceGrid GdalImage::luminance(LuminanceHistogram& histogram, Progress& prog
     return grid;
 }
 
+bool GdalImage::streamable() const { return state_->orientation == 1; }
+
+LuminanceHistogram GdalImage::histogramAndPreview(LuminancePreview& preview, int maxWidth, int maxHeight,
+                                                  Progress& progress) {
+    const State& s = *state_;
+    ErrorScope errors(s.diagnostics);
+    // The preview's size and the pixels it samples, as PreviewOf takes them.
+    preview = {};
+    const std::int64_t w = s.sourceWidth, h = s.sourceHeight;
+    std::vector<std::int32_t> columns;  // the source column of each preview column
+    std::vector<std::vector<std::int32_t>> rowsAt(static_cast<std::size_t>(std::max<std::int64_t>(h, 0)));
+    if (w > 0 && h > 0 && maxWidth > 0 && maxHeight > 0) {
+        std::int64_t pw = maxHeight * w / h, ph = maxHeight;
+        if (pw > maxWidth) {
+            pw = maxWidth;
+            ph = maxWidth * h / w;
+        }
+        preview.width = static_cast<int>(std::max<std::int64_t>(1, pw));
+        preview.height = static_cast<int>(std::max<std::int64_t>(1, ph));
+        preview.luminance.assign(static_cast<std::size_t>(preview.width) * static_cast<std::size_t>(preview.height), 0);
+        for (int px = 0; px < preview.width; ++px)
+            columns.push_back(static_cast<std::int32_t>((2 * px + 1) * w / (2 * preview.width)));
+        for (int py = 0; py < preview.height; ++py)
+            rowsAt[static_cast<std::size_t>((2 * py + 1) * h / (2 * preview.height))].push_back(py);
+    }
+    progress.setPosition(0);
+    progress.setMax(s.sourceHeight);
+    HistogramCounter counter;
+    const auto sw = static_cast<std::size_t>(s.sourceWidth);
+    std::vector<std::uint8_t> raw, strip;
+    for (int y0 = 0; y0 < s.sourceHeight; y0 += s.stripRows) {
+        const int rows = std::min(s.stripRows, s.sourceHeight - y0);
+        s.readLuminance(y0, rows, raw, strip, errors);
+        counter.add(strip.data(), strip.size());
+        for (int r = 0; r < rows; ++r) {
+            const std::uint8_t* in = strip.data() + static_cast<std::size_t>(r) * sw;
+            for (const std::int32_t py : rowsAt[static_cast<std::size_t>(y0 + r)])
+                for (int px = 0; px < preview.width; ++px)
+                    preview.luminance[static_cast<std::size_t>(py) * static_cast<std::size_t>(preview.width) +
+                                      static_cast<std::size_t>(px)] = in[columns[static_cast<std::size_t>(px)]];
+        }
+        progress.setPosition(y0 + rows);
+    }
+    return counter.total();
+}
+
+PixelGrid GdalImage::thresholded(const ThresholdChoice& choice, Progress& progress) {
+    const State& s = *state_;
+    ErrorScope errors(s.diagnostics);
+    const std::array<std::uint8_t, 256> table = StrokeTable(choice.threshold, choice.invert);
+    PixelGrid grid(s.sourceWidth, s.sourceHeight);
+    progress.setPosition(0);
+    progress.setMax(s.sourceHeight);
+    const auto w = static_cast<std::size_t>(s.sourceWidth);
+    std::vector<std::uint8_t> raw, strip;
+    for (int y0 = 0; y0 < s.sourceHeight; y0 += s.stripRows) {
+        const int rows = std::min(s.stripRows, s.sourceHeight - y0);
+        s.readLuminance(y0, rows, raw, strip, errors);
+        for (int b0 = 0; b0 < rows; b0 += kBandRows) {
+            const int b1 = std::min(rows, b0 + kBandRows);
+            for (int x = 0; x < s.sourceWidth; ++x) {
+                auto column = grid[x];
+                const std::uint8_t* in = strip.data() + static_cast<std::size_t>(x);
+                for (int r = b0; r < b1; ++r) column[y0 + r] = table[in[static_cast<std::size_t>(r) * w]];
+            }
+            progress.setPosition(y0 + b1);
+        }
+    }
+    return grid;
+}
+
 LuminancePreview PreviewOf(const LuminanceGrid& luminance, int maxWidth, int maxHeight) {
     LuminancePreview preview;
     const std::int64_t w = luminance.width(), h = luminance.height();

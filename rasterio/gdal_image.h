@@ -48,6 +48,16 @@ public:
     // Progress: maximum the number of rows read, one step per row.
     LuminanceGrid luminance(LuminanceHistogram& histogram, Progress& progress);
 
+    // The same in two reads of the file, for images whose luminance grid
+    // would be larger than the raster can afford to have beside it: the
+    // first read counts the histogram and samples the preview (as PreviewOf
+    // would from the luminance grid), the second thresholds each strip
+    // straight into the raster. Memory: the raster and a strip of rows.
+    // Needs the image as stored (orientation 1); `streamable` says so.
+    bool streamable() const;
+    LuminanceHistogram histogramAndPreview(LuminancePreview& preview, int maxWidth, int maxHeight, Progress& progress);
+    PixelGrid thresholded(const ThresholdChoice& choice, Progress& progress);
+
     // The geotransform and coordinate system GDAL found (GeoTIFF tags, a world
     // file beside the image, .aux.xml), and else a .prj beside the image.
     Georeference georeference() const;

@@ -46,6 +46,14 @@ std::optional<PixelGrid> GdalImageSupport::readImage(const std::string& path, Ra
         return others_->readImage(path, kind, progress);
     }
     GdalImage image(path, Quoted(path), diagnostics_);
+    if (image.streamable() &&
+        static_cast<std::uint64_t>(image.width()) * static_cast<std::uint64_t>(image.height()) > luminanceBudget) {
+        LuminancePreview preview;
+        const LuminanceHistogram histogram = image.histogramAndPreview(preview, previewWidth, previewHeight, progress);
+        const std::optional<ThresholdChoice> choice = choose_(histogram, preview);
+        if (!choice) return std::nullopt;
+        return image.thresholded(*choice, progress);
+    }
     LuminanceHistogram histogram;
     std::optional<PixelGrid> grid;
     {

@@ -4,6 +4,7 @@
 // raster and rendering go to another ImageSupport (Qt's), when there is one.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -31,6 +32,10 @@ public:
     // The size of the preview handed to the chooser, at most.
     int previewWidth = 560;
     int previewHeight = 420;
+    // An image of more pixels than this is read twice (histogram and
+    // preview, then the raster) rather than kept as one byte of luminance
+    // per pixel beside its raster.
+    std::uint64_t luminanceBudget = std::uint64_t{64} << 20;
 
     std::optional<PixelGrid> readImage(const std::string& path, RasterFileKind kind, Progress& progress) override;
     Georeference georeferenceOf(const std::string& path, RasterFileKind kind) override;

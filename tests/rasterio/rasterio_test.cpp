@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <memory>
 #include <random>
 #include <thread>
 
@@ -282,6 +283,60 @@ TEST(GdalOpen, PreviewFitsAndSamplesTheNearestPixel) {
                 const int y = static_cast<int>((py + 0.5) * c.height / p.height);
                 ASSERT_EQ(p.luminance[static_cast<std::size_t>(py * p.width + px)], grid[x][y]) << px << " " << py;
             }
+    }
+}
+
+TEST(GdalOpen, ReadingTwiceForALargeImageGivesTheSameChoiceAndRaster) {
+    // An image larger than the luminance budget is read twice (histogram and
+    // preview, then the raster); with the budget at 0 every image is.
+    TempDir dir;
+    struct Case {
+        const char* file;
+        RasterFileKind kind;
+        ImageSpec spec;
+    };
+    std::vector<Case> cases = {{"grey.png", RasterFileKind::Png, RandomSpec("PNG", 1, GDT_Byte, 255, 11)},
+                               {"rgba.png", RasterFileKind::Png, RandomSpec("PNG", 4, GDT_Byte, 255, 12)},
+                               {"wide.tif", RasterFileKind::Tiff, RandomSpec("GTiff", 3, GDT_UInt16, 65535, 13)}};
+    cases[2].spec.width = 301;
+    cases[2].spec.height = 3;
+    cases[2].spec.samples.resize(301 * 3 * 3, 4000);
+    for (const Case& c : cases) {
+        ASSERT_TRUE(test::WriteImage(dir.path(c.file), c.spec)) << c.file;
+        struct Seen {
+            LuminanceHistogram histogram{};
+            LuminancePreview preview;
+            std::optional<PixelGrid> grid;
+        };
+        auto read = [&](std::uint64_t budget, std::optional<int> threshold, bool invert) {
+            auto seen = std::make_shared<Seen>();
+            GdalImageSupport images(
+                nullptr,
+                [seen, threshold, invert](const LuminanceHistogram& h, const LuminancePreview& p) {
+                    seen->histogram = h;
+                    seen->preview = p;
+                    return std::optional<ThresholdChoice>(
+                        ThresholdChoice{threshold ? *threshold : OtsuThreshold(h), invert});
+                },
+                nullptr);
+            images.luminanceBudget = budget;
+            images.previewWidth = 50;
+            images.previewHeight = 40;
+            Progress progress;
+            seen->grid = images.readImage(dir.path(c.file), c.kind, progress);
+            return seen;
+        };
+        for (const auto& [threshold, invert] : std::vector<std::pair<std::optional<int>, bool>>{
+                 {std::nullopt, false}, {std::nullopt, true}, {100, false}}) {
+            const auto once = read(std::uint64_t{64} << 20, threshold, invert);
+            const auto twice = read(0, threshold, invert);
+            EXPECT_EQ(once->histogram, twice->histogram) << c.file;
+            EXPECT_EQ(once->preview.width, twice->preview.width) << c.file;
+            EXPECT_EQ(once->preview.height, twice->preview.height) << c.file;
+            EXPECT_EQ(once->preview.luminance, twice->preview.luminance) << c.file;
+            ASSERT_TRUE(once->grid && twice->grid) << c.file;
+            EXPECT_TRUE(SameGrid(*once->grid, *twice->grid)) << c.file << " " << invert;
+        }
     }
 }
 
