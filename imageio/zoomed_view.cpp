@@ -41,9 +41,10 @@ void PutValue(uchar* row, int c, uchar value) {
 
 // Zoom below 1: each screen pixel covers a block of raster pixels and shows
 // ink when any of them is a stroke. The columns of a screen column are ANDed
-// into one column of bytes first (strokes are 0, background 1); then each
-// screen row ANDs its run of that column.
+// into one column of words first (a stroke is a clear bit), 64 rows at a
+// time; then each screen row looks for a clear bit in its run of rows.
 void PaintReduced(QImage& image, const PixelGrid& pixels, const ViewWindow& w) {
+    using Word = PixelGrid::Word;
     const int rasterWidth = pixels.width();
     const int rasterHeight = pixels.height();
     std::vector<int> rowFirst(static_cast<std::size_t>(w.height) + 1);
@@ -55,9 +56,11 @@ void PaintReduced(QImage& image, const PixelGrid& pixels, const ViewWindow& w) {
     };
     const int y0 = rowFirst[0];
     const int yEnd = w.height > 0 ? std::max(rowEnd(w.height - 1), y0) : y0;
-    std::vector<std::uint8_t> column(static_cast<std::size_t>(yEnd - y0));
-    std::uint8_t* const acc = column.data();
-    const std::size_t rows = column.size();
+    const std::size_t word0 = static_cast<std::size_t>(y0) >> 6;
+    const std::size_t wordEnd = yEnd > y0 ? (static_cast<std::size_t>(yEnd - 1) >> 6) + 1 : word0;
+    std::vector<Word> column(wordEnd - word0);
+    Word* const acc = column.data();
+    const std::size_t words = column.size();
 
     for (int c = 0; c < w.width; ++c) {
         const int xa = FirstRasterPixel(w.h, c, w.zoom);
@@ -66,10 +69,10 @@ void PaintReduced(QImage& image, const PixelGrid& pixels, const ViewWindow& w) {
             continue;
         }
         const int xb = std::min(std::max(FirstRasterPixel(w.h, c + 1, w.zoom), xa + 1), rasterWidth);
-        std::fill(column.begin(), column.end(), kBackground);
+        std::fill(column.begin(), column.end(), ~Word{0});
         for (int x = xa; x < xb; ++x) {
-            const PixelGrid::ConstColumn source = pixels[x];
-            for (std::size_t i = 0; i < rows; ++i) acc[i] &= source[y0 + static_cast<int>(i)];
+            const Word* source = pixels.column(x) + word0;
+            for (std::size_t i = 0; i < words; ++i) acc[i] &= source[i];
         }
         for (int r = 0; r < w.height; ++r) {
             const int ya = rowFirst[static_cast<std::size_t>(r)];
@@ -78,9 +81,15 @@ void PaintReduced(QImage& image, const PixelGrid& pixels, const ViewWindow& w) {
                 continue;
             }
             const int yb = rowEnd(r);
-            std::uint8_t m = kBackground;
-            for (int y = ya; y < yb; ++y) m &= acc[y - y0];
-            PutValue(image.scanLine(r), c, static_cast<uchar>(m * 255));
+            bool ink = false;
+            for (int y = ya; y < yb && !ink;) {
+                const int first = y & 63;
+                const int count = std::min(64 - first, yb - y);
+                const Word mask = count == 64 ? ~Word{0} : ((Word{1} << count) - 1) << first;
+                ink = (acc[(static_cast<std::size_t>(y) >> 6) - word0] & mask) != mask;
+                y += count;
+            }
+            PutValue(image.scanLine(r), c, ink ? 0 : 255);
         }
     }
 }
