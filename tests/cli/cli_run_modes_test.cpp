@@ -309,7 +309,9 @@ TEST(StandardOutput, WhatCannotGoToStandardOutputIsRefused) {
     } cases[] = {
         {{"open", in, "vectorize", "save", "-"}, "'save' writes two files"},
         {{"open", in, "vectorize", "export", "-"}, "needs --format"},
-        {{"--format", "GPKG", "open", in, "vectorize", "export", "-"}, "needs --format svg, dxf or geojson"},
+        // A program without GDAL refuses any other format before it looks at the name.
+        {{"--format", "GPKG", "open", in, "vectorize", "export", "-"},
+         MEZORIN_HAVE_GDAL_EXPORTS ? "needs --format svg, dxf or geojson" : "need GDAL"},
         {{"--format", "svg", "open", in, "save-raster", "-", "vectorize", "export", "-"}, "only one command"},
         {{"--json", "open", in, "save-raster", "-"}, "--json"},
     };
