@@ -436,6 +436,33 @@ LuminanceGrid GdalImage::luminance(LuminanceHistogram& histogram, Progress& prog
     return grid;
 }
 
+namespace {
+
+// A preview of a w x h image scaled to fit maxWidth x maxHeight, the aspect
+// ratio kept, at least one pixel each way; its levels all 0 until filled.
+// Empty for an empty image or box.
+LuminancePreview SizedPreview(std::int64_t w, std::int64_t h, int maxWidth, int maxHeight) {
+    LuminancePreview preview;
+    if (w <= 0 || h <= 0 || maxWidth <= 0 || maxHeight <= 0) return preview;
+    std::int64_t pw = maxHeight * w / h, ph = maxHeight;
+    if (pw > maxWidth) {
+        pw = maxWidth;
+        ph = maxWidth * h / w;
+    }
+    preview.width = static_cast<int>(std::max<std::int64_t>(1, pw));
+    preview.height = static_cast<int>(std::max<std::int64_t>(1, ph));
+    preview.luminance.assign(static_cast<std::size_t>(preview.width) * static_cast<std::size_t>(preview.height), 0);
+    return preview;
+}
+
+// The image pixel (along one axis of `size` pixels) under the centre of
+// preview pixel `p` of `count`.
+std::int32_t PreviewSample(int p, int count, std::int64_t size) {
+    return static_cast<std::int32_t>((2 * p + 1) * size / (2 * count));
+}
+
+}  // namespace
+
 bool GdalImage::streamable() const { return state_->orientation == 1; }
 
 LuminanceHistogram GdalImage::histogramAndPreview(LuminancePreview& preview, int maxWidth, int maxHeight,
@@ -443,24 +470,13 @@ LuminanceHistogram GdalImage::histogramAndPreview(LuminancePreview& preview, int
     const State& s = *state_;
     ErrorScope errors(s.diagnostics);
     // The preview's size and the pixels it samples, as PreviewOf takes them.
-    preview = {};
     const std::int64_t w = s.sourceWidth, h = s.sourceHeight;
+    preview = SizedPreview(w, h, maxWidth, maxHeight);
     std::vector<std::int32_t> columns;  // the source column of each preview column
     std::vector<std::vector<std::int32_t>> rowsAt(static_cast<std::size_t>(std::max<std::int64_t>(h, 0)));
-    if (w > 0 && h > 0 && maxWidth > 0 && maxHeight > 0) {
-        std::int64_t pw = maxHeight * w / h, ph = maxHeight;
-        if (pw > maxWidth) {
-            pw = maxWidth;
-            ph = maxWidth * h / w;
-        }
-        preview.width = static_cast<int>(std::max<std::int64_t>(1, pw));
-        preview.height = static_cast<int>(std::max<std::int64_t>(1, ph));
-        preview.luminance.assign(static_cast<std::size_t>(preview.width) * static_cast<std::size_t>(preview.height), 0);
-        for (int px = 0; px < preview.width; ++px)
-            columns.push_back(static_cast<std::int32_t>((2 * px + 1) * w / (2 * preview.width)));
-        for (int py = 0; py < preview.height; ++py)
-            rowsAt[static_cast<std::size_t>((2 * py + 1) * h / (2 * preview.height))].push_back(py);
-    }
+    for (int px = 0; px < preview.width; ++px) columns.push_back(PreviewSample(px, preview.width, w));
+    for (int py = 0; py < preview.height; ++py)
+        rowsAt[static_cast<std::size_t>(PreviewSample(py, preview.height, h))].push_back(py);
     progress.setPosition(0);
     progress.setMax(s.sourceHeight);
     HistogramCounter counter;
@@ -508,23 +524,13 @@ PixelGrid GdalImage::thresholded(const ThresholdChoice& choice, Progress& progre
 }
 
 LuminancePreview PreviewOf(const LuminanceGrid& luminance, int maxWidth, int maxHeight) {
-    LuminancePreview preview;
     const std::int64_t w = luminance.width(), h = luminance.height();
-    if (w <= 0 || h <= 0 || maxWidth <= 0 || maxHeight <= 0) return preview;
-    // Scaled to fit, the aspect ratio kept, at least one pixel each way.
-    std::int64_t pw = maxHeight * w / h, ph = maxHeight;
-    if (pw > maxWidth) {
-        pw = maxWidth;
-        ph = maxWidth * h / w;
-    }
-    preview.width = static_cast<int>(std::max<std::int64_t>(1, pw));
-    preview.height = static_cast<int>(std::max<std::int64_t>(1, ph));
-    preview.luminance.resize(static_cast<std::size_t>(preview.width) * static_cast<std::size_t>(preview.height));
+    LuminancePreview preview = SizedPreview(w, h, maxWidth, maxHeight);
     for (int px = 0; px < preview.width; ++px) {
-        const std::uint8_t* column = luminance[static_cast<std::int32_t>((2 * px + 1) * w / (2 * preview.width))];
+        const std::uint8_t* column = luminance[PreviewSample(px, preview.width, w)];
         for (int py = 0; py < preview.height; ++py)
             preview.luminance[static_cast<std::size_t>(py) * static_cast<std::size_t>(preview.width) +
-                              static_cast<std::size_t>(px)] = column[(2 * py + 1) * h / (2 * preview.height)];
+                              static_cast<std::size_t>(px)] = column[PreviewSample(py, preview.height, h)];
     }
     return preview;
 }
