@@ -77,4 +77,14 @@ bool InstallLanguage(Language language) {
     return complete;
 }
 
+QString Translated(const Message& message) {
+    QString text = QString::fromStdString(message.text([](const std::string& pattern) {
+        return QCoreApplication::translate("Message", pattern.c_str()).toStdString();
+    }));
+    // The command line prints its messages after the program's name; in a box
+    // each one is a sentence of its own.
+    if (!text.isEmpty()) text[0] = text[0].toUpper();
+    return text;
+}
+
 }  // namespace mz

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "document/message.h"
+
 class QSettings;
 
 namespace mz {
@@ -31,5 +33,10 @@ QString LanguageCode(Language language);
 // Returns false when a catalogue could not be loaded (the texts then stay
 // as written).
 bool InstallLanguage(Language language);
+
+// A message of the commands (an error, a note) in the window's language: each
+// of its patterns looked up in the context "Message" of the catalogues, the
+// first letter a capital.
+QString Translated(const Message& message);
 
 }  // namespace mz

@@ -18,6 +18,7 @@
 #include <functional>
 #include <new>
 
+#include "app/language.h"
 #include "app/layout.h"
 #include "app/review.h"
 #include "app/threshold_dialog.h"
@@ -106,6 +107,13 @@ void WindowCommandHost::showMessage(const std::string& text) {
     // The bar shows where the command got to before the message box holds it up.
     form_.progress_.flush();
     form_.messages_.showMessage(text);
+}
+
+void WindowMessages::report(const Message& message) { ui_.showMessage(Translated(message)); }
+
+void WindowCommandHost::report(const Message& message) {
+    form_.progress_.flush();
+    form_.messages_.report(message);
 }
 
 void WindowCommandHost::enablingChanged() { form_.ApplyEnabling(); }
@@ -302,6 +310,8 @@ void TForm1::RunCommand(const std::function<void()>& operation) {
         operation();
     } catch (const std::bad_alloc&) {
         ui_.showError(QCoreApplication::translate("Mezorin", "Na dokončení příkazu nestačí paměť."));
+    } catch (const MezorinError& e) {
+        ui_.showError(Translated(e.message()));
     } catch (const std::exception& e) {
         ui_.showError(QString::fromStdString(e.what()));
     } catch (...) {

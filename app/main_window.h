@@ -47,6 +47,7 @@ class WindowMessages : public MessageSink {
 public:
     explicit WindowMessages(UserInterface& ui) : ui_(ui) {}
     void showMessage(const std::string& text) override { ui_.showMessage(QString::fromStdString(text)); }
+    void report(const Message& message) override;
 
 private:
     UserInterface& ui_;
@@ -76,6 +77,7 @@ public:
     Progress& progress() override;
     ImageSupport& images() override;
     void showMessage(const std::string& text) override;
+    void report(const Message& message) override;
     void enablingChanged() override;
     void rasterOpened() override;
     void viewChanged(Command command) override;

@@ -47,15 +47,14 @@ std::unique_ptr<PixelGrid::Word[], detail::GridRelease> PixelGrid::Allocate(std:
 
 PixelGrid::PixelGrid(std::int32_t width, std::int32_t height) {
     if (width < 0 || height < 0)
-        throw MezorinError("invalid raster size " + std::to_string(width) + " x " + std::to_string(height));
+        throw MezorinError(Message(MZ_TEXT("Message", "invalid raster size %1 x %2"), width, height));
     const std::size_t stride = (static_cast<std::size_t>(height) + 63) / 64;
     const std::size_t words = static_cast<std::size_t>(width) * stride;
     if (words > 0) {
         data_ = Allocate(words);
         if (!data_)
-            throw MezorinError("not enough memory for a raster of " + std::to_string(width) + " x " +
-                               std::to_string(height) + " pixels (" +
-                               std::to_string(words * sizeof(Word) / (1024 * 1024)) + " MiB)");
+            throw MezorinError(Message(MZ_TEXT("Message", "not enough memory for a raster of %1 x %2 pixels (%3 MiB)"),
+                                       width, height, words * sizeof(Word) / (1024 * 1024)));
     }
     stride_ = stride;
     width_ = width;

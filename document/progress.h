@@ -47,6 +47,9 @@ class MessageSink {
 public:
     virtual ~MessageSink() = default;
     virtual void showMessage(const std::string& text) = 0;
+    // A message that a front end may show in the user's language; in English
+    // unless it does.
+    virtual void report(const Message& message) { showMessage(message.text()); }
 };
 
 }  // namespace mz

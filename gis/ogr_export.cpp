@@ -64,8 +64,8 @@ private:
 };
 
 // The cannot-export error for `path`.
-[[noreturn]] void Fail(const std::string& path, const std::string& why) {
-    throw MezorinError("cannot export to " + Quoted(path) + ": " + why);
+[[noreturn]] void Fail(const std::string& path, const Message& why) {
+    throw MezorinError(Message(MZ_TEXT("Message", "cannot export to %1: %2"), Quoted(path), why));
 }
 
 GDALDriver* VectorDriver(const std::string& name) {
@@ -610,25 +610,27 @@ std::optional<std::string> OgrMapExport::whyUnknownFormat(const std::string& for
 void OgrMapExport::write(const std::string& path, const MapExportContent& content,
                          const MapExportOptions& options) const {
     const std::string driverName = options.format.empty() ? OgrDriverForName(path) : options.format;
-    if (driverName.empty()) Fail(path, "the name's extension names no map format (give --format)");
-    if (auto why = whyUnknownFormat(driverName)) Fail(path, *why);
+    if (driverName.empty())
+        Fail(path, Message(MZ_TEXT("Message", "the name's extension names no map format (give --format)")));
+    if (auto why = whyUnknownFormat(driverName)) Fail(path, Message::Verbatim(*why));
 
     const fs::path target(path);
     const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
     const std::vector<std::string> files = MapExportFiles(path, driverName);
     std::error_code ec;
     for (const std::string& file : files)
-        if (fs::is_directory(file, ec)) Fail(file, "it is a folder");
+        if (fs::is_directory(file, ec)) Fail(file, Message(MZ_TEXT("Message", "it is a folder")));
 
     TempFolder temp(dir, target.filename().string());
     if (temp.path().empty())
-        Fail(path, "cannot create a file in " + Quoted(dir.string()) + ": " + ErrnoText(temp.error()));
+        Fail(path, Message(MZ_TEXT("Message", "cannot create a file in %1: %2"), Quoted(dir.string()),
+                           ErrnoMessage(temp.error())));
     {
         ErrorScope gdalErrors;
         try {
             WriteInto(temp.path(), path, driverName, content, options);
         } catch (const std::runtime_error& e) {
-            Fail(path, gdalErrors.failure(e.what()));
+            Fail(path, Message::Verbatim(gdalErrors.failure(e.what())));
         }
     }
 
@@ -662,7 +664,7 @@ void OgrMapExport::write(const std::string& path, const MapExportContent& conten
             const int err = errno;
             if (kept) fs::remove(backups / to.filename(), ec);
             putBack();
-            Fail(to.string(), ErrnoText(err));
+            Fail(to.string(), ErrnoMessage(err));
         }
         placed.emplace_back(to, kept);
     }

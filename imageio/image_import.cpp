@@ -39,8 +39,9 @@ void RaiseReaderLimit() {
 }
 
 [[noreturn]] void ThrowTooLarge(const std::string& path, std::int64_t width, std::int64_t height) {
-    throw MezorinError("cannot open " + Quoted(path) + ": the image is " + std::to_string(width) + " x " +
-                       std::to_string(height) + " pixels, beyond the limit of 2147483647 pixels");
+    throw MezorinError(Message(
+        MZ_TEXT("Message", "cannot open %1: the image is %2 x %3 pixels, beyond the limit of 2147483647 pixels"),
+        Quoted(path), width, height));
 }
 
 // The size a PNG, BMP or PBM/PGM/PPM header states. Qt's readers refuse some
@@ -194,14 +195,15 @@ QImage DecodeImageFile(const std::string& path) {
         std::FILE* probe = std::fopen(path.c_str(), "rb");
         if (probe == nullptr) {
             const int err = errno;
-            throw MezorinError("cannot open " + Quoted(path) + ": " + ErrnoText(err));
+            throw MezorinError(Message(MZ_TEXT("Message", "cannot open %1: %2"), Quoted(path), ErrnoMessage(err)));
         }
         std::uint8_t head[kRasterSignatureBytes];
         const std::size_t got = std::fread(head, 1, sizeof head, probe);
         const bool failed = std::ferror(probe) != 0;
         const int err = errno;
         std::fclose(probe);
-        if (failed) throw MezorinError("cannot read " + Quoted(path) + ": " + ErrnoText(err));
+        if (failed)
+            throw MezorinError(Message(MZ_TEXT("Message", "cannot read %1: %2"), Quoted(path), ErrnoMessage(err)));
         kind = RasterFileKindOfBytes(head, got);
     }
     return DecodeImageFile(path, kind);
@@ -209,14 +211,18 @@ QImage DecodeImageFile(const std::string& path) {
 
 QImage DecodeImageFile(const std::string& path, RasterFileKind kind) {
     if (kind == RasterFileKind::Selection)
-        throw MezorinError("cannot open " + Quoted(path) + ": not a PNG, TIFF, BMP, PBM/PGM/PPM or JPEG image");
+        throw MezorinError(Message(
+            MZ_TEXT("Message", "cannot open %1: not a PNG, TIFF, BMP, PBM/PGM/PPM or JPEG image"), Quoted(path)));
     const QByteArray format = QtFormatName(kind);
     if (format.isEmpty())
-        throw MezorinError("cannot open " + Quoted(path) + ": reading " + std::string(RasterFileKindName(kind)) +
-                           " images needs GDAL, and this program was built without it");
+        throw MezorinError(Message(
+            MZ_TEXT("Message", "cannot open %1: reading %2 images needs GDAL, and this program was built without it"),
+            Quoted(path), std::string(RasterFileKindName(kind))));
     if (!QImageReader::supportedImageFormats().contains(format))
-        throw MezorinError("cannot open " + Quoted(path) + ": reading " + format.toUpper().toStdString() +
-                           " images needs the Qt image format plugins (Debian package qt6-image-formats-plugins)");
+        throw MezorinError(Message(MZ_TEXT("Message",
+                                           "cannot open %1: reading %2 images needs the Qt image format "
+                                           "plugins (Debian package qt6-image-formats-plugins)"),
+                                   Quoted(path), format.toUpper().toStdString()));
 
     RaiseReaderLimit();
     QImageReader reader(QFile::decodeName(QByteArray::fromStdString(path)), format);
@@ -232,13 +238,14 @@ QImage DecodeImageFile(const std::string& path, RasterFileKind kind) {
     QImage image = reader.read();
     if (image.isNull()) {
         const QString why = reader.errorString();
-        throw MezorinError("cannot read the image " + Quoted(path) + ": " +
-                           (why.isEmpty() ? std::string("damaged or not enough memory") : why.toStdString()));
+        throw MezorinError(Message(MZ_TEXT("Message", "cannot read the image %1: %2"), Quoted(path),
+                                   why.isEmpty() ? Message(MZ_TEXT("Message", "damaged or not enough memory"))
+                                                 : Message::Verbatim(why.toStdString())));
     }
     if (static_cast<std::int64_t>(image.width()) * image.height() > kMaxPixels)
         ThrowTooLarge(path, image.width(), image.height());
     image = Normalized(std::move(image));
-    if (image.isNull()) throw MezorinError("not enough memory to read " + Quoted(path));
+    if (image.isNull()) throw MezorinError(Message(MZ_TEXT("Message", "not enough memory to read %1"), Quoted(path)));
     return image;
 }
 
@@ -262,8 +269,8 @@ PixelGrid BinarizeImage(const QImage& image, int threshold, Progress& progress, 
     const int width = image.width();
     const int height = image.height();
     if (static_cast<std::int64_t>(width) * height > kMaxPixels)
-        throw MezorinError("the image is " + std::to_string(width) + " x " + std::to_string(height) +
-                           " pixels, beyond the limit of 2147483647 pixels");
+        throw MezorinError(Message(
+            MZ_TEXT("Message", "the image is %1 x %2 pixels, beyond the limit of 2147483647 pixels"), width, height));
     PixelGrid grid(width, height);
     progress.setPosition(0);
     progress.setMax(height);

@@ -25,7 +25,8 @@ void QtImageSupport::renderView(const std::string& path, const Session& session)
     if (drawingLock_ != nullptr) lock = std::unique_lock<std::mutex>(*drawingLock_);
     const QImage image = RenderWholeMap(ViewContent{session.theMap, session.pixels, session.connections});
     if (lock.owns_lock()) lock.unlock();
-    if (image.isNull()) throw MezorinError("cannot render " + Quoted(path) + ": the raster is empty");
+    if (image.isNull())
+        throw MezorinError(Message(MZ_TEXT("Message", "cannot render %1: the raster is empty"), Quoted(path)));
     WritePngFile(path, image);
 }
 

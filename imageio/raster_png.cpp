@@ -14,7 +14,8 @@ QImage RasterImage(const PixelGrid& pixels) {
     const int width = pixels.width();
     const int height = pixels.height();
     QImage image(width, height, QImage::Format_Mono);
-    if (image.isNull() && width > 0 && height > 0) throw MezorinError("not enough memory for a picture of the raster");
+    if (image.isNull() && width > 0 && height > 0)
+        throw MezorinError(Message(MZ_TEXT("Message", "not enough memory for a picture of the raster")));
     image.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});  // index 0 stroke, 1 background
     image.fill(0);
     // Format_Mono holds the leftmost pixel of each byte in its highest bit.
@@ -32,11 +33,13 @@ QImage RasterImage(const PixelGrid& pixels) {
 }
 
 std::string EncodePng(const QImage& image) {
-    if (image.isNull()) throw MezorinError("there is nothing to draw: the raster is empty");
+    if (image.isNull())
+        throw MezorinError(Message(MZ_TEXT("Message", "there is nothing to draw: the raster is empty")));
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG")) throw MezorinError("cannot encode the picture as PNG");
+    if (!image.save(&buffer, "PNG"))
+        throw MezorinError(Message(MZ_TEXT("Message", "cannot encode the picture as PNG")));
     return bytes.toStdString();
 }
 

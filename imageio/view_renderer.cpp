@@ -81,7 +81,7 @@ QImage RenderView(const ViewContent& content, int h, int v, int width, int heigh
 
     if (width == 0 || height == 0) return QImage();  // nothing visible
     QImage image(width, height, QImage::Format_RGB888);
-    if (image.isNull()) throw MezorinError("not enough memory to draw the view");
+    if (image.isNull()) throw MezorinError(Message(MZ_TEXT("Message", "not enough memory to draw the view")));
     PaintRaster(image, pixels, h, v);
 
     QPainter painter(&image);

@@ -199,7 +199,7 @@ QImage RenderZoomedView(const ViewContent& content, const ViewWindow& window) {
                                 ") has a negative offset or size");
     if (window.width == 0 || window.height == 0) return QImage();
     QImage image(window.width, window.height, QImage::Format_RGB888);
-    if (image.isNull()) throw MezorinError("not enough memory to draw the view");
+    if (image.isNull()) throw MezorinError(Message(MZ_TEXT("Message", "not enough memory to draw the view")));
     if (window.zoom < 1.0)
         PaintReduced(image, content.pixels, window);
     else

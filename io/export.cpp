@@ -58,7 +58,8 @@ std::vector<std::pair<std::int32_t, std::int32_t>> ExportedLinks(const Connectio
 void ExportResult(const std::string& path, const ExportContent& content) {
     const std::optional<ExportFormat> format = ExportFormatOf(path);
     if (!format)
-        throw MezorinError("cannot export to " + Quoted(path) + ": the name must end in .svg, .dxf or .geojson");
+        throw MezorinError(Message(
+            MZ_TEXT("Message", "cannot export to %1: the name must end in .svg, .dxf or .geojson"), Quoted(path)));
     ExportResult(path, *format, content);
 }
 

@@ -27,6 +27,38 @@ std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 
 std::string ErrnoText(int err) { return std::strerror(err); }
 
+Message ErrnoMessage(int err) {
+    // The system's texts of the errors a file can meet, marked for the
+    // catalogues; they are strerror's words exactly (tested).
+    switch (err) {
+        case ENOENT: return Message(MZ_TEXT("Message", "No such file or directory"));
+        case EACCES: return Message(MZ_TEXT("Message", "Permission denied"));
+        case EPERM: return Message(MZ_TEXT("Message", "Operation not permitted"));
+        case EISDIR: return Message(MZ_TEXT("Message", "Is a directory"));
+        case ENOTDIR: return Message(MZ_TEXT("Message", "Not a directory"));
+        case ENOSPC: return Message(MZ_TEXT("Message", "No space left on device"));
+        case EROFS: return Message(MZ_TEXT("Message", "Read-only file system"));
+        case EEXIST: return Message(MZ_TEXT("Message", "File exists"));
+        case EIO: return Message(MZ_TEXT("Message", "Input/output error"));
+        case ENAMETOOLONG: return Message(MZ_TEXT("Message", "File name too long"));
+        case ELOOP: return Message(MZ_TEXT("Message", "Too many levels of symbolic links"));
+        case ENOMEM: return Message(MZ_TEXT("Message", "Cannot allocate memory"));
+        case EDQUOT: return Message(MZ_TEXT("Message", "Disk quota exceeded"));
+        case EXDEV: return Message(MZ_TEXT("Message", "Invalid cross-device link"));
+        case EBUSY: return Message(MZ_TEXT("Message", "Device or resource busy"));
+        case ETXTBSY: return Message(MZ_TEXT("Message", "Text file busy"));
+        case EFBIG: return Message(MZ_TEXT("Message", "File too large"));
+        case EMFILE: return Message(MZ_TEXT("Message", "Too many open files"));
+        case ENFILE: return Message(MZ_TEXT("Message", "Too many open files in system"));
+        case EINVAL: return Message(MZ_TEXT("Message", "Invalid argument"));
+        case ENXIO: return Message(MZ_TEXT("Message", "No such device or address"));
+        case ENODEV: return Message(MZ_TEXT("Message", "No such device"));
+        case EPIPE: return Message(MZ_TEXT("Message", "Broken pipe"));
+        case ESTALE: return Message(MZ_TEXT("Message", "Stale file handle"));
+        default: return Message::Verbatim(ErrnoText(err));
+    }
+}
+
 std::optional<std::pair<dev_t, ino_t>> FileIdentity(const std::string& path) {
     struct stat st {};
     if (path.empty() || ::stat(path.c_str(), &st) != 0) return std::nullopt;
@@ -74,8 +106,8 @@ bool IsTempName(const std::string& entry, const std::string& base) {
                        [](unsigned char c) { return std::isalnum(c) != 0; });
 }
 
-[[noreturn]] void Fail(const std::string& shownName, const std::string& why) {
-    throw MezorinError("cannot write " + shownName + ": " + why);
+[[noreturn]] void Fail(const Message& shownName, const Message& why) {
+    throw MezorinError(Message(MZ_TEXT("Message", "cannot write %1: %2"), shownName, why));
 }
 
 enum class Kind { New, Regular, Device };
@@ -91,10 +123,17 @@ struct Target {
     std::string backup;  // a second name of the earlier file, kept until all renames are done
     bool renamed = false;
 
-    std::string shown() const {
-        return resolved == given ? Quoted(given) : Quoted(given) + " (a link to " + Quoted(resolved) + ")";
+    Message shown() const {
+        if (resolved == given) return Message::Verbatim(Quoted(given));
+        return Message(MZ_TEXT("Message", "%1 (a link to %2)"), Quoted(given), Quoted(resolved));
     }
 };
+
+// Fails for `t` with the error errno holds now (read before the name is built).
+[[noreturn]] void FailWithErrno(const Target& t) {
+    const int err = errno;
+    Fail(t.shown(), ErrnoMessage(err));
+}
 
 // Follows the links of `given` to the file that is to be written (which need
 // not exist) and finds out what it is.
@@ -104,26 +143,26 @@ void Resolve(Target& t) {
         struct stat st {};
         if (::lstat(t.resolved.c_str(), &st) != 0) {
             const int err = errno;
-            if (err != ENOENT) Fail(t.shown(), ErrnoText(err));
+            if (err != ENOENT) Fail(t.shown(), ErrnoMessage(err));
             t.kind = Kind::New;
             return;
         }
         if (!S_ISLNK(st.st_mode)) {
             t.st = st;
-            if (S_ISDIR(st.st_mode)) Fail(t.shown(), "it is a folder");
-            if (S_ISSOCK(st.st_mode)) Fail(t.shown(), "it is a socket");
+            if (S_ISDIR(st.st_mode)) Fail(t.shown(), Message(MZ_TEXT("Message", "it is a folder")));
+            if (S_ISSOCK(st.st_mode)) Fail(t.shown(), Message(MZ_TEXT("Message", "it is a socket")));
             if (S_ISREG(st.st_mode))
                 t.kind = Kind::Regular;
             else if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISFIFO(st.st_mode))
                 t.kind = Kind::Device;
             else
-                Fail(t.shown(), "it is neither a file nor a device");
+                Fail(t.shown(), Message(MZ_TEXT("Message", "it is neither a file nor a device")));
             return;
         }
-        if (hops == kMaxLinkHops) Fail(Quoted(t.given), ErrnoText(ELOOP));
+        if (hops == kMaxLinkHops) Fail(Message::Verbatim(Quoted(t.given)), ErrnoMessage(ELOOP));
         std::vector<char> buf(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
         const ssize_t n = ::readlink(t.resolved.c_str(), buf.data(), buf.size());
-        if (n < 0) Fail(t.shown(), ErrnoText(errno));
+        if (n < 0) FailWithErrno(t);
         const std::string link(buf.data(), static_cast<std::size_t>(n));
         // A relative link is relative to the folder that holds it.
         t.resolved = (std::filesystem::path(DirectoryOf(t.resolved)) / link).string();
@@ -135,14 +174,14 @@ void Resolve(Target& t) {
 void CheckWritable(const Target& t) {
     const std::string dir = DirectoryOf(t.resolved);
     if (t.kind == Kind::Device || t.kind == Kind::Regular) {
-        if (::faccessat(AT_FDCWD, t.resolved.c_str(), W_OK, AT_EACCESS) != 0) Fail(t.shown(), ErrnoText(errno));
+        if (::faccessat(AT_FDCWD, t.resolved.c_str(), W_OK, AT_EACCESS) != 0) FailWithErrno(t);
     }
     if (t.kind == Kind::Device) return;
 
     // Creating the temporary file and renaming it need a folder we may change.
     if (::faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
         const int err = errno;
-        Fail(t.shown(), ErrnoText(err) + " (the folder " + Quoted(dir) + ")");
+        Fail(t.shown(), Message(MZ_TEXT("Message", "%1 (the folder %2)"), ErrnoMessage(err), Quoted(dir)));
     }
     if (t.kind != Kind::Regular) return;
 
@@ -152,14 +191,14 @@ void CheckWritable(const Target& t) {
         int flags = 0;
         const bool known = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
         ::close(fd);
-        if (known && (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0) Fail(t.shown(), ErrnoText(EPERM));
+        if (known && (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0) Fail(t.shown(), ErrnoMessage(EPERM));
     }
     // In a sticky folder (such as /tmp) only the owners of the file or the
     // folder may replace it.
     struct stat d {};
     const uid_t me = ::geteuid();
     if (me != 0 && ::stat(dir.c_str(), &d) == 0 && (d.st_mode & S_ISVTX) != 0 && t.st.st_uid != me && d.st_uid != me)
-        Fail(t.shown(), ErrnoText(EPERM));
+        Fail(t.shown(), ErrnoMessage(EPERM));
 }
 
 // An exclusive lock on the name `path`, held through a lock file beside it
@@ -235,7 +274,7 @@ void WriteTemporary(Target& t) {
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) Fail(t.shown(), ErrnoText(errno));
+    if (fd < 0) FailWithErrno(t);
     t.temp.assign(name.data());
 
     int err = 0;
@@ -251,7 +290,7 @@ void WriteTemporary(Target& t) {
     if (err != 0) {
         ::unlink(t.temp.c_str());
         t.temp.clear();
-        Fail(t.shown(), ErrnoText(err));
+        Fail(t.shown(), ErrnoMessage(err));
     }
 }
 
@@ -260,11 +299,11 @@ void WriteDevice(const Target& t) {
     int fd;
     while ((fd = ::open(t.resolved.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY)) < 0 && errno == EINTR) {
     }
-    if (fd < 0) Fail(t.shown(), ErrnoText(errno));
+    if (fd < 0) FailWithErrno(t);
     int err = 0;
     WriteAll(fd, *t.bytes, err);
     if (::close(fd) != 0 && err == 0 && errno != EINTR) err = errno;
-    if (err != 0) Fail(t.shown(), ErrnoText(err));
+    if (err != 0) Fail(t.shown(), ErrnoMessage(err));
 }
 
 // A second name for the earlier file, so that it can be put back.
@@ -308,16 +347,18 @@ namespace detail {
 void WriteFilesAtomically(const std::vector<OutputFile>& files, RenameFunction rename) {
     for (const OutputFile& f : files) {
         if (f.path != kStandardOutput) continue;
-        if (files.size() > 1) throw MezorinError("cannot write several files to standard output ('-')");
+        if (files.size() > 1)
+            throw MezorinError(Message(MZ_TEXT("Message", "cannot write several files to standard output ('-')")));
         int err = 0;
         WriteAll(STDOUT_FILENO, f.bytes, err);
-        if (err != 0) Fail("to standard output", ErrnoText(err));
+        if (err != 0)
+            throw MezorinError(Message(MZ_TEXT("Message", "cannot write to standard output: %1"), ErrnoMessage(err)));
         return;
     }
     std::vector<Target> targets;
     targets.reserve(files.size());
     for (const OutputFile& f : files) {
-        if (f.path.empty()) throw MezorinError("cannot write a file with an empty name");
+        if (f.path.empty()) throw MezorinError(Message(MZ_TEXT("Message", "cannot write a file with an empty name")));
         Target t;
         t.given = f.path;
         t.bytes = &f.bytes;
@@ -330,8 +371,8 @@ void WriteFilesAtomically(const std::vector<OutputFile>& files, RenameFunction r
             const bool same =
                 targets[i].resolved == targets[j].resolved || (a && a == FileIdentity(targets[j].resolved));
             if (same)
-                throw MezorinError("cannot write " + Quoted(targets[j].given) + " and " + Quoted(targets[i].given) +
-                                   ": they are the same file");
+                throw MezorinError(Message(MZ_TEXT("Message", "cannot write %1 and %2: they are the same file"),
+                                           Quoted(targets[j].given), Quoted(targets[i].given)));
         }
     for (const Target& t : targets) CheckWritable(t);
 
@@ -359,7 +400,8 @@ void WriteFilesAtomically(const std::vector<OutputFile>& files, RenameFunction r
         if (t.kind == Kind::New && ::lstat(t.resolved.c_str(), &st) == 0) {
             // Created meanwhile by someone else: treat it as the file it now is.
             t.st = st;
-            if (!S_ISREG(st.st_mode)) Fail(t.shown(), "it was replaced by something that is not a file");
+            if (!S_ISREG(st.st_mode))
+                Fail(t.shown(), Message(MZ_TEXT("Message", "it was replaced by something that is not a file")));
             t.kind = Kind::Regular;
         }
         CheckWritable(t);
@@ -393,10 +435,12 @@ void WriteFilesAtomically(const std::vector<OutputFile>& files, RenameFunction r
             else
                 notRestored += (notRestored.empty() ? "" : ", ") + Quoted(done.given);
         }
-        if (i == 0) Fail(t.shown(), ErrnoText(err));
+        if (i == 0) Fail(t.shown(), ErrnoMessage(err));
+        if (notRestored.empty())
+            Fail(t.shown(),
+                 Message(MZ_TEXT("Message", "%1; the files written with it were put back"), ErrnoMessage(err)));
         Fail(t.shown(),
-             ErrnoText(err) + (notRestored.empty() ? "; the files written with it were put back"
-                                                   : "; " + notRestored + " already holds the new contents"));
+             Message(MZ_TEXT("Message", "%1; %2 already holds the new contents"), ErrnoMessage(err), notRestored));
     }
     for (const Target* t : order) SyncDirectory(t->resolved);
 }

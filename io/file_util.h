@@ -9,12 +9,16 @@
 #include <utility>
 #include <vector>
 
+#include "document/message.h"
+
 namespace mz {
 
 // "'path'" quoted for messages.
 std::string Quoted(const std::string& path);
 // The text of errno `err` (strerror), e.g. "No such file or directory".
 std::string ErrnoText(int err);
+// The same as a message, translated where the catalogues know the text.
+Message ErrnoMessage(int err);
 
 // Device and inode of the file `path` names (links followed); nothing when it
 // does not exist or cannot be looked at. Two names with the same identity are

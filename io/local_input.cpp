@@ -40,7 +40,7 @@ LocalInput::LocalInput(const std::string& path)
         in.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (in.fd < 0) {
             const int err = errno;
-            throw MezorinError("cannot open " + name_ + ": " + ErrnoText(err));
+            throw MezorinError(Message(MZ_TEXT("Message", "cannot open %1: %2"), name_, ErrnoMessage(err)));
         }
     }
 
@@ -51,7 +51,8 @@ LocalInput::LocalInput(const std::string& path)
     out.fd = ::mkstemp(buffer.data());
     if (out.fd < 0) {
         const int err = errno;
-        throw MezorinError("cannot read " + name_ + ": no temporary file to copy it to: " + ErrnoText(err));
+        throw MezorinError(Message(MZ_TEXT("Message", "cannot read %1: no temporary file to copy it to: %2"), name_,
+                                   ErrnoMessage(err)));
     }
     local_ = buffer.data();
     copied_ = true;  // from here on the destructor removes the copy
@@ -63,15 +64,16 @@ LocalInput::LocalInput(const std::string& path)
             if (got < 0) {
                 if (errno == EINTR) continue;
                 const int err = errno;
-                throw MezorinError("cannot read " + name_ + ": " + ErrnoText(err));
+                throw MezorinError(Message(MZ_TEXT("Message", "cannot read %1: %2"), name_, ErrnoMessage(err)));
             }
             for (ssize_t done = 0; done < got;) {
                 const ssize_t put = ::write(out.fd, chunk.data() + done, static_cast<std::size_t>(got - done));
                 if (put < 0) {
                     if (errno == EINTR) continue;
                     const int err = errno;
-                    throw MezorinError("cannot read " + name_ + ": copying it to the temporary file " + Quoted(local_) +
-                                       " failed: " + ErrnoText(err));
+                    throw MezorinError(
+                        Message(MZ_TEXT("Message", "cannot read %1: copying it to the temporary file %2 failed: %3"),
+                                name_, Quoted(local_), ErrnoMessage(err)));
                 }
                 done += put;
             }

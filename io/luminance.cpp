@@ -78,13 +78,13 @@ std::array<std::uint8_t, 256> StrokeTable(int threshold, bool invert) {
 
 LuminanceGrid::LuminanceGrid(std::int32_t width, std::int32_t height) {
     if (width < 0 || height < 0)
-        throw MezorinError("invalid raster size " + std::to_string(width) + " x " + std::to_string(height));
+        throw MezorinError(Message(MZ_TEXT("Message", "invalid raster size %1 x %2"), width, height));
     const std::size_t n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     if (n > 0) {
         data_.reset(new (std::nothrow) std::uint8_t[n]);
         if (!data_)
-            throw MezorinError("not enough memory for an image of " + std::to_string(width) + " x " +
-                               std::to_string(height) + " pixels (" + std::to_string(n / (1024 * 1024)) + " MiB)");
+            throw MezorinError(Message(MZ_TEXT("Message", "not enough memory for an image of %1 x %2 pixels (%3 MiB)"),
+                                       width, height, n / (1024 * 1024)));
     }
     width_ = width;
     height_ = height;

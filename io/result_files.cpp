@@ -37,8 +37,10 @@ std::string ConnectionFileText(const ConnectionTable& table) {
 void SaveResult(const std::string& lineFilePath, const Hmapa& map, const ConnectionTable& table) {
     const std::string connectionPath = ConnectionFileName(lineFilePath);
     if (connectionPath == lineFilePath)
-        throw MezorinError("cannot save to " + Quoted(lineFilePath) +
-                           ": the connection file would replace the line file; choose a name ending in .car");
+        throw MezorinError(Message(MZ_TEXT("Message",
+                                           "cannot save to %1: the connection file would replace the line "
+                                           "file; choose a name ending in .car"),
+                                   Quoted(lineFilePath)));
     WriteFilesAtomically({{lineFilePath, LineFileText(map)}, {connectionPath, ConnectionFileText(table)}});
 }
 

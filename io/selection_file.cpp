@@ -129,19 +129,21 @@ Header CheckHeader(const std::uint8_t* bytes, const std::string& name) {
     h.height = ReadInt32LE(bytes);
     h.width = ReadInt32LE(bytes + 4);
     if (h.height < 0 || h.width < 0)
-        throw MezorinError(Quoted(name) + " is not a valid selection file: negative raster size " +
-                           std::to_string(h.width) + " x " + std::to_string(h.height));
+        throw MezorinError(Message(MZ_TEXT("Message", "%1 is not a valid selection file: negative raster size %2 x %3"),
+                                   Quoted(name), h.width, h.height));
     h.blockSize = SelectionBlockSize(h.width, h.height);
     if (h.blockSize < 0)
-        throw MezorinError(Quoted(name) + " is not a valid selection file: a raster of " + std::to_string(h.width) +
-                           " x " + std::to_string(h.height) + " pixels exceeds the limit of 2147483647 pixels");
+        throw MezorinError(Message(MZ_TEXT("Message",
+                                           "%1 is not a valid selection file: a raster of %2 x %3 pixels "
+                                           "exceeds the limit of 2147483647 pixels"),
+                                   Quoted(name), h.width, h.height));
     return h;
 }
 
 [[noreturn]] void ThrowTruncated(const std::string& name, const Header& h, std::int64_t have) {
-    throw MezorinError(Quoted(name) + " is truncated: a raster of " + std::to_string(h.width) + " x " +
-                       std::to_string(h.height) + " pixels needs " + std::to_string(kHeaderSize + h.blockSize) +
-                       " bytes, the file has " + std::to_string(have));
+    throw MezorinError(
+        Message(MZ_TEXT("Message", "%1 is truncated: a raster of %2 x %3 pixels needs %4 bytes, the file has %5"),
+                Quoted(name), h.width, h.height, kHeaderSize + h.blockSize, have));
 }
 
 // Where the bit block comes from: read(dst, n) delivers up to n further bytes
@@ -174,7 +176,7 @@ void UnpackBlock(BlockSource& source, const Header& h, const std::string& name, 
 
         const std::size_t capacity = static_cast<std::size_t>(kChunkBits / 8) + 1 + kSlack;
         std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[capacity]());
-        if (!buffer) throw MezorinError("not enough memory to read " + Quoted(name));
+        if (!buffer) throw MezorinError(Message(MZ_TEXT("Message", "not enough memory to read %1"), Quoted(name)));
         std::int64_t bufferFirst = 0;  // block byte held in buffer[0]
         // Makes the block bytes covering bits [from, to) available in the buffer.
         auto load = [&](std::int64_t from, std::int64_t to) {
@@ -241,7 +243,7 @@ public:
         const std::size_t got = std::fread(dst, 1, n, file_);
         if (got < n && std::ferror(file_)) {
             const int err = errno;
-            throw MezorinError("cannot read " + Quoted(path_) + ": " + ErrnoText(err));
+            throw MezorinError(Message(MZ_TEXT("Message", "cannot read %1: %2"), Quoted(path_), ErrnoMessage(err)));
         }
         return got;
     }
@@ -263,8 +265,9 @@ std::int64_t SelectionBlockSize(std::int32_t width, std::int32_t height) {
 void ReadSelectionBytes(const std::uint8_t* data, std::size_t size, const std::string& name, Session& session,
                         Progress& progress) {
     if (size < static_cast<std::size_t>(kHeaderSize))
-        throw MezorinError(Quoted(name) + " is too short for a selection file: " + std::to_string(size) +
-                           " bytes, the header alone needs 8");
+        throw MezorinError(
+            Message(MZ_TEXT("Message", "%1 is too short for a selection file: %2 bytes, the header alone needs 8"),
+                    Quoted(name), size));
     const Header h = CheckHeader(data, name);
     const auto have = static_cast<std::int64_t>(size) - kHeaderSize;
     if (have < h.blockSize) ThrowTruncated(name, h, static_cast<std::int64_t>(size));
@@ -281,21 +284,23 @@ void ReadSelectionFile(const std::string& path, Session& session, Progress& prog
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     if (!file) {
         const int err = errno;
-        throw MezorinError("cannot open " + Quoted(path) + ": " + ErrnoText(err));
+        throw MezorinError(Message(MZ_TEXT("Message", "cannot open %1: %2"), Quoted(path), ErrnoMessage(err)));
     }
     struct stat st {};
     if (::fstat(::fileno(file.get()), &st) != 0) st.st_mode = 0;
-    if (S_ISDIR(st.st_mode)) throw MezorinError("cannot open " + Quoted(path) + ": it is a folder");
+    if (S_ISDIR(st.st_mode))
+        throw MezorinError(Message(MZ_TEXT("Message", "cannot open %1: it is a folder"), Quoted(path)));
 
     std::uint8_t headerBytes[kHeaderSize];
     const std::size_t got = std::fread(headerBytes, 1, sizeof headerBytes, file.get());
     if (std::ferror(file.get())) {
         const int err = errno;
-        throw MezorinError("cannot read " + Quoted(path) + ": " + ErrnoText(err));
+        throw MezorinError(Message(MZ_TEXT("Message", "cannot read %1: %2"), Quoted(path), ErrnoMessage(err)));
     }
     if (got < sizeof headerBytes)
-        throw MezorinError(Quoted(path) + " is too short for a selection file: " + std::to_string(got) +
-                           " bytes, the header alone needs 8");
+        throw MezorinError(
+            Message(MZ_TEXT("Message", "%1 is too short for a selection file: %2 bytes, the header alone needs 8"),
+                    Quoted(path), got));
     const Header h = CheckHeader(headerBytes, path);
     // A short regular file is refused before memory for its raster is taken.
     if (S_ISREG(st.st_mode) && st.st_size < kHeaderSize + h.blockSize)
@@ -314,7 +319,8 @@ void WriteSelectionFile(const std::string& path, const PixelGrid& pixels) {
     const std::int32_t width = pixels.width();
     const std::int32_t height = pixels.height();
     const std::int64_t blockSize = SelectionBlockSize(width, height);
-    if (blockSize < 0) throw MezorinError("cannot write " + Quoted(path) + ": the raster is too large");
+    if (blockSize < 0)
+        throw MezorinError(Message(MZ_TEXT("Message", "cannot write %1: the raster is too large"), Quoted(path)));
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(kHeaderSize + blockSize));
     WriteInt32LE(bytes, height);

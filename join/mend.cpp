@@ -12,8 +12,8 @@ namespace {
 
 void CheckRecord(const ConnectionTable& table, std::int32_t a) {
     if (a < 0 || a >= table.connectionCount)
-        throw MezorinError("line end " + std::to_string(a) + " does not exist: the connection table has " +
-                           std::to_string(table.connectionCount) + " ends");
+        throw MezorinError(Message(MZ_TEXT("Message", "line end %1 does not exist: the connection table has %2 ends"),
+                                   a, table.connectionCount));
 }
 
 }  // namespace
@@ -33,18 +33,18 @@ float MendScore(const ConnectionTable& table, std::int32_t a, std::int32_t b) {
 void ConnectEnds(ConnectionTable& table, std::int32_t a, std::int32_t b) {
     CheckRecord(table, a);
     CheckRecord(table, b);
-    if (a == b) throw MezorinError("line end " + std::to_string(a) + " cannot be connected with itself");
+    if (a == b) throw MezorinError(Message(MZ_TEXT("Message", "line end %1 cannot be connected with itself"), a));
     for (const std::int32_t r : {a, b})
         if (table[r].partner >= 0)
-            throw MezorinError("line end " + std::to_string(r) + " is already connected with end " +
-                               std::to_string(table[r].partner));
+            throw MezorinError(
+                Message(MZ_TEXT("Message", "line end %1 is already connected with end %2"), r, table[r].partner));
     LinkEnds(table, a, b, MendScore(table, a, b));
 }
 
 void DisconnectEnds(ConnectionTable& table, std::int32_t a) {
     CheckRecord(table, a);
     const std::int32_t b = table[a].partner;
-    if (b < 0) throw MezorinError("line end " + std::to_string(a) + " is not connected");
+    if (b < 0) throw MezorinError(Message(MZ_TEXT("Message", "line end %1 is not connected"), a));
     table[a].partner = FreeEnd;
     table[b].partner = FreeEnd;
 }

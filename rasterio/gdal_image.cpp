@@ -63,7 +63,9 @@ public:
     ErrorScope& operator=(const ErrorScope&) = delete;
 
     // The first failure GDAL reported, or `otherwise`.
-    std::string failure(const std::string& otherwise) const { return failure_.empty() ? otherwise : failure_; }
+    Message failure(Message otherwise) const {
+        return failure_.empty() ? std::move(otherwise) : Message::Verbatim(failure_);
+    }
 
 private:
     static void CPL_STDCALL Handle(CPLErr level, CPLErrorNum, const char* text) {
@@ -125,7 +127,8 @@ std::string PrjBeside(const std::string& path, MessageSink* diagnostics) {
         if (text.empty()) continue;
         if (auto wkt = WktFromDefinition(text, false)) return *wkt;
         if (diagnostics != nullptr)
-            diagnostics->showMessage("the coordinate system in " + Quoted(base + ext) + " is not understood; ignored");
+            diagnostics->report(Message(MZ_TEXT("Message", "the coordinate system in %1 is not understood; ignored"),
+                                        Quoted(base + ext)));
     }
     return {};
 }
@@ -184,8 +187,9 @@ struct GdalImage::State {
 
     bool turned() const { return orientation >= 5; }
 
-    [[noreturn]] void fail(const ErrorScope& errors, const std::string& what) const {
-        throw MezorinError("cannot read the image " + name + ": " + errors.failure(what));
+    [[noreturn]] void fail(const ErrorScope& errors, const char* what) const {
+        throw MezorinError(
+            Message(MZ_TEXT("Message", "cannot read the image %1: %2"), name, errors.failure(Message(what))));
     }
 
     // Reads rows [y0, y0 + rows) of the stored image as luminance.
@@ -200,7 +204,7 @@ struct GdalImage::State {
             const CPLErr result =
                 GDALDatasetRasterIOEx(dataset, GF_Read, 0, y0, sourceWidth, rows, out.data(), sourceWidth, rows,
                                       GDT_Byte, 1, const_cast<int*>(bands.data()), 1, sourceWidth, 1, nullptr);
-            if (result != CE_None) fail(errors, "damaged or truncated");
+            if (result != CE_None) fail(errors, MZ_TEXT("Message", "damaged or truncated"));
             return;
         }
         samples.resize(count * static_cast<std::size_t>(nb * bytes));
@@ -209,7 +213,7 @@ struct GdalImage::State {
         const CPLErr result = GDALDatasetRasterIOEx(dataset, GF_Read, 0, y0, sourceWidth, rows, samples.data(),
                                                     sourceWidth, rows, type, nb, const_cast<int*>(bands.data()),
                                                     pixelSpace, pixelSpace * sourceWidth, bytes, nullptr);
-        if (result != CE_None) fail(errors, "damaged or truncated");
+        if (result != CE_None) fail(errors, MZ_TEXT("Message", "damaged or truncated"));
         if (type == GDT_UInt16) {
             const auto* s = reinterpret_cast<const std::uint16_t*>(samples.data());
             convert(s, count, out.data(), [](std::uint16_t v) { return Reduce16(v); });
@@ -289,28 +293,34 @@ GdalImage::GdalImage(const std::string& path, const std::string& name, MessageSi
     s.dataset =
         GDALOpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR, kDrivers, nullptr, nullptr);
     if (s.dataset == nullptr)
-        throw MezorinError("cannot open " + name + ": " + errors.failure("not an image of a type this program reads"));
+        throw MezorinError(
+            Message(MZ_TEXT("Message", "cannot open %1: %2"), name,
+                    errors.failure(Message(MZ_TEXT("Message", "not an image of a type this program reads")))));
     const std::string driver = GDALGetDriverShortName(GDALGetDatasetDriver(s.dataset));
 
     s.sourceWidth = GDALGetRasterXSize(s.dataset);
     s.sourceHeight = GDALGetRasterYSize(s.dataset);
     if (static_cast<std::int64_t>(s.sourceWidth) * s.sourceHeight > kMaxPixels)
-        throw MezorinError("cannot open " + name + ": the image is " + std::to_string(s.sourceWidth) + " x " +
-                           std::to_string(s.sourceHeight) + " pixels, beyond the limit of 2147483647 pixels");
+        throw MezorinError(Message(
+            MZ_TEXT("Message", "cannot open %1: the image is %2 x %3 pixels, beyond the limit of 2147483647 pixels"),
+            name, s.sourceWidth, s.sourceHeight));
     const int count = GDALGetRasterCount(s.dataset);
-    if (count < 1) throw MezorinError("cannot open " + name + ": the file holds no image");
+    if (count < 1) throw MezorinError(Message(MZ_TEXT("Message", "cannot open %1: the file holds no image"), name));
 
     GDALRasterBandH first = GDALGetRasterBand(s.dataset, 1);
     s.type = GDALGetRasterDataType(first);
     if (s.type != GDT_Byte && s.type != GDT_UInt16)
-        throw MezorinError("cannot open " + name + ": its pixels are of type " + GDALGetDataTypeName(s.type) +
-                           "; images with 8- or 16-bit unsigned samples are read");
+        throw MezorinError(Message(MZ_TEXT("Message",
+                                           "cannot open %1: its pixels are of type %2; images with 8- or "
+                                           "16-bit unsigned samples are read"),
+                                   name, GDALGetDataTypeName(s.type)));
     int alpha = 0;
     for (int b = 2; b <= count; ++b)
         if (GDALGetRasterColorInterpretation(GDALGetRasterBand(s.dataset, b)) == GCI_AlphaBand) alpha = b;
     for (int b = 1; b <= std::min(count, 3); ++b)
         if (GDALGetRasterDataType(GDALGetRasterBand(s.dataset, b)) != s.type)
-            throw MezorinError("cannot open " + name + ": its bands have different sample types");
+            throw MezorinError(
+                Message(MZ_TEXT("Message", "cannot open %1: its bands have different sample types"), name));
 
     for (int v = 0; v < 256; ++v) s.greyLevel[static_cast<std::size_t>(v)] = static_cast<std::uint8_t>(v);
     GDALColorTableH palette = GDALGetRasterColorTable(first);
@@ -323,7 +333,8 @@ GdalImage::GdalImage(const std::string& path, const std::string& name, MessageSi
         if (palette != nullptr && s.type == GDT_Byte) {
             const GDALPaletteInterp interp = GDALGetPaletteInterpretation(palette);
             if (interp != GPI_RGB && interp != GPI_Gray)
-                throw MezorinError("cannot open " + name + ": its colour table is not RGB or grey");
+                throw MezorinError(
+                    Message(MZ_TEXT("Message", "cannot open %1: its colour table is not RGB or grey"), name));
             const int entries = std::min(GDALGetColorEntryCount(palette), 256);
             s.greyLevel.fill(0);  // indices beyond the table are black
             for (int i = 0; i < entries; ++i) {

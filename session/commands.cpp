@@ -135,11 +135,9 @@ bool EndsWithBis(const std::string& path) {
 }
 
 // A message about the copy of standard input or a pipe names what was given.
-[[noreturn]] void RethrowNamingInput(const LocalInput& input, const std::string& what) {
-    std::string text = what;
-    const std::string temp = Quoted(input.path());
-    for (std::size_t at; (at = text.find(temp)) != std::string::npos;) text.replace(at, temp.size(), input.name());
-    throw MezorinError(text);
+[[noreturn]] void RethrowNamingInput(const LocalInput& input, Message message) {
+    message.replaceVerbatim(Quoted(input.path()), input.name());
+    throw MezorinError(std::move(message));
 }
 
 }  // namespace
@@ -159,10 +157,11 @@ bool OpenRaster(const std::string& path, Session& session, ImageSupport& images,
                 // Without the name and without a signature the file could have
                 // been meant as anything: say so, and what the selection
                 // reader missed.
-                throw MezorinError("cannot open " + input.name() +
-                                   ": it is no image of a type this program reads (PNG, JPEG, TIFF, BMP, GIF, WebP, "
-                                   "PBM/PGM/PPM, JPEG 2000, VRT), nor a selection file: " +
-                                   e.what());
+                throw MezorinError(Message(MZ_TEXT("Message",
+                                                   "cannot open %1: it is no image of a type this program reads (PNG, "
+                                                   "JPEG, TIFF, BMP, GIF, WebP, PBM/PGM/PPM, JPEG 2000, VRT), nor a "
+                                                   "selection file: %2"),
+                                           input.name(), e.message()));
             }
         } else {
             std::optional<PixelGrid> grid = images.readImage(input.path(), kind, progress);
@@ -171,7 +170,7 @@ bool OpenRaster(const std::string& path, Session& session, ImageSupport& images,
         }
     } catch (const MezorinError& e) {
         if (!input.copied()) throw;
-        RethrowNamingInput(input, e.what());
+        RethrowNamingInput(input, e.message());
     }
     if (!input.copied()) session.georef = images.georeferenceOf(input.path(), kind);
     return true;
@@ -213,16 +212,14 @@ std::string NumberText(double value) {
 }
 
 // "lines 3, 5 and 8" (or "line 3") of merged line m.
-std::string LinesOf(const MergedLine& merged) {
+Message LinesOf(const MergedLine& merged) {
     std::vector<std::int32_t> lines;
     for (const MergedMember& member : merged.members) lines.push_back(member.line);
     std::sort(lines.begin(), lines.end());
-    std::string text = lines.size() == 1 ? "line " : "lines ";
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i > 0) text += i + 1 == lines.size() ? " and " : ", ";
-        text += std::to_string(lines[i]);
-    }
-    return text;
+    if (lines.size() == 1) return Message(MZ_TEXT("Message", "line %1"), lines.front());
+    std::string list;
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) list += (i > 0 ? ", " : "") + std::to_string(lines[i]);
+    return Message(MZ_TEXT("Message", "lines %1 and %2"), list, lines.back());
 }
 
 }  // namespace
@@ -374,9 +371,11 @@ void CommandRunner::exportTo(const std::string& path) {
         return;
     }
     if (options.mapExport != nullptr && !ExportFormatOf(path))
-        throw MezorinError("cannot export to " + Quoted(path) +
-                           ": the name must end in .svg, .gpkg, .shp, .geojson, .fgb, .gml, .kml or .dxf (or give "
-                           "the format with --format)");
+        throw MezorinError(Message(MZ_TEXT("Message",
+                                           "cannot export to %1: the name must end in .svg, .gpkg, .shp, "
+                                           ".geojson, .fgb, .gml, .kml or .dxf (or give the format with "
+                                           "--format)"),
+                                   Quoted(path)));
     ExportContent content{session_.theMap, session_.connections, {}};
     if (options.svgRaster && svg)
         content.rasterPng = tracedRaster_ ? *tracedRaster_ : host_.images().rasterPng(session_.pixels);
@@ -414,24 +413,30 @@ void CommandRunner::elevate(const Profile& profile) {
     session_.heights = std::move(heights);
 
     if (outcome.assigned.empty()) {
-        host_.showMessage("elevate: the profile crosses no line");
+        host_.report(Message(MZ_TEXT("Message", "elevate: the profile crosses no line")));
         return;
     }
-    host_.showMessage("elevate: " + std::to_string(outcome.assigned.size()) +
-                      (outcome.assigned.size() == 1 ? " merged line" : " merged lines") + " given heights " +
-                      NumberText(outcome.assigned.front().second) +
-                      (outcome.assigned.size() == 1 ? "" : " to " + NumberText(outcome.assigned.back().second)));
+    if (outcome.assigned.size() == 1)
+        host_.report(Message(MZ_TEXT("Message", "elevate: 1 merged line given heights %1"),
+                             NumberText(outcome.assigned.front().second)));
+    else
+        host_.report(Message(MZ_TEXT("Message", "elevate: %1 merged lines given heights %2 to %3"),
+                             outcome.assigned.size(), NumberText(outcome.assigned.front().second),
+                             NumberText(outcome.assigned.back().second)));
     auto heightOf = [&](std::int32_t m) {
         for (const auto& [line, height] : outcome.assigned)
             if (line == m) return height;
         return 0.0;
     };
     for (const std::int32_t m : outcome.crossedAgain)
-        host_.showMessage("elevate: the profile crosses " + LinesOf(merged[static_cast<std::size_t>(m)]) +
-                          " more than once; kept the height of the first crossing, " + NumberText(heightOf(m)));
+        host_.report(Message(MZ_TEXT("Message",
+                                     "elevate: the profile crosses %1 more than once; kept the height of "
+                                     "the first crossing, %2"),
+                             LinesOf(merged[static_cast<std::size_t>(m)]), NumberText(heightOf(m))));
     for (const auto& [m, before] : outcome.replaced)
-        host_.showMessage("elevate: " + LinesOf(merged[static_cast<std::size_t>(m)]) + " had the height " +
-                          NumberText(before) + " from an earlier profile; now " + NumberText(heightOf(m)));
+        host_.report(Message(MZ_TEXT("Message", "elevate: %1 had the height %2 from an earlier profile; now %3"),
+                             LinesOf(merged[static_cast<std::size_t>(m)]), NumberText(before),
+                             NumberText(heightOf(m))));
 }
 
 void CommandRunner::saveRaster(const std::string& path) { WriteSelectionFile(path, session_.pixels); }

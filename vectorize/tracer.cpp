@@ -228,9 +228,9 @@ Vectorizer::Vectorizer(Hmapa& theMap, PixelGrid& pixels)
     for (std::int32_t dx = -5; dx <= 5; ++dx)
         for (std::int32_t dy = -5; dy <= 5; ++dy) headingAngles_[dx + 5][dy + 5] = Orientation(dx, dy);
     if (pixels.width() != W_ || pixels.height() != H_)
-        throw MezorinError("the raster (" + std::to_string(pixels.width()) + " x " + std::to_string(pixels.height()) +
-                           ") does not match the document size (" + std::to_string(W_) + " x " + std::to_string(H_) +
-                           ")");
+        throw MezorinError(
+            Message(MZ_TEXT("Message", "the raster (%1 x %2) does not match the document size (%3 x %4)"),
+                    pixels.width(), pixels.height(), W_, H_));
 }
 
 void Vectorizer::checkRange([[maybe_unused]] std::int32_t x0, [[maybe_unused]] std::int32_t y0,

@@ -13,6 +13,365 @@
     </message>
 </context>
 <context>
+    <name>Message</name>
+    <message>
+        <source>cannot open %1: the image is %2 x %3 pixels, beyond the limit of 2147483647 pixels</source>
+        <translation>cannot open %1: the image is %2 x %3 pixels, beyond the limit of 2147483647 pixels</translation>
+    </message>
+    <message>
+        <source>cannot open %1: %2</source>
+        <translation>cannot open %1: %2</translation>
+    </message>
+    <message>
+        <source>cannot read %1: %2</source>
+        <translation>cannot read %1: %2</translation>
+    </message>
+    <message>
+        <source>cannot open %1: not a PNG, TIFF, BMP, PBM/PGM/PPM or JPEG image</source>
+        <translation>cannot open %1: not a PNG, TIFF, BMP, PBM/PGM/PPM or JPEG image</translation>
+    </message>
+    <message>
+        <source>cannot open %1: reading %2 images needs GDAL, and this program was built without it</source>
+        <translation>cannot open %1: reading %2 images needs GDAL, and this program was built without it</translation>
+    </message>
+    <message>
+        <source>cannot open %1: reading %2 images needs the Qt image format plugins (Debian package qt6-image-formats-plugins)</source>
+        <translation>cannot open %1: reading %2 images needs the Qt image format plugins (Debian package qt6-image-formats-plugins)</translation>
+    </message>
+    <message>
+        <source>cannot read the image %1: %2</source>
+        <translation>cannot read the image %1: %2</translation>
+    </message>
+    <message>
+        <source>damaged or not enough memory</source>
+        <translation>damaged or not enough memory</translation>
+    </message>
+    <message>
+        <source>not enough memory to read %1</source>
+        <translation>not enough memory to read %1</translation>
+    </message>
+    <message>
+        <source>the image is %1 x %2 pixels, beyond the limit of 2147483647 pixels</source>
+        <translation>the image is %1 x %2 pixels, beyond the limit of 2147483647 pixels</translation>
+    </message>
+    <message>
+        <source>invalid raster size %1 x %2</source>
+        <translation>invalid raster size %1 x %2</translation>
+    </message>
+    <message>
+        <source>not enough memory for a raster of %1 x %2 pixels (%3 MiB)</source>
+        <translation>not enough memory for a raster of %1 x %2 pixels (%3 MiB)</translation>
+    </message>
+    <message>
+        <source>cannot export to %1: %2</source>
+        <translation>cannot export to %1: %2</translation>
+    </message>
+    <message>
+        <source>the name&apos;s extension names no map format (give --format)</source>
+        <translation>the name&apos;s extension names no map format (give --format)</translation>
+    </message>
+    <message>
+        <source>it is a folder</source>
+        <translation>it is a folder</translation>
+    </message>
+    <message>
+        <source>cannot create a file in %1: %2</source>
+        <translation>cannot create a file in %1: %2</translation>
+    </message>
+    <message>
+        <source>cannot render %1: the raster is empty</source>
+        <translation>cannot render %1: the raster is empty</translation>
+    </message>
+    <message>
+        <source>not enough memory for a picture of the raster</source>
+        <translation>not enough memory for a picture of the raster</translation>
+    </message>
+    <message>
+        <source>there is nothing to draw: the raster is empty</source>
+        <translation>there is nothing to draw: the raster is empty</translation>
+    </message>
+    <message>
+        <source>cannot encode the picture as PNG</source>
+        <translation>cannot encode the picture as PNG</translation>
+    </message>
+    <message>
+        <source>not enough memory to draw the view</source>
+        <translation>not enough memory to draw the view</translation>
+    </message>
+    <message>
+        <source>cannot export to %1: the name must end in .svg, .dxf or .geojson</source>
+        <translation>cannot export to %1: the name must end in .svg, .dxf or .geojson</translation>
+    </message>
+    <message>
+        <source>No such file or directory</source>
+        <translation>No such file or directory</translation>
+    </message>
+    <message>
+        <source>Permission denied</source>
+        <translation>Permission denied</translation>
+    </message>
+    <message>
+        <source>Operation not permitted</source>
+        <translation>Operation not permitted</translation>
+    </message>
+    <message>
+        <source>Is a directory</source>
+        <translation>Is a directory</translation>
+    </message>
+    <message>
+        <source>Not a directory</source>
+        <translation>Not a directory</translation>
+    </message>
+    <message>
+        <source>No space left on device</source>
+        <translation>No space left on device</translation>
+    </message>
+    <message>
+        <source>Read-only file system</source>
+        <translation>Read-only file system</translation>
+    </message>
+    <message>
+        <source>File exists</source>
+        <translation>File exists</translation>
+    </message>
+    <message>
+        <source>Input/output error</source>
+        <translation>Input/output error</translation>
+    </message>
+    <message>
+        <source>File name too long</source>
+        <translation>File name too long</translation>
+    </message>
+    <message>
+        <source>Too many levels of symbolic links</source>
+        <translation>Too many levels of symbolic links</translation>
+    </message>
+    <message>
+        <source>Cannot allocate memory</source>
+        <translation>Cannot allocate memory</translation>
+    </message>
+    <message>
+        <source>Disk quota exceeded</source>
+        <translation>Disk quota exceeded</translation>
+    </message>
+    <message>
+        <source>Invalid cross-device link</source>
+        <translation>Invalid cross-device link</translation>
+    </message>
+    <message>
+        <source>Device or resource busy</source>
+        <translation>Device or resource busy</translation>
+    </message>
+    <message>
+        <source>Text file busy</source>
+        <translation>Text file busy</translation>
+    </message>
+    <message>
+        <source>File too large</source>
+        <translation>File too large</translation>
+    </message>
+    <message>
+        <source>Too many open files</source>
+        <translation>Too many open files</translation>
+    </message>
+    <message>
+        <source>Too many open files in system</source>
+        <translation>Too many open files in system</translation>
+    </message>
+    <message>
+        <source>Invalid argument</source>
+        <translation>Invalid argument</translation>
+    </message>
+    <message>
+        <source>No such device or address</source>
+        <translation>No such device or address</translation>
+    </message>
+    <message>
+        <source>No such device</source>
+        <translation>No such device</translation>
+    </message>
+    <message>
+        <source>Broken pipe</source>
+        <translation>Broken pipe</translation>
+    </message>
+    <message>
+        <source>Stale file handle</source>
+        <translation>Stale file handle</translation>
+    </message>
+    <message>
+        <source>cannot write %1: %2</source>
+        <translation>cannot write %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 (a link to %2)</source>
+        <translation>%1 (a link to %2)</translation>
+    </message>
+    <message>
+        <source>it is a socket</source>
+        <translation>it is a socket</translation>
+    </message>
+    <message>
+        <source>it is neither a file nor a device</source>
+        <translation>it is neither a file nor a device</translation>
+    </message>
+    <message>
+        <source>%1 (the folder %2)</source>
+        <translation>%1 (the folder %2)</translation>
+    </message>
+    <message>
+        <source>cannot write several files to standard output (&apos;-&apos;)</source>
+        <translation>cannot write several files to standard output (&apos;-&apos;)</translation>
+    </message>
+    <message>
+        <source>cannot write to standard output: %1</source>
+        <translation>cannot write to standard output: %1</translation>
+    </message>
+    <message>
+        <source>cannot write a file with an empty name</source>
+        <translation>cannot write a file with an empty name</translation>
+    </message>
+    <message>
+        <source>cannot write %1 and %2: they are the same file</source>
+        <translation>cannot write %1 and %2: they are the same file</translation>
+    </message>
+    <message>
+        <source>it was replaced by something that is not a file</source>
+        <translation>it was replaced by something that is not a file</translation>
+    </message>
+    <message>
+        <source>%1; the files written with it were put back</source>
+        <translation>%1; the files written with it were put back</translation>
+    </message>
+    <message>
+        <source>%1; %2 already holds the new contents</source>
+        <translation>%1; %2 already holds the new contents</translation>
+    </message>
+    <message>
+        <source>cannot read %1: no temporary file to copy it to: %2</source>
+        <translation>cannot read %1: no temporary file to copy it to: %2</translation>
+    </message>
+    <message>
+        <source>cannot read %1: copying it to the temporary file %2 failed: %3</source>
+        <translation>cannot read %1: copying it to the temporary file %2 failed: %3</translation>
+    </message>
+    <message>
+        <source>not enough memory for an image of %1 x %2 pixels (%3 MiB)</source>
+        <translation>not enough memory for an image of %1 x %2 pixels (%3 MiB)</translation>
+    </message>
+    <message>
+        <source>cannot save to %1: the connection file would replace the line file; choose a name ending in .car</source>
+        <translation>cannot save to %1: the connection file would replace the line file; choose a name ending in .car</translation>
+    </message>
+    <message>
+        <source>%1 is not a valid selection file: negative raster size %2 x %3</source>
+        <translation>%1 is not a valid selection file: negative raster size %2 x %3</translation>
+    </message>
+    <message>
+        <source>%1 is not a valid selection file: a raster of %2 x %3 pixels exceeds the limit of 2147483647 pixels</source>
+        <translation>%1 is not a valid selection file: a raster of %2 x %3 pixels exceeds the limit of 2147483647 pixels</translation>
+    </message>
+    <message>
+        <source>%1 is truncated: a raster of %2 x %3 pixels needs %4 bytes, the file has %5</source>
+        <translation>%1 is truncated: a raster of %2 x %3 pixels needs %4 bytes, the file has %5</translation>
+    </message>
+    <message>
+        <source>%1 is too short for a selection file: %2 bytes, the header alone needs 8</source>
+        <translation>%1 is too short for a selection file: %2 bytes, the header alone needs 8</translation>
+    </message>
+    <message>
+        <source>cannot open %1: it is a folder</source>
+        <translation>cannot open %1: it is a folder</translation>
+    </message>
+    <message>
+        <source>cannot write %1: the raster is too large</source>
+        <translation>cannot write %1: the raster is too large</translation>
+    </message>
+    <message>
+        <source>line end %1 does not exist: the connection table has %2 ends</source>
+        <translation>line end %1 does not exist: the connection table has %2 ends</translation>
+    </message>
+    <message>
+        <source>line end %1 cannot be connected with itself</source>
+        <translation>line end %1 cannot be connected with itself</translation>
+    </message>
+    <message>
+        <source>line end %1 is already connected with end %2</source>
+        <translation>line end %1 is already connected with end %2</translation>
+    </message>
+    <message>
+        <source>line end %1 is not connected</source>
+        <translation>line end %1 is not connected</translation>
+    </message>
+    <message>
+        <source>the coordinate system in %1 is not understood; ignored</source>
+        <translation>the coordinate system in %1 is not understood; ignored</translation>
+    </message>
+    <message>
+        <source>damaged or truncated</source>
+        <translation>damaged or truncated</translation>
+    </message>
+    <message>
+        <source>not an image of a type this program reads</source>
+        <translation>not an image of a type this program reads</translation>
+    </message>
+    <message>
+        <source>cannot open %1: the file holds no image</source>
+        <translation>cannot open %1: the file holds no image</translation>
+    </message>
+    <message>
+        <source>cannot open %1: its pixels are of type %2; images with 8- or 16-bit unsigned samples are read</source>
+        <translation>cannot open %1: its pixels are of type %2; images with 8- or 16-bit unsigned samples are read</translation>
+    </message>
+    <message>
+        <source>cannot open %1: its bands have different sample types</source>
+        <translation>cannot open %1: its bands have different sample types</translation>
+    </message>
+    <message>
+        <source>cannot open %1: its colour table is not RGB or grey</source>
+        <translation>cannot open %1: its colour table is not RGB or grey</translation>
+    </message>
+    <message>
+        <source>cannot open %1: it is no image of a type this program reads (PNG, JPEG, TIFF, BMP, GIF, WebP, PBM/PGM/PPM, JPEG 2000, VRT), nor a selection file: %2</source>
+        <translation>cannot open %1: it is no image of a type this program reads (PNG, JPEG, TIFF, BMP, GIF, WebP, PBM/PGM/PPM, JPEG 2000, VRT), nor a selection file: %2</translation>
+    </message>
+    <message>
+        <source>line %1</source>
+        <translation>line %1</translation>
+    </message>
+    <message>
+        <source>lines %1 and %2</source>
+        <translation>lines %1 and %2</translation>
+    </message>
+    <message>
+        <source>cannot export to %1: the name must end in .svg, .gpkg, .shp, .geojson, .fgb, .gml, .kml or .dxf (or give the format with --format)</source>
+        <translation>cannot export to %1: the name must end in .svg, .gpkg, .shp, .geojson, .fgb, .gml, .kml or .dxf (or give the format with --format)</translation>
+    </message>
+    <message>
+        <source>elevate: the profile crosses no line</source>
+        <translation>elevate: the profile crosses no line</translation>
+    </message>
+    <message>
+        <source>elevate: 1 merged line given heights %1</source>
+        <translation>elevate: 1 merged line given heights %1</translation>
+    </message>
+    <message>
+        <source>elevate: %1 merged lines given heights %2 to %3</source>
+        <translation>elevate: %1 merged lines given heights %2 to %3</translation>
+    </message>
+    <message>
+        <source>elevate: the profile crosses %1 more than once; kept the height of the first crossing, %2</source>
+        <translation>elevate: the profile crosses %1 more than once; kept the height of the first crossing, %2</translation>
+    </message>
+    <message>
+        <source>elevate: %1 had the height %2 from an earlier profile; now %3</source>
+        <translation>elevate: %1 had the height %2 from an earlier profile; now %3</translation>
+    </message>
+    <message>
+        <source>the raster (%1 x %2) does not match the document size (%3 x %4)</source>
+        <translation>the raster (%1 x %2) does not match the document size (%3 x %4)</translation>
+    </message>
+</context>
+<context>
     <name>Mezorin</name>
     <message>
         <source>Exportovat…</source>

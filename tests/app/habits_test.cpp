@@ -19,9 +19,12 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
+#include <QTimer>
 #include <QTreeView>
+#include <QXmlStreamReader>
 #include <QtTest>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -99,12 +102,15 @@ QStringList VisibleTexts(QWidget* root) {
 
 // English words that Qt's and our texts use; none may show in the Czech window.
 const QStringList kEnglishWords = {
-    "Cancel",   "Open",    "Save",    "File",      "Files",     "Look",   "Name",       "Size",   "Type",     "Date",
-    "Modified", "Back",    "Forward", "Parent",    "Directory", "Folder", "Detail",     "View",   "Export",   "Recent",
-    "Clear",    "Images",  "All",     "Threshold", "Strokes",   "Light",  "Brightness", "Yes",    "No",       "Close",
-    "Apply",    "Help",    "Create",  "New",       "Delete",    "Rename", "Show",       "hidden", "Computer", "Drive",
-    "memory",   "command", "failed",  "Choose",    "Select",    "Reset",  "Discard",    "Abort",  "Retry",    "Ignore",
-    "Edit",     "Undo",    "Redo",    "Zoom",      "Whole",     "Next",   "Previous",   "Error",  "errors",   "lines"};
+    "Cancel", "Open",     "Save",     "File",    "Files",  "Look",      "Name",    "Size",    "Type",
+    "Date",   "Modified", "Back",     "Forward", "Parent", "Directory", "Folder",  "Detail",  "View",
+    "Export", "Recent",   "Clear",    "Images",  "All",    "Threshold", "Strokes", "Light",   "Brightness",
+    "Yes",    "No",       "Close",    "Apply",   "Help",   "Create",    "New",     "Delete",  "Rename",
+    "Show",   "hidden",   "Computer", "Drive",   "memory", "command",   "failed",  "Choose",  "Select",
+    "Reset",  "Discard",  "Abort",    "Retry",   "Ignore", "Edit",      "Undo",    "Redo",    "Zoom",
+    "Whole",  "Next",     "Previous", "Error",   "errors", "lines",     "cannot",  "such",    "truncated",
+    "bytes",  "needs",    "must",     "image",   "reads",  "nor",       "profile", "crosses", "heights",
+    "Height", "first"};
 
 // The English words among `texts`, each with the text it stands in.
 QStringList EnglishIn(const QStringList& texts) {
@@ -116,6 +122,23 @@ QStringList EnglishIn(const QStringList& texts) {
             if (kEnglishWords.contains(w, Qt::CaseInsensitive)) found << w + QStringLiteral(" in \"") + text + '"';
         }
     return found;
+}
+
+// The texts of the modal dialog or message box that `show` opens, read once
+// it is up; it is then closed.
+QStringList ModalTexts(const std::function<void()>& show) {
+    QStringList texts;
+    QTimer::singleShot(0, [&texts] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr) return;
+        texts = VisibleTexts(modal);
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    });
+    show();
+    return texts;
 }
 
 // The window's own dialogs, made and shown as the user sees them.
@@ -135,6 +158,10 @@ QStringList DialogTexts(TForm1& form) {
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Mezorin"), QStringLiteral("Hotovo"),
                     QMessageBox::Ok | QMessageBox::Cancel);
     texts << VisibleTexts(&box);
+    // The dialogs the program's user interface runs itself.
+    DesktopUserInterface desktop;
+    texts << ModalTexts([&desktop] { desktop.askHeights(100.0, 10.0); });
+    texts << ModalTexts([&desktop] { desktop.showError(QStringLiteral("Hotovo")); });
     return texts;
 }
 
@@ -160,6 +187,8 @@ private slots:
     void chooseLanguage_data();
     void chooseLanguage();
     void czechThroughout();
+    void commandErrorsInTheWindowsLanguage();
+    void cataloguesAreComplete();
     void englishOnRequest();
     void messageBoxShowsItsTitle();
 
@@ -480,7 +509,7 @@ void HabitsTest::czechThroughout() {
     emit form.habits().recentMenu()->aboutToShow();
     texts << VisibleTexts(form.habits().recentMenu());
     texts << DialogTexts(form);
-    QCOMPARE(EnglishIn(texts), QStringList());
+    QVERIFY2(EnglishIn(texts).isEmpty(), qPrintable(EnglishIn(texts).join(QStringLiteral("; "))));
     // The texts are there to be checked: Qt's own Czech and the program's.
     QVERIFY(texts.contains(QStringLiteral("Zrušit")));
     QVERIFY(texts.contains(QStringLiteral("Hledat v:")));
@@ -489,6 +518,108 @@ void HabitsTest::czechThroughout() {
     QVERIFY(texts.contains(QStringLiteral("Naposledy otevřené")));
     QVERIFY(texts.contains(QStringLiteral("Všechny soubory (*)")));
     QVERIFY(texts.contains(QStringLiteral("Otevřít")));
+    QVERIFY(texts.contains(QStringLiteral("Výška první vrstevnice:")));
+}
+
+// What goes wrong in a command (a missing file, a damaged one, an unwritable
+// folder, a name of no format) is said in the window's language; the command
+// line's English stays for --lang en.
+void HabitsTest::commandErrorsInTheWindowsLanguage() {
+    const QString folder = QString::fromStdString(files_.root().string());
+    const QString missing = folder + QStringLiteral("/nowhere/mapa.bis");
+    const QString map = WriteSelection(files_, "chyby.bis", 40, 30);
+    const QString cut = QString::fromStdString(files_.path("cut.bis"));
+    test::WriteAll(cut.toStdString(),
+                   test::SelectionBytes(std::vector<std::string>(30, std::string(40, '.'))).substr(0, 20));
+    const QString notes = QString::fromStdString(files_.path("notes.txt"));
+    test::WriteAll(notes.toStdString(), "plain words, no picture\n");
+    auto vectorized = [map](TForm1& form) {
+        form.OpenFileClick(map);
+        form.Button10->click();
+    };
+    struct Case {
+        const char* name;
+        std::function<void(TForm1&, RecordingUserInterface&)> act;
+        QString czech;    // the whole message, or a part of it
+        QString english;  // a part of the English
+    };
+    const std::vector<Case> cases = {
+        {"missing file", [&](TForm1& form, RecordingUserInterface&) { form.OpenFileClick(missing); },
+         QStringLiteral("Nelze otevřít '%1': soubor nebo složka neexistuje").arg(missing),
+         QStringLiteral("Cannot open '%1': No such file or directory").arg(missing)},
+        {"truncated selection", [&](TForm1& form, RecordingUserInterface&) { form.OpenFileClick(cut); },
+         QStringLiteral("'%1' je zkrácený: raster ").arg(cut), QStringLiteral("'%1' is truncated: a raster").arg(cut)},
+        {"no raster", [&](TForm1& form, RecordingUserInterface&) { form.OpenFileClick(notes); },
+         QStringLiteral("není to obrázek typu, který program čte"), QStringLiteral("it is no image of a type")},
+        {"save into a missing folder",
+         [&](TForm1& form, RecordingUserInterface& ui) {
+             vectorized(form);
+             ui.answers.push_back(folder + QStringLiteral("/nowhere/out.car"));
+             form.Uloit1Click();
+         },
+         QStringLiteral("Nelze zapsat '%1/nowhere/out.car': soubor nebo složka neexistuje (složka '%1/nowhere')")
+             .arg(folder),
+         QStringLiteral("No such file or directory (the folder")},
+        {"export to a name of no format",
+         [&](TForm1& form, RecordingUserInterface& ui) {
+             vectorized(form);
+             ui.answers.push_back(folder + QStringLiteral("/out.abc"));
+             form.Exportovat1Click();
+         },
+         QStringLiteral("Nelze exportovat do '%1/out.abc': název musí končit .svg").arg(folder),
+         QStringLiteral("the name must end in .svg")},
+    };
+    for (const Language language : {Language::Czech, Language::English}) {
+        QVERIFY(InstallLanguage(language));
+        for (const Case& c : cases) {
+            RecordingUserInterface ui;
+            TForm1 form(ui);
+            c.act(form, ui);
+            QVERIFY2(ui.errors.size() == 1, c.name);
+            const QString error = ui.errors.front();
+            const QString expected = language == Language::Czech ? c.czech : c.english;
+            QVERIFY2(error.contains(expected), qPrintable(error + QStringLiteral("\n  lacks: ") + expected));
+            if (language == Language::Czech) {
+                QString words = error;
+                words.replace(folder, QStringLiteral("/složka"));  // a temporary name may hold any letters
+                QCOMPARE(EnglishIn({words}), QStringList());
+            }
+        }
+    }
+    QVERIFY(InstallLanguage(Language::Czech));
+}
+
+// Every text of both catalogues is translated, and keeps the places of the
+// values put into it.
+void HabitsTest::cataloguesAreComplete() {
+    const QRegularExpression placeholder(QStringLiteral("%[1-9]"));
+    auto placeholders = [&placeholder](const QString& text) {
+        QStringList found;
+        for (auto it = placeholder.globalMatch(text); it.hasNext();) found << it.next().captured();
+        found.sort();
+        return found;
+    };
+    for (const char* name : {"mezorin_cs.ts", "mezorin_en.ts"}) {
+        QFile file(QStringLiteral(MEZORIN_TRANSLATIONS "/") + QString::fromUtf8(name));
+        QVERIFY2(file.open(QIODevice::ReadOnly), name);
+        QXmlStreamReader xml(&file);
+        QString source;
+        int messages = 0;
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+            if (xml.name() == QStringLiteral("source")) {
+                source = xml.readElementText();
+            } else if (xml.name() == QStringLiteral("translation")) {
+                QVERIFY2(xml.attributes().value(QStringLiteral("type")).isEmpty(), qPrintable(source));
+                const QString translation = xml.readElementText();
+                QVERIFY2(!translation.isEmpty(), qPrintable(source));
+                QCOMPARE(placeholders(translation), placeholders(source));
+                ++messages;
+            }
+        }
+        QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+        QVERIFY(messages > 100);
+    }
 }
 
 void HabitsTest::englishOnRequest() {

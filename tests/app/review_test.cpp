@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/language.h"
 #include "app/layout.h"
 #include "app/main_window.h"
 #include "app/review.h"
@@ -371,9 +372,7 @@ void ReviewTest::undoAndRedo() {
     form.OpenFileClick(QStringLiteral(MEZORIN_SAMPLES "/hershey_cities.bis"));
     QVERIFY(!form.review()->undo->isEnabled());
     const PixelGrid opened = form.session.pixels.clone();
-    const auto same = [](const PixelGrid& a, const PixelGrid& b) {
-        return a.samePixels(b);
-    };
+    const auto same = [](const PixelGrid& a, const PixelGrid& b) { return a.samePixels(b); };
 
     form.Button2->click();  // repair
     const PixelGrid repaired = form.session.pixels.clone();
@@ -475,6 +474,7 @@ void ReviewTest::statusBar() {
 }
 
 void ReviewTest::contourProfile() {
+    QVERIFY(InstallLanguage(Language::Czech));
     FakeUserInterface ui;
     TForm1 form(ui);
     form.show();
@@ -496,6 +496,8 @@ void ReviewTest::contourProfile() {
     QCOMPARE(heights[0], std::optional<double>(100.0));
     QCOMPARE(heights[1], std::optional<double>());
     QCOMPARE(heights[2], std::optional<double>(110.0));
+    // What elevate says comes in the window's language (Czech unless asked).
+    QCOMPARE(ui.messages.last(), QStringLiteral("Výšky: slité čáry (2) dostaly výšky 100 až 110"));
     QTest::mouseMove(form.Image1, OnView(form, Hbod2D{60, 200}));
     QCOMPARE(form.review()->lineLabel->text(), QStringLiteral("čára 2 výška 110"));
     // The heights are drawn over the picture, which stays the renderer's.

@@ -3,12 +3,49 @@
 
 #include <stdexcept>
 
+#include "document/error.h"
 #include "document/geometry.h"
+#include "document/message.h"
 #include "document/pixel_grid.h"
 #include "document/progress.h"
 
 namespace mz {
 namespace {
+
+TEST(Message, FillsEachPlaceholderOnceAndLeavesOtherPercentSigns) {
+    // An argument's own "%2" is text, not a placeholder; %0, %9 without an
+    // argument and a trailing % stay as written.
+    EXPECT_EQ(FillPattern("%1 and %2", {"50%2", "b"}), "50%2 and b");
+    EXPECT_EQ(FillPattern("%2%1", {"x", "y"}), "yx");
+    EXPECT_EQ(FillPattern("100% %0 %9 %", {"a"}), "100% %0 %9 %");
+}
+
+TEST(Message, TranslatesEachPatternAndKeepsVerbatimParts) {
+    Message inner(MZ_TEXT("Message", "No such file or directory"));
+    const Message message(MZ_TEXT("Message", "cannot open %1: %2"), "'%1.bis'", inner);
+    EXPECT_EQ(message.text(), "cannot open '%1.bis': No such file or directory");
+    const Message::Translator czech = [](const std::string& pattern) -> std::string {
+        if (pattern == "cannot open %1: %2") return "nelze otevřít %1: %2";
+        if (pattern == "No such file or directory") return "soubor nebo složka neexistuje";
+        if (pattern == "'%1.bis'") return "wrong: verbatim text is never translated";
+        return "";
+    };
+    EXPECT_EQ(message.text(czech), "nelze otevřít '%1.bis': soubor nebo složka neexistuje");
+    // Without a translation the English pattern stays; integers are verbatim.
+    EXPECT_EQ(Message(MZ_TEXT("Message", "line %1"), 42).text(czech), "line 42");
+
+    Message named(MZ_TEXT("Message", "cannot read %1: %2"), "'/tmp/copy'", Message::Verbatim("at '/tmp/copy' 0"));
+    named.replaceVerbatim("'/tmp/copy'", "standard input");
+    EXPECT_EQ(named.text(), "cannot read standard input: at standard input 0");
+}
+
+TEST(Message, AnErrorSaysItsMessageInEnglish) {
+    const MezorinError error(Message(MZ_TEXT("Message", "invalid raster size %1 x %2"), -1, 5));
+    EXPECT_STREQ(error.what(), "invalid raster size -1 x 5");
+    EXPECT_EQ(error.message().pattern(), "invalid raster size %1 x %2");
+    EXPECT_EQ(MezorinError("plain").message().text(), "plain");
+    EXPECT_TRUE(MezorinError("plain").message().verbatim());
+}
 
 TEST(Hcara, NewLineHasItsInitialValues) {
     Hcara line;

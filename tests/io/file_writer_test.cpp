@@ -334,5 +334,18 @@ TEST(FileWriter, ASecondSaveToTheSameNameWaitsForTheFirst) {
     EXPECT_EQ(Entries(dir), (std::vector<std::string>{"out.car", "out.kon"}));
 }
 
+// The system's error texts the catalogues translate are strerror's words
+// exactly, so the command line says what it always said.
+TEST(ErrnoMessage, IsTheSystemsTextForEveryError) {
+    int marked = 0;
+    for (int err = 1; err < 134; ++err) {
+        const Message message = ErrnoMessage(err);
+        EXPECT_EQ(message.text(), std::strerror(err)) << err;
+        if (!message.verbatim()) ++marked;
+    }
+    EXPECT_GE(marked, 20);
+    EXPECT_FALSE(ErrnoMessage(ENOENT).verbatim());
+}
+
 }  // namespace
 }  // namespace mz
