@@ -124,7 +124,7 @@ void RunJob(const BatchJob& job, const ImageOptions& imageOptions, const RunOpti
         for (const CommandStep& step : job.steps) {
             current = step.command;
             runner.run(step);
-            summary.ran(step, session, lap());
+            summary.ran(step, session, lap(), options);
         }
         messages = std::move(host.messages);
     } catch (const std::bad_alloc&) {
@@ -142,7 +142,7 @@ void RunJob(const BatchJob& job, const ImageOptions& imageOptions, const RunOpti
 }  // namespace
 
 std::vector<BatchJob> PlanBatch(const std::vector<CommandStep>& commands, const std::vector<std::string>& inputs,
-                                const std::string& outdir) {
+                                const std::string& outdir, const RunOptions& options) {
     for (const CommandStep& step : commands) {
         if (step.command == Command::Open)
             throw UsageError{"in a batch every FILE is opened first; leave 'open' out of the commands"};
@@ -169,7 +169,7 @@ std::vector<BatchJob> PlanBatch(const std::vector<CommandStep>& commands, const 
         const std::string name = std::filesystem::path(input).stem().string();
         for (CommandStep step : commands) {
             if (!step.path.empty()) step.path = (std::filesystem::path(outdir) / Expand(step.path, name)).string();
-            for (const std::string& output : OutputsOf(step)) {
+            for (const std::string& output : OutputsOf(step, options)) {
                 const std::string key = Normal(output);
                 const auto id = FileIdentity(output);
                 if (inputPaths.count(key) != 0 || (id && inputFiles.count(*id) != 0))

@@ -30,9 +30,10 @@ struct BatchJob {
 // One job per input: its open, then `commands` with {name} filled in and the
 // names placed in `outdir`. Throws UsageError for an open among the commands,
 // an output name without {name} or with a '/', no inputs, an input given
-// twice, and outputs that would overwrite an input or be written by two inputs.
+// twice, and outputs that would overwrite an input or be written by two inputs
+// (each file of a map export, as `options` decide).
 std::vector<BatchJob> PlanBatch(const std::vector<CommandStep>& commands, const std::vector<std::string>& inputs,
-                                const std::string& outdir);
+                                const std::string& outdir, const RunOptions& options);
 
 // What a batch prints besides the errors.
 struct BatchOutput {

@@ -556,10 +556,10 @@ Plan CheckRequest(Request& request) {
         std::vector<CommandStep> withOpen{{Command::Open, "FILE"}};
         withOpen.insert(withOpen.end(), plan.steps.begin(), plan.steps.end());
         CheckOrder(withOpen, 0);
-        plan.jobs = cli::PlanBatch(plan.steps, request.files, request.batchDir);
+        plan.jobs = cli::PlanBatch(plan.steps, request.files, request.batchDir, request.options);
     } else {
         CheckOrder(plan.steps, 1);
-        if (auto why = WhyOverwritesInput(plan.steps)) throw UsageError{*why};
+        if (auto why = WhyOverwritesInput(plan.steps, request.options)) throw UsageError{*why};
     }
     CheckStandardOutput(plan.steps, request);
     for (const CommandStep& step : plan.steps) {
@@ -634,7 +634,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
                 print();
                 file.emplace().file = step.path;
             }
-            file->ran(step, session, seconds);
+            file->ran(step, session, seconds, request.options);
         };
         console.failed = [&](const CommandStep& step, const std::string& message) {
             if (step.command == Command::Open || !file) {
@@ -648,9 +648,10 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     const int status = RunOnConsole(plan.steps, *images, request.options, console, kProgram, messages, err);
     print();
     if (status == 0 && request.wholeJob && console.showMessages && !outputIsStream) {
-        const std::vector<std::string> written = OutputsOf(plan.steps.back());
+        const std::vector<std::string> written = OutputsOf(plan.steps.back(), request.options);
         messages << "wrote " << written[0];
-        if (written.size() > 1) messages << " and " << written[1];
+        for (std::size_t i = 1; i < written.size(); ++i)
+            messages << (i + 1 == written.size() ? " and " : ", ") << written[i];
         messages << std::endl;
     }
     ReportLostOutput(out, err, kProgram);

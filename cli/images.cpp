@@ -94,6 +94,9 @@ public:
     std::optional<std::string> whyUnknownFormat(const std::string& format) const override {
         return writer().whyUnknownFormat(format);
     }
+    std::vector<std::string> files(const std::string& path, const std::string& format) const override {
+        return writer().files(path, format);
+    }
     void write(const std::string& path, const MapExportContent& content,
                const MapExportOptions& options) const override {
         writer().write(path, content, options);

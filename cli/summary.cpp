@@ -7,7 +7,7 @@
 
 namespace mz::cli {
 
-void FileSummary::ran(const CommandStep& step, const Session& session, double stepSeconds) {
+void FileSummary::ran(const CommandStep& step, const Session& session, double stepSeconds, const RunOptions& options) {
     seconds += stepSeconds;
     if (step.command == Command::Vectorize) {
         lines = session.theMap.lineCount;
@@ -17,7 +17,7 @@ void FileSummary::ran(const CommandStep& step, const Session& session, double st
         connections = static_cast<int>(ExportedLinks(session.connections).size());
         unjoinedEnds = CountFreeEnds(session.connections);
     }
-    for (const std::string& output : OutputsOf(step)) written.push_back(output);
+    for (const std::string& output : OutputsOf(step, options)) written.push_back(output);
 }
 
 std::string FileSummary::json() const {

@@ -19,8 +19,9 @@ struct FileSummary {
     std::vector<std::string> written;  // the files the commands wrote, in order
     std::optional<std::string> error;  // "COMMAND: what went wrong"
 
-    // Takes in a command that ran, leaving `session` as given, in `seconds`.
-    void ran(const CommandStep& step, const Session& session, double stepSeconds);
+    // Takes in a command that ran with `options`, leaving `session` as given,
+    // in `seconds`.
+    void ran(const CommandStep& step, const Session& session, double stepSeconds, const RunOptions& options);
 
     // {"file": ..., "ok": ..., "lines": ..., "connections": ...,
     //  "unjoined_ends": ..., "seconds": ..., "written": [...], "error": ...}

@@ -596,6 +596,12 @@ bool OgrMapExport::handles(const std::string& path, const std::string& format) c
     return !OgrDriverForName(path).empty();
 }
 
+std::vector<std::string> OgrMapExport::files(const std::string& path, const std::string& format) const {
+    const std::string driver = format.empty() ? OgrDriverForName(path) : format;
+    if (driver.empty() || whyUnknownFormat(driver)) return {path};  // refused when written
+    return MapExportFiles(path, driver);
+}
+
 std::optional<std::string> OgrMapExport::whyUnknownFormat(const std::string& format) const {
     ReadyGdal();
     GDALDriver* driver = GetGDALDriverManager()->GetDriverByName(format.c_str());

@@ -21,6 +21,7 @@ class OgrMapExport : public MapExportSupport {
 public:
     bool handles(const std::string& path, const std::string& format) const override;
     std::optional<std::string> whyUnknownFormat(const std::string& format) const override;
+    std::vector<std::string> files(const std::string& path, const std::string& format) const override;
     void write(const std::string& path, const MapExportContent& content,
                const MapExportOptions& options) const override;
 };

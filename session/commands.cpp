@@ -108,14 +108,30 @@ std::vector<std::string> OutputsOf(const CommandStep& step) {
     return {};
 }
 
-std::optional<std::string> WhyOverwritesInput(const std::vector<CommandStep>& steps) {
+namespace {
+
+// Whether an export to `path` goes through the map-export writer.
+bool ToMapExport(const std::string& path, const RunOptions& options) {
+    return path != kStandardOutput && ExportFormatOf(path) != ExportFormat::Svg && options.mapExport != nullptr &&
+           options.mapExport->handles(path, options.mapExportOptions.format);
+}
+
+}  // namespace
+
+std::vector<std::string> OutputsOf(const CommandStep& step, const RunOptions& options) {
+    if (step.command == Command::Export && ToMapExport(step.path, options))
+        return options.mapExport->files(step.path, options.mapExportOptions.format);
+    return OutputsOf(step);
+}
+
+std::optional<std::string> WhyOverwritesInput(const std::vector<CommandStep>& steps, const RunOptions& options) {
     std::vector<std::pair<std::string, std::pair<dev_t, ino_t>>> inputs;
     for (const CommandStep& step : steps) {
         if (step.command == Command::Open) {
             if (const auto id = FileIdentity(step.path)) inputs.emplace_back(step.path, *id);
             continue;
         }
-        for (const std::string& output : OutputsOf(step)) {
+        for (const std::string& output : OutputsOf(step, options)) {
             if (output == kStandardOutput) continue;
             const auto id = FileIdentity(output);
             if (!id) continue;
@@ -365,7 +381,7 @@ void CommandRunner::exportTo(const std::string& path) {
         return;
     }
     const bool svg = ExportFormatOf(path) == ExportFormat::Svg;
-    if (!svg && options.mapExport != nullptr && options.mapExport->handles(path, options.mapExportOptions.format)) {
+    if (ToMapExport(path, options)) {
         const MapExportContent content{session_.theMap, session_.connections, session_.georef, session_.heights};
         options.mapExport->write(path, content, options.mapExportOptions);
         return;

@@ -128,11 +128,16 @@ std::optional<std::string> WhyOutOfOrder(const std::vector<CommandStep>& steps, 
 // file of the other output commands; none for the rest.
 std::vector<std::string> OutputsOf(const CommandStep& step);
 
+struct RunOptions;
+// The same when run with `options`: a map export writes each file its format
+// makes (NAME_lines.shp, NAME_connections.shp, ... for a Shapefile).
+std::vector<std::string> OutputsOf(const CommandStep& step, const RunOptions& options);
+
 // Whether a step of `steps` would write over a file an earlier open read
 // (the same file by device and inode, whatever the name, link or hard link);
 // the reason when it would. Checked before anything runs, since the output
 // would destroy the input.
-std::optional<std::string> WhyOverwritesInput(const std::vector<CommandStep>& steps);
+std::optional<std::string> WhyOverwritesInput(const std::vector<CommandStep>& steps, const RunOptions& options);
 
 // Reads a selection file or, through `images`, an image, as the file's kind
 // decides (io/raster_file_kind.h), and installs its raster in `session` with

@@ -57,7 +57,7 @@ int RunOnConsole(const std::vector<CommandStep>& steps, ImageSupport& images, co
 
 int RunOnConsole(const std::vector<CommandStep>& steps, ImageSupport& images, const RunOptions& options,
                  const ConsoleOptions& console, std::string_view program, std::ostream& out, std::ostream& err) {
-    if (const auto why = WhyOverwritesInput(steps)) {
+    if (const auto why = WhyOverwritesInput(steps, options)) {
         err << program << ": " << *why << "\n";
         return 1;
     }

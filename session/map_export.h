@@ -44,6 +44,11 @@ public:
     virtual bool handles(const std::string& path, const std::string& format) const = 0;
     // Why `format` is no format this writer can create, or nothing.
     virtual std::optional<std::string> whyUnknownFormat(const std::string& format) const = 0;
+    // The files an export to `path` makes: `path` itself, or one file a layer
+    // (NAME_lines.EXT, ...) for a format that holds one layer a file.
+    virtual std::vector<std::string> files(const std::string& path, const std::string& /*format*/) const {
+        return {path};
+    }
     // Writes the export; every file it makes appears complete or not at all.
     // Throws MezorinError naming the file and the problem.
     virtual void write(const std::string& path, const MapExportContent& content,

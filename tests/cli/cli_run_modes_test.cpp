@@ -246,6 +246,36 @@ TEST(JsonSummary, OneObjectPerFileThatAgreesWithTheFiles) {
     EXPECT_EQ(byFile[dir.path("bad.bis")]["ok"], false);
 }
 
+// A format of one layer a file makes four files; the summary, the last line of
+// the whole job and the check against overwriting the input name each of them.
+TEST(JsonSummary, AMapExportOfOneLayerAFileNamesEachFile) {
+    if (!MEZORIN_HAVE_GDAL_EXPORTS) GTEST_SKIP() << "map exports need GDAL";
+    TempDir dir;
+    WriteAll(dir.path("map.bis"), ReadAll(kSampleBis));
+    std::vector<std::string> layers;
+    for (const char* layer : {"lines", "connections", "merged", "unjoined_ends"})
+        layers.push_back(dir.path(std::string("out_") + layer + ".shp"));
+
+    const CliResult json = Cli({"--json", dir.path("map.bis"), dir.path("out.shp")});
+    ASSERT_EQ(json.code, 0) << json.err;
+    const auto summary = nlohmann::json::parse(SplitLines(json.out).at(0));
+    EXPECT_EQ(summary["written"], nlohmann::json(layers));
+    for (const std::string& file : layers) EXPECT_TRUE(fs::is_regular_file(file)) << file;
+
+    const CliResult plain = Cli({dir.path("map.bis"), dir.path("again.shp")});
+    ASSERT_EQ(plain.code, 0) << plain.err;
+    EXPECT_EQ(SplitLines(plain.out).back(),
+              "wrote " + dir.path("again_lines.shp") + ", " + dir.path("again_connections.shp") + ", " +
+                  dir.path("again_merged.shp") + " and " + dir.path("again_unjoined_ends.shp"));
+
+    // An input that a layer file would replace is refused before anything runs.
+    WriteAll(dir.path("in_lines.shp"), ReadAll(kSampleBis));
+    const CliResult over = Cli({"open", dir.path("in_lines.shp"), "vectorize", "join", "export", dir.path("in.shp")});
+    EXPECT_NE(over.code, 0);
+    EXPECT_NE(over.err.find("would overwrite the input file"), std::string::npos) << over.err;
+    EXPECT_EQ(ReadAll(dir.path("in_lines.shp")), ReadAll(kSampleBis));
+}
+
 TEST(StandardOutput, OneFileToStandardOutputReadsBack) {
     TempDir dir;
     WriteAll(dir.path("map.bis"), ReadAll(kSampleBis));
