@@ -213,7 +213,7 @@ std::optional<std::string> DashNameHint(const std::vector<std::string>& words) {
 
 // Whether `export` writes a file of this name.
 bool Exportable(const std::string& path, const RunOptions& options) {
-    if (ExportFormatOf(path)) return true;
+    if (ExportFormatOf(path) || options.streamFormat == ExportFormat::Svg) return true;
     return options.mapExport != nullptr && options.mapExport->handles(path, options.mapExportOptions.format);
 }
 
@@ -387,8 +387,8 @@ std::optional<int> ParseArguments(const std::vector<std::string>& args, Request&
     CLI::Option* formatOption =
         app.add_option("--format", request.options.mapExportOptions.format,
                        "Write map exports in this GDAL/OGR vector format (e.g. GPKG, \"ESRI Shapefile\", GeoJSON, "
-                       "FlatGeobuf, GML, KML, DXF, CSV), whatever the name's extension (.svg excepted); for 'export -' "
-                       "(standard output): svg, dxf or geojson")
+                       "FlatGeobuf, GML, KML, DXF, CSV), whatever the name's extension (.svg excepted); svg writes the "
+                       "program's own SVG; for 'export -' (standard output): svg, dxf or geojson")
             ->type_name("NAME");
     CLI::Option* simplifyOption =
         app.add_option("--simplify", request.simplify,

@@ -110,9 +110,16 @@ std::vector<std::string> OutputsOf(const CommandStep& step) {
 
 namespace {
 
+// The program's own format an export to `path` is written in: SVG when
+// --format svg asks for it, else the one the name's extension picks.
+std::optional<ExportFormat> OwnFormat(const std::string& path, const RunOptions& options) {
+    if (options.streamFormat == ExportFormat::Svg) return ExportFormat::Svg;
+    return ExportFormatOf(path);
+}
+
 // Whether an export to `path` goes through the map-export writer.
 bool ToMapExport(const std::string& path, const RunOptions& options) {
-    return path != kStandardOutput && ExportFormatOf(path) != ExportFormat::Svg && options.mapExport != nullptr &&
+    return path != kStandardOutput && OwnFormat(path, options) != ExportFormat::Svg && options.mapExport != nullptr &&
            options.mapExport->handles(path, options.mapExportOptions.format);
 }
 
@@ -380,22 +387,25 @@ void CommandRunner::exportTo(const std::string& path) {
         ExportResult(path, *options.streamFormat, content);
         return;
     }
-    const bool svg = ExportFormatOf(path) == ExportFormat::Svg;
+    const std::optional<ExportFormat> own = OwnFormat(path, options);
     if (ToMapExport(path, options)) {
         const MapExportContent content{session_.theMap, session_.connections, session_.georef, session_.heights};
         options.mapExport->write(path, content, options.mapExportOptions);
         return;
     }
-    if (options.mapExport != nullptr && !ExportFormatOf(path))
+    if (options.mapExport != nullptr && !own)
         throw MezorinError(Message(MZ_TEXT("Message",
                                            "cannot export to %1: the name must end in .svg, .gpkg, .shp, "
                                            ".geojson, .fgb, .gml, .kml or .dxf (or give the format with "
                                            "--format)"),
                                    Quoted(path)));
     ExportContent content{session_.theMap, session_.connections, {}};
-    if (options.svgRaster && svg)
+    if (options.svgRaster && own == ExportFormat::Svg)
         content.rasterPng = tracedRaster_ ? *tracedRaster_ : host_.images().rasterPng(session_.pixels);
-    ExportResult(path, content);
+    if (own)
+        ExportResult(path, *own, content);
+    else
+        ExportResult(path, content);  // refuses the name
 }
 
 void CommandRunner::elevate(const Profile& profile) {

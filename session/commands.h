@@ -163,7 +163,8 @@ struct RunOptions {
     // --format, --simplify, --min-length for map exports.
     MapExportOptions mapExportOptions;
     // The format of an export to standard output (kStandardOutput), which has
-    // no extension to tell it; the program writes it itself.
+    // no extension to tell it; the program writes it itself. Svg also makes
+    // an export to a file of any name the program's own SVG.
     std::optional<ExportFormat> streamFormat;
 };
 

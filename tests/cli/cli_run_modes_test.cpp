@@ -276,6 +276,18 @@ TEST(JsonSummary, AMapExportOfOneLayerAFileNamesEachFile) {
     EXPECT_EQ(ReadAll(dir.path("in_lines.shp")), ReadAll(kSampleBis));
 }
 
+// --format svg names the program's own SVG, for a file of any name too.
+TEST(WholeJob, FormatSvgWritesTheProgramsOwnSvgWhateverTheName) {
+    TempDir dir;
+    WriteAll(dir.path("map.bis"), ReadAll(kSampleBis));
+    const CliResult r = Cli({"--format", "svg", "open", dir.path("map.bis"), "vectorize", "join", "export",
+                             dir.path("ref.svg"), "export", dir.path("map.drawing")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string svg = ReadAll(dir.path("map.drawing"));
+    EXPECT_EQ(svg.rfind("<?xml", 0), 0u) << svg.substr(0, 80);
+    EXPECT_EQ(svg, ReadAll(dir.path("ref.svg")));
+}
+
 TEST(StandardOutput, OneFileToStandardOutputReadsBack) {
     TempDir dir;
     WriteAll(dir.path("map.bis"), ReadAll(kSampleBis));
