@@ -71,6 +71,8 @@ void ViewImage::mouseReleaseEvent(QMouseEvent* event) {
     if (panning_ && (event->button() == Qt::MiddleButton || event->button() == Qt::LeftButton)) {
         panning_ = false;
         unsetCursor();
+    } else if (event->button() == Qt::LeftButton) {
+        emit released(event->position().toPoint());
     }
 }
 

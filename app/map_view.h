@@ -34,6 +34,8 @@ signals:
     void scrollRequested(QPoint screenPixels);
     // A left click without Space held.
     void clicked(QPoint at);
+    // The left button of such a click let go at `at`.
+    void released(QPoint at);
     // The mouse is over `at`, or has left the view (`inside` false).
     void hovered(QPoint at, bool inside);
 

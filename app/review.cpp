@@ -25,6 +25,8 @@ namespace {
 // the status bar names a line.
 constexpr double kPickRadius = 8.0;
 constexpr double kLineReach = 4.0;
+// Screen pixels the mouse may move between press and release for a click.
+constexpr int kDragDistance = 4;
 
 const QColor kFreeEndColour(255, 0, 255);  // magenta: unlike red lines, aqua links, black ink
 const QColor kCurrentColour(255, 140, 0);  // orange: the end navigated to, the selection
@@ -126,6 +128,7 @@ Review::Review(TForm1& form, CommandRunner& runner, UserInterface& ui,
     });
     connect(view, &ViewImage::scrollRequested, this, [this](QPoint d) { run_([&] { scrollBy(d); }); });
     connect(view, &ViewImage::clicked, this, [this](QPoint at) { run_([&] { clickAt(at); }); });
+    connect(view, &ViewImage::released, this, [this](QPoint at) { run_([&] { profileRelease(at); }); });
     connect(view, &ViewImage::hovered, this, [this](QPoint at, bool inside) { hoverAt(at, inside); });
     view->setOverlay([this](QPainter& painter) { paintMarks(painter); });
 
@@ -210,6 +213,7 @@ void Review::profileClick(QPoint at) {
     const QPointF p = ToRaster(window(), at.x(), at.y());
     if (!profileStart_) {
         profileStart_ = p;
+        profilePressedAt_ = at;
         refresh();
         form_.Image1->update();
         return;
@@ -232,6 +236,14 @@ void Review::profileClick(QPoint at) {
     runner_.elevate(profile);
     refresh();
     form_.Image1->update();
+}
+
+// A profile is drawn either with two clicks or by dragging from its start to
+// its end: a button let go away from where it went down ends it there.
+void Review::profileRelease(QPoint at) {
+    if (!profile->isChecked() || !profile->isEnabled() || !profileStart_) return;
+    if ((at - profilePressedAt_).manhattanLength() <= kDragDistance) return;  // a click: the end comes next
+    profileClick(at);
 }
 
 void Review::clickAt(QPoint at) {

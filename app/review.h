@@ -51,7 +51,7 @@ public:
     QAction* undo = nullptr;        // "Zpět" (Ctrl+Z)
     QAction* redo = nullptr;        // "Znovu" (Ctrl+Y)
     QAction* disconnect = nullptr;  // "Zrušit spojení" (Delete)
-    // "Výškový profil" (P, checkable, after a join): two clicks draw a profile
+    // "Výškový profil" (P, checkable, after a join): a drag or two clicks draw a profile
     // across contours, the first height and the interval are asked, and the
     // heights (the command layer's elevate) show beside the lines.
     QAction* profile = nullptr;
@@ -97,6 +97,7 @@ private:
     std::int32_t connectionNear(QPoint at) const;
     void showCurrentError();
     void profileClick(QPoint at);
+    void profileRelease(QPoint at);
 
     TForm1& form_;
     CommandRunner& runner_;
@@ -108,6 +109,7 @@ private:
     std::int32_t pending_ = -1;
     std::int32_t selected_ = -1;
     std::optional<QPointF> profileStart_;  // raster position of the profile's first click
+    QPoint profilePressedAt_;              // where on the view that click was
     double lastStart_ = 0.0;
     double lastStep_ = 10.0;
     UserInterface& ui_;

@@ -509,6 +509,16 @@ void ReviewTest::contourProfile() {
     QTest::mouseClick(form.Image1, Qt::LeftButton, Qt::NoModifier, OnView(form, Hbod2D{200, 30}));
     QCOMPARE(heights[0], std::optional<double>(100.0));
     QCOMPARE(heights[1], std::optional<double>());
+
+    // A drag draws the profile too: down at its start, up at its end.
+    ui.heights = std::pair{200.0, 5.0};
+    QTest::mousePress(form.Image1, Qt::LeftButton, Qt::NoModifier, OnView(form, Hbod2D{50, 30}));
+    QTest::mouseMove(form.Image1, OnView(form, Hbod2D{58, 130}));
+    QTest::mouseRelease(form.Image1, Qt::LeftButton, Qt::NoModifier, OnView(form, Hbod2D{65, 230}));
+    QVERIFY2(ui.errors.isEmpty(), qPrintable(ui.errors.join('\n')));
+    QCOMPARE(heights[0], std::optional<double>(200.0));
+    QCOMPARE(heights[2], std::optional<double>(205.0));
+    QVERIFY2(ui.messages.last().startsWith(QStringLiteral("Výšky: slitá čára č. ")), qPrintable(ui.messages.last()));
 }
 
 QTEST_MAIN(ReviewTest)
