@@ -26,6 +26,7 @@
 #include "io/export.h"
 #include "io/file_util.h"
 #include "join/merge.h"
+#include "rasterio/gdal_setup.h"
 
 namespace mz {
 
@@ -33,35 +34,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void ReadyGdal() {
-    static std::once_flag once;
-    std::call_once(once, [] { GDALAllRegister(); });
-}
-
 std::string Lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
 }
-
-// GDAL's messages while it exists, on this thread: the first failure kept for
-// the error this program raises, the rest dropped.
-class ErrorScope {
-public:
-    ErrorScope() { CPLPushErrorHandlerEx(&ErrorScope::Handle, this); }
-    ~ErrorScope() { CPLPopErrorHandler(); }
-    ErrorScope(const ErrorScope&) = delete;
-    ErrorScope& operator=(const ErrorScope&) = delete;
-
-    std::string failure(const std::string& otherwise) const { return failure_.empty() ? otherwise : failure_; }
-
-private:
-    static void CPL_STDCALL Handle(CPLErr level, CPLErrorNum, const char* text) {
-        auto* self = static_cast<ErrorScope*>(CPLGetErrorHandlerUserData());
-        if (self == nullptr || text == nullptr) return;
-        if ((level == CE_Failure || level == CE_Fatal) && self->failure_.empty()) self->failure_ = text;
-    }
-    std::string failure_;
-};
 
 // The cannot-export error for `path`.
 [[noreturn]] void Fail(const std::string& path, const Message& why) {
@@ -632,11 +608,11 @@ void OgrMapExport::write(const std::string& path, const MapExportContent& conten
         Fail(path, Message(MZ_TEXT("Message", "cannot create a file in %1: %2"), Quoted(dir.string()),
                            ErrnoMessage(temp.error())));
     {
-        ErrorScope gdalErrors;
+        GdalErrorScope gdalErrors;
         try {
             WriteInto(temp.path(), path, driverName, content, options);
         } catch (const std::runtime_error& e) {
-            Fail(path, Message::Verbatim(gdalErrors.failure(e.what())));
+            Fail(path, gdalErrors.failure(Message::Verbatim(e.what())));
         }
     }
 

@@ -17,16 +17,16 @@
 #include <sstream>
 
 #include "io/file_util.h"
+#include "rasterio/gdal_setup.h"
 
 namespace mz {
 
 namespace {
 
 constexpr std::int64_t kMaxPixels = std::numeric_limits<std::int32_t>::max();
-// The samples of one strip of rows read at once, and GDAL's block cache: the
-// memory an open takes beyond the grid.
+// The samples of one strip of rows read at once: with GDAL's block cache
+// (rasterio/gdal_setup.cpp), the memory an open takes beyond the grid.
 constexpr std::int64_t kStripBytes = 8 << 20;
-constexpr std::int64_t kBlockCacheBytes = 32 << 20;
 // Rows spread into the column-major grid together.
 constexpr int kBandRows = 64;
 
@@ -34,54 +34,6 @@ constexpr int kBandRows = 64;
 // asked: some of them (XYZ, CSV and the like) claim files that are no images.
 const char* const kDrivers[] = {"GTiff", "PNG", "JPEG",        "BMP", "GIF",  "BIGGIF",
                                 "WEBP",  "PNM", "JP2OpenJPEG", "VRT", nullptr};
-
-void ReadyGdal() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        GDALAllRegister();
-        GDALSetCacheMax64(kBlockCacheBytes);
-    });
-}
-
-// GDAL's messages while it exists, on this thread: warnings to the program's
-// message channel, the first failure kept for the error this program raises.
-class ErrorScope {
-public:
-    explicit ErrorScope(MessageSink* diagnostics) : diagnostics_(diagnostics) {
-        CPLPushErrorHandlerEx(&ErrorScope::Handle, this);
-        // A JPEG decoder's "premature end of data" is a damaged file here.
-        const char* previous = CPLGetThreadLocalConfigOption("GDAL_ERROR_ON_LIBJPEG_WARNING", nullptr);
-        if (previous != nullptr) previousJpeg_ = previous;
-        CPLSetThreadLocalConfigOption("GDAL_ERROR_ON_LIBJPEG_WARNING", "TRUE");
-    }
-    ~ErrorScope() {
-        CPLSetThreadLocalConfigOption("GDAL_ERROR_ON_LIBJPEG_WARNING",
-                                      previousJpeg_ ? previousJpeg_->c_str() : nullptr);
-        CPLPopErrorHandler();
-    }
-    ErrorScope(const ErrorScope&) = delete;
-    ErrorScope& operator=(const ErrorScope&) = delete;
-
-    // The first failure GDAL reported, or `otherwise`.
-    Message failure(Message otherwise) const {
-        return failure_.empty() ? std::move(otherwise) : Message::Verbatim(failure_);
-    }
-
-private:
-    static void CPL_STDCALL Handle(CPLErr level, CPLErrorNum, const char* text) {
-        auto* self = static_cast<ErrorScope*>(CPLGetErrorHandlerUserData());
-        if (self == nullptr || text == nullptr) return;
-        if (level == CE_Failure || level == CE_Fatal) {
-            if (self->failure_.empty()) self->failure_ = text;
-        } else if (level == CE_Warning && self->diagnostics_ != nullptr) {
-            self->diagnostics_->showMessage(std::string("GDAL: ") + text);
-        }
-    }
-
-    MessageSink* diagnostics_;
-    std::string failure_;
-    std::optional<std::string> previousJpeg_;
-};
 
 enum class Layout { Grey, GreyAlpha, Rgb, Rgba };
 
@@ -187,14 +139,14 @@ struct GdalImage::State {
 
     bool turned() const { return orientation >= 5; }
 
-    [[noreturn]] void fail(const ErrorScope& errors, const char* what) const {
+    [[noreturn]] void fail(const GdalErrorScope& errors, const char* what) const {
         throw MezorinError(
             Message(MZ_TEXT("Message", "cannot read the image %1: %2"), name, errors.failure(Message(what))));
     }
 
     // Reads rows [y0, y0 + rows) of the stored image as luminance.
     void readLuminance(int y0, int rows, std::vector<std::uint8_t>& samples, std::vector<std::uint8_t>& out,
-                       const ErrorScope& errors) const {
+                       const GdalErrorScope& errors) const {
         const int nb = static_cast<int>(bands.size());
         const int bytes = type == GDT_UInt16 ? 2 : 1;
         const auto count = static_cast<std::size_t>(sourceWidth) * static_cast<std::size_t>(rows);
@@ -289,7 +241,7 @@ GdalImage::GdalImage(const std::string& path, const std::string& name, MessageSi
     s.name = name;
     s.diagnostics = diagnostics;
     s.path = path;
-    ErrorScope errors(diagnostics);
+    GdalErrorScope errors(diagnostics);
     s.dataset =
         GDALOpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR, kDrivers, nullptr, nullptr);
     if (s.dataset == nullptr)
@@ -398,7 +350,7 @@ GdalImage::GdalImage(const std::string& path, const std::string& name, MessageSi
 
 GdalImage::~GdalImage() {
     if (state_->dataset != nullptr) {
-        ErrorScope errors(state_->diagnostics);
+        GdalErrorScope errors(state_->diagnostics);
         GDALClose(state_->dataset);
     }
 }
@@ -408,7 +360,7 @@ int GdalImage::height() const { return state_->turned() ? state_->sourceWidth : 
 
 LuminanceGrid GdalImage::luminance(LuminanceHistogram& histogram, Progress& progress) {
     const State& s = *state_;
-    ErrorScope errors(s.diagnostics);
+    GdalErrorScope errors(s.diagnostics);
     LuminanceGrid grid(width(), height());
     progress.setPosition(0);
     progress.setMax(s.sourceHeight);
@@ -479,7 +431,7 @@ bool GdalImage::streamable() const { return state_->orientation == 1; }
 LuminanceHistogram GdalImage::histogramAndPreview(LuminancePreview& preview, int maxWidth, int maxHeight,
                                                   Progress& progress) {
     const State& s = *state_;
-    ErrorScope errors(s.diagnostics);
+    GdalErrorScope errors(s.diagnostics);
     // The preview's size and the pixels it samples, as PreviewOf takes them.
     const std::int64_t w = s.sourceWidth, h = s.sourceHeight;
     preview = SizedPreview(w, h, maxWidth, maxHeight);
@@ -511,7 +463,7 @@ LuminanceHistogram GdalImage::histogramAndPreview(LuminancePreview& preview, int
 
 PixelGrid GdalImage::thresholded(const ThresholdChoice& choice, Progress& progress) {
     const State& s = *state_;
-    ErrorScope errors(s.diagnostics);
+    GdalErrorScope errors(s.diagnostics);
     const std::array<std::uint8_t, 256> table = StrokeTable(choice.threshold, choice.invert);
     PixelGrid grid(s.sourceWidth, s.sourceHeight);
     progress.setPosition(0);
@@ -548,7 +500,7 @@ LuminancePreview PreviewOf(const LuminanceGrid& luminance, int maxWidth, int max
 
 Georeference GdalImage::georeference() const {
     const State& s = *state_;
-    ErrorScope errors(s.diagnostics);
+    GdalErrorScope errors(s.diagnostics);
     Georeference georef;
     std::array<double, 6> transform{};
     if (GDALGetGeoTransform(s.dataset, transform.data()) == CE_None) georef.geoTransform = transform;
@@ -559,7 +511,7 @@ Georeference GdalImage::georeference() const {
 
 Georeference GeoreferenceBeside(const std::string& path, MessageSink* diagnostics) {
     ReadyGdal();
-    ErrorScope errors(diagnostics);
+    GdalErrorScope errors(diagnostics);
     Georeference georef;
     std::array<double, 6> transform{};
     if (GDALReadWorldFile(path.c_str(), nullptr, transform.data()) ||
@@ -571,7 +523,7 @@ Georeference GeoreferenceBeside(const std::string& path, MessageSink* diagnostic
 
 std::array<double, 6> ReadWorldFile(const std::string& path) {
     ReadyGdal();
-    ErrorScope errors(nullptr);
+    GdalErrorScope errors(nullptr);
     if (std::ifstream probe(path); !probe)
         throw MezorinError("cannot read the world file " + Quoted(path) + ": " + ErrnoText(errno));
     std::array<double, 6> transform{};
@@ -582,7 +534,7 @@ std::array<double, 6> ReadWorldFile(const std::string& path) {
 
 std::string CoordinateSystemWkt(const std::string& definition) {
     ReadyGdal();
-    ErrorScope errors(nullptr);
+    GdalErrorScope errors(nullptr);
     if (auto wkt = WktFromDefinition(definition, true)) return *wkt;
     throw MezorinError("'" + definition + "' is not a coordinate system (give e.g. EPSG:3857, WKT or a PROJ string)");
 }
