@@ -1,7 +1,6 @@
 // Messages for the user, in English and ready to be translated.
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <string>
 #include <type_traits>
@@ -45,7 +44,6 @@ public:
 
     const std::string& pattern() const { return pattern_; }
     bool verbatim() const { return verbatim_; }
-    const std::vector<Message>& arguments() const { return arguments_; }
 
     // Replaces `from` by `to` in the verbatim parts (e.g. the name of a
     // temporary copy by the name the user gave).

@@ -102,12 +102,6 @@ std::optional<std::string> WhyOutOfOrder(const std::vector<CommandStep>& steps, 
     return std::nullopt;
 }
 
-std::vector<std::string> OutputsOf(const CommandStep& step) {
-    if (step.command == Command::Save) return {step.path, ConnectionFileName(step.path)};
-    if (InfoOf(step.command).takesPath() && step.command != Command::Open) return {step.path};
-    return {};
-}
-
 namespace {
 
 // The program's own format an export to `path` is written in: SVG when
@@ -126,9 +120,11 @@ bool ToMapExport(const std::string& path, const RunOptions& options) {
 }  // namespace
 
 std::vector<std::string> OutputsOf(const CommandStep& step, const RunOptions& options) {
+    if (step.command == Command::Save) return {step.path, ConnectionFileName(step.path)};
     if (step.command == Command::Export && ToMapExport(step.path, options))
         return options.mapExport->files(step.path, options.mapExportOptions.format);
-    return OutputsOf(step);
+    if (InfoOf(step.command).takesPath() && step.command != Command::Open) return {step.path};
+    return {};
 }
 
 std::optional<std::string> WhyOverwritesInput(const std::vector<CommandStep>& steps, const RunOptions& options) {

@@ -124,13 +124,11 @@ struct CommandStep {
 // number the user sees for steps[0].
 std::optional<std::string> WhyOutOfOrder(const std::vector<CommandStep>& steps, int firstNumber);
 
-// The files `step` writes: save's line file and its connection file, the one
-// file of the other output commands; none for the rest.
-std::vector<std::string> OutputsOf(const CommandStep& step);
-
 struct RunOptions;
-// The same when run with `options`: a map export writes each file its format
-// makes (NAME_lines.shp, NAME_connections.shp, ... for a Shapefile).
+// The files `step` writes when run with `options`: save's line file and its
+// connection file, each file a map export's format makes (NAME_lines.shp,
+// NAME_connections.shp, ... for a Shapefile), the one file of the other output
+// commands; none for the rest.
 std::vector<std::string> OutputsOf(const CommandStep& step, const RunOptions& options);
 
 // Whether a step of `steps` would write over a file an earlier open read
