@@ -378,7 +378,7 @@ void MainWindowTest::commandTableInTheWindow() {
     QCOMPARE(form.session.theMap.width, 40);
     check();
     form.Button10->click();
-    QVERIFY(form.session.theMap.lineCount > 0);
+    QVERIFY(form.commands.enabled(Command::Save) && !form.commands.enabled(Command::Vectorize));
     check();
 }
 

@@ -183,8 +183,9 @@ TEST(CommandTable, EveryRowIsInTheHelpAndTheReadme) {
             at = help.find(usage, at + 1);
         ASSERT_NE(at, std::string::npos) << word << " is not in --help";
         const std::string entry = help.substr(at, help.find("\n  ", at + 1) - at);
-        if (!info.caption.empty())
+        if (!info.caption.empty()) {
             EXPECT_NE(entry.find("\"" + std::string(info.caption) + "\": "), std::string::npos) << entry;
+        }
         const auto row = std::find_if(readmeRows.begin(), readmeRows.end(), [&](const std::string& line) {
             const auto cell = line.find(" | `" + word);
             return cell != std::string::npos &&
@@ -192,10 +193,11 @@ TEST(CommandTable, EveryRowIsInTheHelpAndTheReadme) {
         });
         ASSERT_NE(row, readmeRows.end()) << word << " is not in the README's table of commands";
         const std::string window = row->substr(2, row->find(" | ") - 2);
-        if (info.caption.empty())
+        if (info.caption.empty()) {
             EXPECT_EQ(window, "—") << word;
-        else
+        } else {
             EXPECT_NE(window.find(info.caption), std::string::npos) << word;
+        }
     }
 }
 
