@@ -12,7 +12,6 @@
 #include "cli/batch.h"
 #include "cli/images.h"
 #include "cli/plan.h"
-#include "cli/qt_support.h"
 #include "cli/summary.h"
 #include "io/export.h"
 #include "io/file_util.h"

@@ -1,5 +1,5 @@
-#include "cli/gdal_module.h"
-
+// The GDAL module of the command-line program (mezorin-cli-gdal.so; modules.h).
+#include "cli/modules.h"
 #include "gis/ogr_export.h"
 #include "rasterio/gdal_image.h"
 #include "rasterio/gdal_image_support.h"
@@ -17,9 +17,9 @@ const MapExportSupport* MapExports() {
     return &writer;
 }
 
-constexpr GdalModuleApi kGdalApi{&MakeGdalImageSupport, &ReadWorldFile, &CoordinateSystemWkt, &MapExports};
+constexpr GdalModule kGdalApi{&MakeGdalImageSupport, &ReadWorldFile, &CoordinateSystemWkt, &MapExports};
 
 }  // namespace
 }  // namespace mz::cli
 
-extern "C" const mz::cli::GdalModuleApi* MezorinCliGdalModule() { return &mz::cli::kGdalApi; }
+extern "C" const mz::cli::GdalModule* MezorinCliGdalModule() { return &mz::cli::kGdalApi; }

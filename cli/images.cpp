@@ -1,17 +1,94 @@
 #include "cli/images.h"
 
+#include <dlfcn.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <climits>
 #include <filesystem>
 #include <vector>
 
-#include "cli/qt_support.h"
-#if MEZORIN_HAVE_GDAL
-#include "cli/gdal_module.h"
-#endif
+#include "cli/modules.h"
+#include "io/file_util.h"
 
 namespace mz::cli {
 
-#if MEZORIN_HAVE_GDAL
+// ---- the modules ------------------------------------------------------------
+
+namespace {
+
+// The modules linked into this program (the tests link those of their build);
+// mezorin-cli links none and loads them.
+#if MEZORIN_CLI_LINKED_QT
+constexpr auto kLinkedQt = &MezorinCliQtModule;
+#else
+constexpr const QtModule* (*kLinkedQt)() = nullptr;
+#endif
+#if MEZORIN_CLI_LINKED_GDAL
+constexpr auto kLinkedGdal = &MezorinCliGdalModule;
+#else
+constexpr const GdalModule* (*kLinkedGdal)() = nullptr;
+#endif
+
+// The path of the module `fileName` in the folder of the running program.
+std::string BesideProgram(const char* fileName) {
+    char self[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return fileName;
+    return (std::filesystem::path(std::string(self, static_cast<std::size_t>(n))).parent_path() / fileName).string();
+}
+
+// One optional module: its file beside the program, its entry, the library it
+// brings, and its table when it is linked in.
+template <typename Table>
+struct Module {
+    const char* file;
+    const char* entry;
+    const char* library;
+    const Table* (*linked)();
+
+    bool present() const {
+        if (linked != nullptr) return true;
+        std::error_code ec;
+        return std::filesystem::exists(BesideProgram(file), ec);
+    }
+
+    // Loads the module once; a failure leaves it unloaded, and the next call
+    // tries again.
+    const Table& load(const std::string& what) const {
+        if (linked != nullptr) return *linked();
+        if (!present())
+            throw MezorinError(what + " needs " + library + ", and its module " + file + " is not beside " +
+                               "mezorin-cli (a build without " + library + ")");
+        static const Table* table = open();
+        return *table;
+    }
+
+private:
+    const Table* open() const {
+        const std::string path = BesideProgram(file);
+        void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr) {
+            const char* why = ::dlerror();
+            throw MezorinError("cannot load " + Quoted(path) + ": " + (why ? why : "unknown error"));
+        }
+        auto* function = reinterpret_cast<const Table* (*)()>(::dlsym(handle, entry));
+        if (function == nullptr) throw MezorinError(Quoted(path) + " is not a module of mezorin-cli");
+        return function();
+    }
+};
+
+constexpr Module<QtModule> kQt{"mezorin-cli-qt.so", "MezorinCliQtModule", "Qt", kLinkedQt};
+constexpr Module<GdalModule> kGdal{"mezorin-cli-gdal.so", "MezorinCliGdalModule", "GDAL", kLinkedGdal};
+
+}  // namespace
+
+bool HaveQt() { return kQt.present(); }
+bool HaveGdal() { return kGdal.present(); }
+const QtModule& LoadQt(const std::string& what) { return kQt.load(what); }
+const GdalModule& LoadGdal(const std::string& what) { return kGdal.load(what); }
+
+// ---- the image work ---------------------------------------------------------
 
 namespace {
 
@@ -40,26 +117,51 @@ bool GeoreferenceFilesBeside(const std::string& path) {
     return false;
 }
 
-// GDAL's image work with Qt's (or none) behind it, owning both. GDAL comes in
-// with the first image or georeference file; PNG pictures and rendering go
-// straight to Qt.
-class GdalThenQt : public ImageSupport {
+// Qt's image work, from its module at the first operation.
+class QtImages : public ImageSupport {
 public:
-    GdalThenQt(std::unique_ptr<ImageSupport> qt, const ImageOptions& options) : qt_(std::move(qt)), options_(options) {}
+    QtImages(const ImageOptions& options, std::mutex* drawingLock) : options_(options), drawingLock_(drawingLock) {}
 
     std::optional<PixelGrid> readImage(const std::string& path, RasterFileKind kind, Progress& progress) override {
+        return loaded("opening the image " + Quoted(path)).readImage(path, kind, progress);
+    }
+    std::string rasterPng(const PixelGrid& pixels) override { return loaded("--svg-raster").rasterPng(pixels); }
+    void renderView(const std::string& path, const Session& session) override {
+        loaded("render").renderView(path, session);
+    }
+
+private:
+    ImageSupport& loaded(const std::string& what) {
+        if (!images_) images_.reset(LoadQt(what).makeImageSupport(options_.threshold, options_.invert, drawingLock_));
+        return *images_;
+    }
+
+    ImageOptions options_;
+    std::mutex* drawingLock_;
+    std::unique_ptr<ImageSupport> images_;
+};
+
+// Images through GDAL first, with Qt's readers behind it for the types GDAL
+// lacks (and alone without GDAL); PNG pictures and rendering through Qt.
+// Each library comes in with the first operation that needs it.
+class Images : public ImageSupport {
+public:
+    Images(const ImageOptions& options, std::mutex* drawingLock) : options_(options), qt_(options, drawingLock) {}
+
+    std::optional<PixelGrid> readImage(const std::string& path, RasterFileKind kind, Progress& progress) override {
+        if (!HaveGdal()) return qt_.readImage(path, kind, progress);
         return gdal().readImage(path, kind, progress);
     }
     Georeference georeferenceOf(const std::string& path, RasterFileKind kind) override {
-        if (kind == RasterFileKind::Selection && !GeoreferenceFilesBeside(path)) return {};
+        if (!HaveGdal() || (kind == RasterFileKind::Selection && !GeoreferenceFilesBeside(path))) return {};
         return gdal().georeferenceOf(path, kind);
     }
     std::string rasterPng(const PixelGrid& pixels) override {
-        return HaveQt() ? qt_->rasterPng(pixels) : gdal().rasterPng(pixels);
+        return HaveQt() || !HaveGdal() ? qt_.rasterPng(pixels) : gdal().rasterPng(pixels);
     }
     void renderView(const std::string& path, const Session& session) override {
-        if (HaveQt())
-            qt_->renderView(path, session);
+        if (HaveQt() || !HaveGdal())
+            qt_.renderView(path, session);
         else
             gdal().renderView(path, session);
     }
@@ -67,21 +169,16 @@ public:
 private:
     ImageSupport& gdal() {
         if (!gdal_)
-            gdal_.reset(GdalModule().makeImageSupport(HaveQt() ? qt_.get() : nullptr, options_.threshold,
-                                                      options_.invert, options_.diagnostics));
+            gdal_.reset(LoadGdal("reading images")
+                            .makeImageSupport(HaveQt() ? &qt_ : nullptr, options_.threshold, options_.invert,
+                                              options_.diagnostics));
         return *gdal_;
     }
 
-    std::unique_ptr<ImageSupport> qt_;
     ImageOptions options_;
+    QtImages qt_;
     std::unique_ptr<ImageSupport> gdal_;  // uses qt_: declared after it, destroyed before it
 };
-
-}  // namespace
-
-bool HaveGdal() { return HaveGdalModule(); }
-
-namespace {
 
 // The map exports of GDAL/OGR, loaded with the first export that needs them:
 // an SVG export (the program's own writer) does not.
@@ -103,46 +200,32 @@ public:
     }
 
 private:
-    static const MapExportSupport& writer() { return *GdalModule().mapExports(); }
+    static const MapExportSupport& writer() { return *LoadGdal("a map export").mapExports(); }
 };
 
 }  // namespace
 
+std::unique_ptr<ImageSupport> MakeImageSupport(const ImageOptions& options, std::mutex* drawingLock) {
+    return std::make_unique<Images>(options, drawingLock);
+}
+
 const MapExportSupport* MapExports() {
     static const LazyMapExport writer;
-    return &writer;
+    return HaveGdal() ? &writer : nullptr;
 }
 
-std::unique_ptr<ImageSupport> MakeImageSupport(const ImageOptions& options, std::mutex* drawingLock) {
-    return std::make_unique<GdalThenQt>(MakeQtImageSupport(options.threshold, options.invert, drawingLock), options);
+std::array<double, 6> LoadWorldFile(const std::string& path) { return LoadGdal("--world").readWorldFile(path); }
+
+std::string LoadCoordinateSystem(const std::string& definition) {
+    return LoadGdal("--srs").coordinateSystemWkt(definition);
 }
 
-std::array<double, 6> LoadWorldFile(const std::string& path) { return GdalModule().readWorldFile(path); }
-
-std::string LoadCoordinateSystem(const std::string& definition) { return GdalModule().coordinateSystemWkt(definition); }
-
-#else
-
-namespace {
-
-[[noreturn]] void ThrowNoGdal(const std::string& what) {
-    throw MezorinError(what + " needs GDAL, and this mezorin-cli was built without it (MEZORIN_GDAL=OFF)");
+void PrepareForWorkers() {
+    if (HaveQt()) LoadQt("a batch").prepareForWorkers();
 }
 
-}  // namespace
+GuiScope::GuiScope() : gui_(LoadQt("render").beginGui()) {}
 
-bool HaveGdal() { return false; }
-
-const MapExportSupport* MapExports() { return nullptr; }
-
-std::unique_ptr<ImageSupport> MakeImageSupport(const ImageOptions& options, std::mutex* drawingLock) {
-    return MakeQtImageSupport(options.threshold, options.invert, drawingLock);
-}
-
-std::array<double, 6> LoadWorldFile(const std::string&) { ThrowNoGdal("--world"); }
-
-std::string LoadCoordinateSystem(const std::string&) { ThrowNoGdal("--srs"); }
-
-#endif
+GuiScope::~GuiScope() { LoadQt("render").endGui(gui_); }
 
 }  // namespace mz::cli

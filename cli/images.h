@@ -1,6 +1,7 @@
-// The image work of the command-line program: images through GDAL when the
-// build has it (through Qt's readers otherwise, and for the image types GDAL
-// lacks), the georeference the user gives.
+// The image work of the command-line program: images through GDAL first and
+// Qt's readers for the rest, PNG pictures and rendering through Qt, the
+// georeference the user gives, the map exports; each library taken from its
+// module (modules.h) when a command first needs it.
 #pragma once
 
 #include <array>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "session/commands.h"
+#include "session/map_export.h"
 
 namespace mz::cli {
 
@@ -19,18 +21,34 @@ struct ImageOptions {
     MessageSink* diagnostics = nullptr;  // the image library's warnings (--verbose)
 };
 
-// Whether this build reads images through GDAL (and knows --world and --srs).
-bool HaveGdal();
-
-// The image work of this build; see QtImageSupport for `drawingLock`.
+// The image work; see QtImageSupport for `drawingLock`. An operation whose
+// library's module is absent fails with a message saying what it needs.
 std::unique_ptr<ImageSupport> MakeImageSupport(const ImageOptions& options, std::mutex* drawingLock);
 
-// The writer of map exports (GeoPackage, Shapefile, ...) of this build, or
-// null without GDAL.
+// The writer of map exports (GeoPackage, Shapefile, ...), or null without
+// the GDAL module.
 const MapExportSupport* MapExports();
 
 // --world FILE and --srs DEF: throw MezorinError naming what is wrong.
 std::array<double, 6> LoadWorldFile(const std::string& path);
 std::string LoadCoordinateSystem(const std::string& definition);
+
+// Readies Qt's image plugins (when the Qt module is there); call on the main
+// thread before a batch starts its workers.
+void PrepareForWorkers();
+
+// Keeps a QGuiApplication on Qt's offscreen platform alive while it exists,
+// unless the process already has one; text rendering needs it. Create it on
+// the main thread before any worker thread renders.
+class GuiScope {
+public:
+    GuiScope();
+    ~GuiScope();
+    GuiScope(const GuiScope&) = delete;
+    GuiScope& operator=(const GuiScope&) = delete;
+
+private:
+    void* gui_ = nullptr;
+};
 
 }  // namespace mz::cli

@@ -1,10 +1,10 @@
-#include "cli/qt_module.h"
-
+// The Qt module of the command-line program (mezorin-cli-qt.so; modules.h).
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <cstdio>
 #include <memory>
 
+#include "cli/modules.h"
 #include "imageio/image_import.h"
 #include "imageio/image_support.h"
 
@@ -43,9 +43,9 @@ void* BeginGui() {
 
 void EndGui(void* gui) { delete static_cast<Gui*>(gui); }
 
-constexpr QtModuleApi kApi{&MakeQtImageSupport, &PrepareImageIo, &BeginGui, &EndGui};
+constexpr QtModule kApi{&MakeQtImageSupport, &PrepareImageIo, &BeginGui, &EndGui};
 
 }  // namespace
 }  // namespace mz::cli
 
-extern "C" const mz::cli::QtModuleApi* MezorinCliQtModule() { return &mz::cli::kApi; }
+extern "C" const mz::cli::QtModule* MezorinCliQtModule() { return &mz::cli::kApi; }

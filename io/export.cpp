@@ -6,6 +6,7 @@
 
 #include "document/progress.h"
 #include "io/export_detail.h"
+#include "io/file_names.h"
 #include "io/file_util.h"
 #include "io/result_files.h"
 
@@ -32,15 +33,10 @@ std::string EndStateText(std::int32_t state) {
 }  // namespace detail
 
 std::optional<ExportFormat> ExportFormatOf(const std::string& path) {
-    const std::string name = std::filesystem::path(path).filename().string();
-    const auto dot = name.find_last_of('.');
-    if (dot == std::string::npos) return std::nullopt;
-    std::string ext = name.substr(dot + 1);
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (ext == "svg") return ExportFormat::Svg;
-    if (ext == "dxf") return ExportFormat::Dxf;
-    if (ext == "geojson" || ext == "json") return ExportFormat::GeoJson;
+    const std::string ext = LowerExtensionOf(path);
+    if (ext == ".svg") return ExportFormat::Svg;
+    if (ext == ".dxf") return ExportFormat::Dxf;
+    if (ext == ".geojson" || ext == ".json") return ExportFormat::GeoJson;
     return std::nullopt;
 }
 

@@ -16,6 +16,7 @@
 #include <optional>
 #include <sstream>
 
+#include "io/file_names.h"
 #include "io/file_util.h"
 #include "rasterio/gdal_setup.h"
 
@@ -70,10 +71,7 @@ std::optional<std::string> WktFromDefinition(const std::string& definition, bool
 
 // A .prj beside `path`: the same name with the extension ".prj".
 std::string PrjBeside(const std::string& path, MessageSink* diagnostics) {
-    const std::size_t slash = path.find_last_of('/');
-    const std::size_t dot = path.find_last_of('.');
-    const std::string base =
-        dot != std::string::npos && (slash == std::string::npos || dot > slash) ? path.substr(0, dot) : path;
+    const std::string base(WithoutExtension(path));
     for (const char* ext : {".prj", ".PRJ"}) {
         const std::string text = ReadSmallFile(base + ext);
         if (text.empty()) continue;

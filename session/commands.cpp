@@ -15,6 +15,7 @@
 
 #include "filters/filters.h"
 #include "io/export.h"
+#include "io/file_names.h"
 #include "io/file_util.h"
 #include "io/local_input.h"
 #include "io/result_files.h"
@@ -251,12 +252,6 @@ std::optional<std::string> WhyOverwritesInput(const std::vector<CommandStep>& st
 
 namespace {
 
-bool EndsWithBis(const std::string& path) {
-    std::string ext = std::filesystem::path(path).extension().string();
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ext == ".bis";
-}
-
 // A message about the copy of standard input or a pipe names what was given.
 [[noreturn]] void RethrowNamingInput(const LocalInput& input, Message message) {
     message.replaceVerbatim(Quoted(input.path()), input.name());
@@ -268,7 +263,7 @@ bool EndsWithBis(const std::string& path) {
 bool OpenRaster(const std::string& path, Session& session, ImageSupport& images, Progress& progress) {
     const LocalInput input(path);
     RasterFileKind kind = RasterFileKindOf(input.path());
-    if (input.copied() && EndsWithBis(input.given())) kind = RasterFileKind::Selection;
+    if (input.copied() && HasExtension(input.given(), ".bis")) kind = RasterFileKind::Selection;
     std::error_code ec;
     const bool regular = std::filesystem::is_regular_file(input.path(), ec);
     try {
@@ -276,7 +271,7 @@ bool OpenRaster(const std::string& path, Session& session, ImageSupport& images,
             try {
                 ReadSelectionFile(input.path(), session, progress);
             } catch (const MezorinError& e) {
-                if (!regular || EndsWithBis(input.given())) throw;
+                if (!regular || HasExtension(input.given(), ".bis")) throw;
                 // Without the name and without a signature the file could have
                 // been meant as anything: say so, and what the selection
                 // reader missed.
