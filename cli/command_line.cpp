@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <cstdio>
+#include <nlohmann/json.hpp>
 #include <algorithm>
 #include <cmath>
 #include <cctype>
@@ -16,6 +18,7 @@
 #include "cli/images.h"
 #include "cli/qt_support.h"
 #include "cli/summary.h"
+#include "ink/working_scale.h"
 #include "io/export.h"
 #include "io/file_util.h"
 #include "session/console.h"
@@ -278,6 +281,28 @@ int ParseThreshold(const std::string& text) {
     return static_cast<int>(value);
 }
 
+// --ink-colour: #rrggbb[,#rrggbb...].
+std::vector<Rgb> ParseInkColours(const std::string& text) {
+    std::vector<Rgb> inks;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', start);
+        const std::string word = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        const std::optional<Rgb> colour = ParseColour(word);
+        if (!colour) throw UsageError{"--ink-colour: '" + word + "' is not a colour (give #rrggbb, e.g. #9e5c29)"};
+        inks.push_back(*colour);
+        if (comma == std::string::npos) return inks;
+        start = comma + 1;
+    }
+}
+
+// --scale: a whole number 1..4, or auto (0).
+int ParseScale(const std::string& text) {
+    if (text == "auto") return 0;
+    if (text.size() == 1 && text[0] >= '1' && text[0] <= '0' + kMaxScale) return text[0] - '0';
+    throw UsageError{"--scale: '" + text + "' is not 1.." + std::to_string(kMaxScale) + " or auto"};
+}
+
 // --simplify, --min-length: a distance, 0 or more.
 double ParseDistance(const char* option, const std::string& text) {
     std::size_t used = 0;
@@ -335,7 +360,11 @@ struct Request {
     std::vector<std::string> words;  // the commands and their file names
     std::vector<std::string> files;  // the inputs of a batch (after "--")
     bool noProgress = false;
-    std::string threshold;      // as given; checked into image.threshold
+    std::string threshold;   // as given; checked into image.threshold
+    std::string inkColours;  // --ink-colour: read into image.inks
+    std::string scale;       // --scale: read into image.scale and options.selectionScale
+    bool scaleGiven = false;
+    std::string coloursOf;      // --colours IN: list the colour classes of IN
     std::string worldFile;      // --world: read into options.geoTransform
     std::string srsDefinition;  // --srs: read into options.srsWkt
     std::string simplify;       // --simplify, --min-length: read into options.mapExportOptions
@@ -374,6 +403,23 @@ std::optional<int> ParseArguments(const std::vector<std::string>& args, Request&
     app.add_flag("--invert", request.image.invert,
                  "Light strokes on a dark ground: an image pixel is stroke when its luminance is at or above the "
                  "threshold");
+    CLI::Option* inkOption =
+        app.add_option("--ink-colour", request.inkColours,
+                       "Stroke is what belongs to these colours (#rrggbb, several separated by commas) rather than "
+                       "to the sheet's other colours, edge pixels that are half ink or more included; see --colours")
+            ->type_name("COLOUR[,COLOUR...]")
+            ->excludes(thresholdOption);
+    CLI::Option* scaleOption =
+        app.add_option("--scale", request.scale,
+                       "Trace images at N times their resolution (their levels resampled before the threshold), or "
+                       "auto: at the scale that makes strokes thinner than 4 pixels about 5 wide (the default of the "
+                       "whole job; else 1); a selection file only with a number, each pixel made N x N")
+            ->type_name("N|auto");
+    CLI::Option* coloursOption =
+        app.add_option("--colours", request.coloursOf,
+                       "List the colour classes of the image IN (colour and share of the sheet) and exit; with "
+                       "--json as JSON")
+            ->type_name("IN");
     CLI::Option* worldOption =
         app.add_option("--world", request.worldFile,
                        "Georeference every opened raster by this world file (.tfw, .pgw, .jgw, .wld), in place of "
@@ -453,6 +499,19 @@ std::optional<int> ParseArguments(const std::vector<std::string>& args, Request&
         request.words.insert(request.words.end(), tail.begin(), tail.end());
     try {
         if (thresholdOption->count() > 0) request.image.threshold = ParseThreshold(request.threshold);
+        if (inkOption->count() > 0) {
+            if (!cli::HaveGdal())
+                throw UsageError{"--ink-colour needs GDAL, and this mezorin-cli was built without it"};
+            if (request.image.invert) throw UsageError{"--ink-colour and --invert exclude each other"};
+            request.image.inks = ParseInkColours(request.inkColours);
+        }
+        if (scaleOption->count() > 0) {
+            request.scaleGiven = true;
+            request.image.scale = ParseScale(request.scale);
+            request.options.selectionScale = std::max(1, request.image.scale);
+        }
+        if (coloursOption->count() > 0 && !request.words.empty())
+            throw UsageError{"--colours IN lists the colours of IN and takes no commands"};
         if (worldOption->count() > 0) request.options.geoTransform = cli::LoadWorldFile(request.worldFile);
         if (srsOption->count() > 0) request.options.srsWkt = cli::LoadCoordinateSystem(request.srsDefinition);
         request.options.mapExport = cli::MapExports();
@@ -546,6 +605,7 @@ Plan CheckRequest(Request& request) {
             throw UsageError{"'" + request.words[0] + "' is neither a command nor an existing file (see --help)"};
         request.words = WholeJobWords(request.words, request.options);
         request.wholeJob = true;
+        if (!request.scaleGiven) request.image.scale = 0;  // the whole job chooses each image's scale
     }
     plan.steps = ParseSteps(request.words, request.options, request.mapProfiles);
     if (plan.steps.empty())
@@ -574,6 +634,32 @@ Plan CheckRequest(Request& request) {
     return plan;
 }
 
+// --colours IN: the colour classes, largest first.
+int ListColours(const std::string& path, bool json, std::ostream& out, std::ostream& err) {
+    std::vector<ColourClass> classes;
+    try {
+        if (!NamesInput(path) || path == "-") throw MezorinError("cannot open " + Quoted(path) + ": no such file");
+        classes = cli::ColourClassesOf(path);
+    } catch (const MezorinError& e) {
+        err << kProgram << ": " << e.what() << "\n";
+        return 1;
+    }
+    if (json) {
+        nlohmann::json list = nlohmann::json::array();
+        for (const ColourClass& c : classes)
+            list.push_back({{"colour", ColourText(c.colour)}, {"share", std::round(c.share * 10000) / 10000}});
+        out << nlohmann::json{{"file", path}, {"colours", list}}.dump() << std::endl;
+        return 0;
+    }
+    for (const ColourClass& c : classes) {
+        char share[32];
+        std::snprintf(share, sizeof share, "%5.1f %%", 100.0 * c.share);
+        out << ColourText(c.colour) << "  " << share << "\n";
+    }
+    out << std::flush;
+    return 0;
+}
+
 }  // namespace
 
 int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -581,6 +667,12 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     if (const std::optional<int> status = ParseArguments(args, request, out, err)) {
         ReportLostOutput(out, err, kProgram);
         return *status;
+    }
+
+    if (!request.coloursOf.empty()) {
+        const int status = ListColours(request.coloursOf, request.json, out, err);
+        ReportLostOutput(out, err, kProgram);
+        return status;
     }
 
     Plan plan;

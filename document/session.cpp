@@ -12,6 +12,7 @@ void InstallRaster(PixelGrid grid, Session& session) noexcept {
     session.pixels = std::move(grid);
     session.connections.connectionCount = 0;
     session.georef = {};
+    session.scale = 1;
     session.heights.clear();
 }
 

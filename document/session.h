@@ -17,7 +17,11 @@ struct Session {
     PixelGrid pixels;
     ConnectionTable connections;
     std::int32_t thinningCount = 0;  // runs of the one-sided thinning; never reset
-    Georeference georef;             // of the open raster; empty when it has none
+    Georeference georef;             // of the open raster's image; empty when it has none
+    // The working scale: the raster has this many pixels each way for each
+    // pixel of the image it was read from (ink/working_scale.h). georef and
+    // everything the user gives or is shown in pixels are the image's.
+    std::int32_t scale = 1;
     // Heights of the lines (contour elevations), indexed by line number, set
     // by elevate; emptied by open, vectorize and join.
     std::vector<std::optional<double>> heights;
@@ -25,7 +29,7 @@ struct Session {
 
 // The end of every open, whatever the file type: a new empty document of the
 // grid's size replaces theMap, the grid replaces pixels, connectionCount
-// becomes 0, the heights and the georeference are cleared (the reader that knows one sets it
+// becomes 0, the heights and the georeference are cleared, the scale is 1 (the reader that knows one sets it
 // afterwards). thinningCount is not touched.
 void InstallRaster(PixelGrid grid, Session& session) noexcept;
 

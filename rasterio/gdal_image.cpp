@@ -16,6 +16,7 @@
 #include <optional>
 #include <sstream>
 
+#include "ink/working_scale.h"
 #include "io/file_util.h"
 #include "rasterio/gdal_setup.h"
 
@@ -131,8 +132,11 @@ struct GdalImage::State {
     int orientation = 1;  // EXIF / TIFF: 1 as stored, 2..8 mirrored and turned
     GDALDataType type = GDT_Byte;
     Layout layout = Layout::Grey;
-    std::vector<int> bands;                       // read in this order: grey or R, G, B, then alpha
-    std::array<std::uint8_t, 256> greyLevel{};    // 8-bit grey sample or palette index -> luminance
+    std::vector<int> bands;                     // read in this order: grey or R, G, B, then alpha
+    std::array<std::uint8_t, 256> greyLevel{};  // 8-bit grey sample or palette index -> luminance
+    std::array<Rgb, 256> paletteColour{};       // palette index -> colour over white
+    bool hasPalette = false;
+    InkClassifier* ink = nullptr;                 // levels of ink membership in place of luminance
     std::optional<std::array<int, 3>> colourKey;  // PNG tRNS: this colour is transparent
     int stripRows = 1;
     bool plainGrey = false;  // one 8-bit band whose samples are the luminance
@@ -147,6 +151,12 @@ struct GdalImage::State {
     // Reads rows [y0, y0 + rows) of the stored image as luminance.
     void readLuminance(int y0, int rows, std::vector<std::uint8_t>& samples, std::vector<std::uint8_t>& out,
                        const GdalErrorScope& errors) const {
+        if (ink != nullptr) {
+            readRgb(y0, rows, samples, rgb, errors);
+            out.resize(rgb.size() / 3);
+            ink->classify(rgb.data(), out.size(), out.data());
+            return;
+        }
         const int nb = static_cast<int>(bands.size());
         const int bytes = type == GDT_UInt16 ? 2 : 1;
         const auto count = static_cast<std::size_t>(sourceWidth) * static_cast<std::size_t>(rows);
@@ -171,6 +181,90 @@ struct GdalImage::State {
             convert(s, count, out.data(), [](std::uint16_t v) { return Reduce16(v); });
         } else {
             convert(samples.data(), count, out.data(), [](std::uint8_t v) { return static_cast<int>(v); });
+        }
+    }
+
+    mutable std::vector<std::uint8_t> rgb;  // a strip as interleaved RGB, for the ink
+
+    // Reads rows [y0, y0 + rows) of the stored image as interleaved 8-bit
+    // RGB laid over white, by the same rules as the luminance.
+    void readRgb(int y0, int rows, std::vector<std::uint8_t>& samples, std::vector<std::uint8_t>& out,
+                 const GdalErrorScope& errors) const {
+        const int nb = static_cast<int>(bands.size());
+        const int bytes = type == GDT_UInt16 ? 2 : 1;
+        const auto count = static_cast<std::size_t>(sourceWidth) * static_cast<std::size_t>(rows);
+        out.resize(3 * count);
+        if (layout == Layout::Rgb && type == GDT_Byte && !colourKey) {
+            // The common colour scan: straight into place.
+            const CPLErr result = GDALDatasetRasterIOEx(dataset, GF_Read, 0, y0, sourceWidth, rows, out.data(),
+                                                        sourceWidth, rows, GDT_Byte, 3, const_cast<int*>(bands.data()),
+                                                        3, 3 * static_cast<GSpacing>(sourceWidth), 1, nullptr);
+            if (result != CE_None) fail(errors, MZ_TEXT("Message", "damaged or truncated"));
+            return;
+        }
+        samples.resize(count * static_cast<std::size_t>(nb * bytes));
+        const GSpacing pixelSpace = nb * bytes;
+        const CPLErr result = GDALDatasetRasterIOEx(dataset, GF_Read, 0, y0, sourceWidth, rows, samples.data(),
+                                                    sourceWidth, rows, type, nb, const_cast<int*>(bands.data()),
+                                                    pixelSpace, pixelSpace * sourceWidth, bytes, nullptr);
+        if (result != CE_None) fail(errors, MZ_TEXT("Message", "damaged or truncated"));
+        if (type == GDT_UInt16)
+            convertRgb(reinterpret_cast<const std::uint16_t*>(samples.data()), count, out.data(),
+                       [](std::uint16_t v) { return Reduce16(v); });
+        else
+            convertRgb(samples.data(), count, out.data(), [](std::uint8_t v) { return static_cast<int>(v); });
+    }
+
+    template <class Sample, class Reduce>
+    void convertRgb(const Sample* s, std::size_t count, std::uint8_t* out, Reduce reduce) const {
+        auto put = [out](std::size_t i, int r, int g, int b) {
+            out[3 * i] = static_cast<std::uint8_t>(r);
+            out[3 * i + 1] = static_cast<std::uint8_t>(g);
+            out[3 * i + 2] = static_cast<std::uint8_t>(b);
+        };
+        auto keyed = [this](const Sample* p, int n) {
+            if (!colourKey) return false;
+            for (int k = 0; k < n; ++k)
+                if (static_cast<int>(p[k]) != (*colourKey)[static_cast<std::size_t>(k)]) return false;
+            return true;
+        };
+        for (std::size_t i = 0; i < count; ++i) {
+            switch (layout) {
+                case Layout::Grey: {
+                    if (keyed(s + i, 1)) {
+                        put(i, 255, 255, 255);
+                    } else if (hasPalette) {
+                        const Rgb c = paletteColour[static_cast<std::size_t>(s[i]) & 255];
+                        put(i, c.r, c.g, c.b);
+                    } else {
+                        const int v = reduce(s[i]);
+                        const int g = type == GDT_Byte ? greyLevel[static_cast<std::size_t>(v)] : v;
+                        put(i, g, g, g);
+                    }
+                    break;
+                }
+                case Layout::GreyAlpha: {
+                    const int raw = reduce(s[2 * i]);
+                    const int g = OverWhite(type == GDT_Byte ? greyLevel[static_cast<std::size_t>(raw)] : raw,
+                                            reduce(s[2 * i + 1]));
+                    put(i, g, g, g);
+                    break;
+                }
+                case Layout::Rgb: {
+                    const Sample* p = s + 3 * i;
+                    if (keyed(p, 3))
+                        put(i, 255, 255, 255);
+                    else
+                        put(i, reduce(p[0]), reduce(p[1]), reduce(p[2]));
+                    break;
+                }
+                case Layout::Rgba: {
+                    const Sample* p = s + 4 * i;
+                    const int a = reduce(p[3]);
+                    put(i, OverWhite(reduce(p[0]), a), OverWhite(reduce(p[1]), a), OverWhite(reduce(p[2]), a));
+                    break;
+                }
+            }
         }
     }
 
@@ -289,11 +383,17 @@ GdalImage::GdalImage(const std::string& path, const std::string& name, MessageSi
                     Message(MZ_TEXT("Message", "cannot open %1: its colour table is not RGB or grey"), name));
             const int entries = std::min(GDALGetColorEntryCount(palette), 256);
             s.greyLevel.fill(0);  // indices beyond the table are black
+            s.paletteColour.fill(Rgb{0, 0, 0});
+            s.hasPalette = true;
             for (int i = 0; i < entries; ++i) {
                 const GDALColorEntry* e = GDALGetColorEntry(palette, i);
                 const int lum = interp == GPI_Gray ? LuminanceOver(e->c1, e->c1, e->c1, e->c4)
                                                    : LuminanceOver(e->c1, e->c2, e->c3, e->c4);
                 s.greyLevel[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(lum);
+                const int r = e->c1, g = interp == GPI_Gray ? e->c1 : e->c2, b = interp == GPI_Gray ? e->c1 : e->c3;
+                s.paletteColour[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(OverWhite(r, e->c4)),
+                                                                static_cast<std::uint8_t>(OverWhite(g, e->c4)),
+                                                                static_cast<std::uint8_t>(OverWhite(b, e->c4))};
             }
         } else if (const char* nbits = GDALGetMetadataItem(first, "NBITS", "IMAGE_STRUCTURE");
                    nbits != nullptr && s.type == GDT_Byte) {
@@ -483,6 +583,57 @@ PixelGrid GdalImage::thresholded(const ThresholdChoice& choice, Progress& progre
             progress.setPosition(y0 + b1);
         }
     }
+    return grid;
+}
+
+void GdalImage::setInk(InkClassifier* classifier) { state_->ink = classifier; }
+
+PixelGrid GdalImage::scaledThresholded(const ThresholdChoice& choice, int scale, Progress& progress) {
+    const State& s = *state_;
+    GdalErrorScope errors(s.diagnostics);
+    PixelGrid grid(s.sourceWidth * scale, s.sourceHeight * scale);
+    ScaledThreshold scaled(s.sourceWidth, s.sourceHeight, scale, choice.threshold, choice.invert, grid);
+    progress.setPosition(0);
+    progress.setMax(s.sourceHeight);
+    const auto w = static_cast<std::size_t>(s.sourceWidth);
+    std::vector<std::uint8_t> raw, strip;
+    for (int y0 = 0; y0 < s.sourceHeight; y0 += s.stripRows) {
+        const int rows = std::min(s.stripRows, s.sourceHeight - y0);
+        s.readLuminance(y0, rows, raw, strip, errors);
+        for (int r = 0; r < rows; ++r) scaled.addRow(strip.data() + static_cast<std::size_t>(r) * w);
+        progress.setPosition(y0 + rows);
+    }
+    scaled.finish();
+    return grid;
+}
+
+std::vector<ColourClass> GdalImage::colourClasses(Progress& progress) {
+    const State& s = *state_;
+    GdalErrorScope errors(s.diagnostics);
+    InkClassifier classifier({});
+    progress.setPosition(0);
+    progress.setMax(s.sourceHeight);
+    std::vector<std::uint8_t> raw;
+    for (int y0 = 0; y0 < s.sourceHeight; y0 += s.stripRows) {
+        const int rows = std::min(s.stripRows, s.sourceHeight - y0);
+        s.readRgb(y0, rows, raw, s.rgb, errors);
+        classifier.learn(s.rgb.data(), s.rgb.size() / 3);
+        progress.setPosition(y0 + rows);
+    }
+    classifier.finish();
+    return classifier.classes();
+}
+
+PixelGrid ThresholdAtScale(const LuminanceGrid& levels, const ThresholdChoice& choice, int scale) {
+    const std::int32_t w = levels.width(), h = levels.height();
+    PixelGrid grid(w * scale, h * scale);
+    ScaledThreshold scaled(w, h, scale, choice.threshold, choice.invert, grid);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(w));
+    for (std::int32_t y = 0; y < h; ++y) {
+        for (std::int32_t x = 0; x < w; ++x) row[static_cast<std::size_t>(x)] = levels[x][y];
+        scaled.addRow(row.data());
+    }
+    scaled.finish();
     return grid;
 }
 

@@ -1,5 +1,7 @@
 #include "session/commands.h"
 
+#include <cstdio>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -12,6 +14,7 @@
 #include <utility>
 
 #include "filters/filters.h"
+#include "ink/working_scale.h"
 #include "io/export.h"
 #include "io/file_util.h"
 #include "io/local_input.h"
@@ -161,7 +164,8 @@ bool EndsWithBis(const std::string& path) {
 
 }  // namespace
 
-bool OpenRaster(const std::string& path, Session& session, ImageSupport& images, Progress& progress) {
+bool OpenRaster(const std::string& path, Session& session, ImageSupport& images, Progress& progress,
+                int selectionScale) {
     const LocalInput input(path);
     RasterFileKind kind = RasterFileKindOf(input.path());
     if (input.copied() && EndsWithBis(input.given())) kind = RasterFileKind::Selection;
@@ -182,10 +186,15 @@ bool OpenRaster(const std::string& path, Session& session, ImageSupport& images,
                                                    "selection file: %2"),
                                            input.name(), e.message()));
             }
+            if (selectionScale > 1) {
+                InstallRaster(ScaledGrid(session.pixels, selectionScale), session);
+                session.scale = selectionScale;
+            }
         } else {
             std::optional<PixelGrid> grid = images.readImage(input.path(), kind, progress);
             if (!grid) return false;
             InstallRaster(std::move(*grid), session);
+            session.scale = images.lastScale().scale;
         }
     } catch (const MezorinError& e) {
         if (!input.copied()) throw;
@@ -268,7 +277,16 @@ void CommandRunner::run(Command command, const std::string& path) {
 void CommandRunner::run(const CommandStep& step) { InfoOf(step.command).run(*this, step); }
 
 bool CommandRunner::open(const std::string& path) {
-    if (!OpenRaster(path, session_, host_.images(), host_.progress())) return false;  // cancelled: nothing changes
+    if (!OpenRaster(path, session_, host_.images(), host_.progress(), options.selectionScale))
+        return false;  // cancelled: nothing changes
+    if (const WorkingScale scale = host_.images().lastScale(); scale.chosen && session_.scale > 1) {
+        char width[32];
+        std::snprintf(width, sizeof width, "%.1f", scale.strokeWidth);
+        host_.report(Message(MZ_TEXT("Message",
+                                     "the strokes are about %1 pixels wide: traced at %2 times the image's "
+                                     "resolution (--scale 1 to trace at its own)"),
+                             std::string(width), session_.scale));
+    }
     if (options.geoTransform) session_.georef.geoTransform = options.geoTransform;
     if (options.srsWkt) session_.georef.srsWkt = *options.srsWkt;
     tracedRaster_.reset();
@@ -385,7 +403,8 @@ void CommandRunner::exportTo(const std::string& path) {
     }
     const std::optional<ExportFormat> own = OwnFormat(path, options);
     if (ToMapExport(path, options)) {
-        const MapExportContent content{session_.theMap, session_.connections, session_.georef, session_.heights};
+        const MapExportContent content{session_.theMap, session_.connections,
+                                       WorkingGeoreference(session_.georef, session_.scale), session_.heights};
         options.mapExport->write(path, content, options.mapExportOptions);
         return;
     }
@@ -407,9 +426,16 @@ void CommandRunner::exportTo(const std::string& path) {
 void CommandRunner::elevate(const Profile& profile) {
     ProfilePoint from{profile.x0, profile.y0};
     ProfilePoint to{profile.x1, profile.y1};
+    if (!profile.mapCoordinates && session_.scale > 1) {
+        // The image's pixels to the working raster's.
+        const double n = session_.scale;
+        from = {(from.x + 0.5) * n - 0.5, (from.y + 0.5) * n - 0.5};
+        to = {(to.x + 0.5) * n - 0.5, (to.y + 0.5) * n - 0.5};
+    }
     if (profile.mapCoordinates) {
+        const Georeference working = WorkingGeoreference(session_.georef, session_.scale);
         const std::array<double, 6> t =
-            session_.georef.geoTransform ? *session_.georef.geoTransform : std::array<double, 6>{0, 1, 0, 0, 0, -1};
+            working.geoTransform ? *working.geoTransform : std::array<double, 6>{0, 1, 0, 0, 0, -1};
         const double det = t[1] * t[5] - t[2] * t[4];
         if (det == 0)
             throw MezorinError(

@@ -26,6 +26,15 @@
 
 namespace mz {
 
+// The working scale of an image just read (ink/working_scale.h): its raster
+// has `scale` pixels each way for each of the image's; `chosen` when the
+// reader chose it from the strokes' width (about `strokeWidth` pixels).
+struct WorkingScale {
+    int scale = 1;
+    double strokeWidth = 0.0;
+    bool chosen = false;
+};
+
 // Work that needs an image library; the front ends supply it (Qt's, or one
 // that refuses everything when the program is built without Qt).
 class ImageSupport {
@@ -35,6 +44,9 @@ public:
     // told, or nothing when the choice of a threshold was cancelled. Throws
     // MezorinError naming the file.
     virtual std::optional<PixelGrid> readImage(const std::string& path, RasterFileKind kind, Progress& progress) = 0;
+    // The working scale of the raster the last readImage gave (1 for
+    // readers that never rescale).
+    virtual WorkingScale lastScale() const { return {}; }
     // Where the raster of the file at `path` lies on the map: an image's own
     // georeferencing, a world file and .prj beside a selection file. Empty
     // when the file has none, or without a library that reads it.
@@ -143,8 +155,10 @@ std::optional<std::string> WhyOverwritesInput(const std::vector<CommandStep>& st
 // pipes and FIFOs are read once (io/local_input.h). A file that is neither an
 // image nor a selection file is refused saying so. False when the choice of
 // an image's threshold was cancelled. The session is untouched then and when
-// this throws.
-bool OpenRaster(const std::string& path, Session& session, ImageSupport& images, Progress& progress);
+// this throws. An image's raster is at the scale its reader chose; a
+// selection file's is scaled by `selectionScale` (each pixel a square).
+bool OpenRaster(const std::string& path, Session& session, ImageSupport& images, Progress& progress,
+                int selectionScale = 1);
 
 struct RunOptions {
     // SVG exports show the raster that vectorize traced under the lines.
@@ -155,6 +169,8 @@ struct RunOptions {
     // Open sets these in place of what the file says (--world, --srs).
     std::optional<std::array<double, 6>> geoTransform;
     std::optional<std::string> srsWkt;
+    // Open scales the raster of a selection file by this (--scale N).
+    int selectionScale = 1;
     // The writer of map exports (.gpkg, .shp, ...; .dxf and .geojson too);
     // without it export writes only .svg, .dxf and .geojson itself, in pixels.
     const MapExportSupport* mapExport = nullptr;

@@ -370,6 +370,14 @@
         <source>the raster (%1 x %2) does not match the document size (%3 x %4)</source>
         <translation>raster (%1 × %2) neodpovídá velikosti dokumentu (%3 × %4)</translation>
     </message>
+    <message>
+        <source>cannot open %1 at --scale %2: the working raster would have more than 2147483647 pixels</source>
+        <translation>%1 nelze otevřít s --scale %2: pracovní rastr by měl víc než 2147483647 pixelů</translation>
+    </message>
+    <message>
+        <source>the strokes are about %1 pixels wide: traced at %2 times the image&apos;s resolution (--scale 1 to trace at its own)</source>
+        <translation>tahy jsou široké asi %1 pixelu: vektorizuje se při %2násobném rozlišení obrázku (--scale 1 ve vlastním rozlišení)</translation>
+    </message>
 </context>
 <context>
     <name>Mezorin</name>

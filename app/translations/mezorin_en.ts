@@ -370,6 +370,14 @@
         <source>the raster (%1 x %2) does not match the document size (%3 x %4)</source>
         <translation>the raster (%1 x %2) does not match the document size (%3 x %4)</translation>
     </message>
+    <message>
+        <source>cannot open %1 at --scale %2: the working raster would have more than 2147483647 pixels</source>
+        <translation>cannot open %1 at --scale %2: the working raster would have more than 2147483647 pixels</translation>
+    </message>
+    <message>
+        <source>the strokes are about %1 pixels wide: traced at %2 times the image&apos;s resolution (--scale 1 to trace at its own)</source>
+        <translation>the strokes are about %1 pixels wide: traced at %2 times the image&apos;s resolution (--scale 1 to trace at its own)</translation>
+    </message>
 </context>
 <context>
     <name>Mezorin</name>
