@@ -158,7 +158,8 @@ void DeclareOptions(CLI::App& app, Request& request, Declared& declared) {
                          "--json as JSON")
               ->type_name("IN"),
           request.coloursOf, [&](const std::string&) {
-              if (!request.words.empty()) throw UsageError{"--colours IN lists the colours of IN and takes no commands"};
+              if (!request.words.empty())
+                  throw UsageError{"--colours IN lists the colours of IN and takes no commands"};
           });
 
     std::string& world = text();

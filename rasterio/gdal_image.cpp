@@ -8,7 +8,10 @@
 #include <ogr_srs_api.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
+#include <exception>
+#include <thread>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -604,6 +607,113 @@ PixelGrid GdalImage::scaledThresholded(const ThresholdChoice& choice, int scale,
         progress.setPosition(y0 + rows);
     }
     scaled.finish();
+    return grid;
+}
+
+PixelGrid GdalImage::inkThresholded(InkClassifier& classifier, int scale, Progress& progress) {
+    const State& s = *state_;
+    const std::int32_t w = s.sourceWidth, h = s.sourceHeight;
+    PixelGrid grid(w * scale, h * scale);
+    std::optional<ScaledThreshold> scaled;
+    if (scale > 1) scaled.emplace(w, h, scale, kInkThreshold, false, grid);
+    progress.setPosition(0);
+    progress.setMax(h);
+
+    // The strips go through two slots: the reader decodes the next while this
+    // thread classifies the last.
+    struct Slot {
+        std::vector<std::uint8_t> raw, rgb;
+        int y0 = 0, rows = 0;
+        bool full = false;
+    };
+    std::array<Slot, 2> slots;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::exception_ptr readFailure;
+    bool stop = false;
+    const int strips = h == 0 ? 0 : (h + s.stripRows - 1) / s.stripRows;
+    std::thread reader([&] {
+        try {
+            GdalErrorScope errors(s.diagnostics);  // GDAL's messages are caught per thread
+            for (int i = 0; i < strips; ++i) {
+                Slot& slot = slots[static_cast<std::size_t>(i % 2)];
+                {
+                    std::unique_lock lock(mutex);
+                    changed.wait(lock, [&] { return !slot.full || stop; });
+                    if (stop) return;
+                }
+                slot.y0 = i * s.stripRows;
+                slot.rows = std::min(s.stripRows, h - slot.y0);
+                s.readRgb(slot.y0, slot.rows, slot.raw, slot.rgb, errors);
+                {
+                    const std::lock_guard lock(mutex);
+                    slot.full = true;
+                }
+                changed.notify_all();
+            }
+        } catch (...) {
+            {
+                const std::lock_guard lock(mutex);
+                readFailure = std::current_exception();
+            }
+            changed.notify_all();
+        }
+    });
+    auto finishReader = [&] {
+        {
+            const std::lock_guard lock(mutex);
+            stop = true;
+        }
+        changed.notify_all();
+        reader.join();
+    };
+
+    try {
+        std::vector<std::uint8_t> levels;
+        std::vector<std::uint64_t> words(static_cast<std::size_t>(w));
+        for (int i = 0; i < strips; ++i) {
+            Slot& slot = slots[static_cast<std::size_t>(i % 2)];
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return slot.full || readFailure; });
+                if (!slot.full) std::rethrow_exception(readFailure);
+            }
+            const std::size_t count = static_cast<std::size_t>(w) * static_cast<std::size_t>(slot.rows);
+            levels.resize(count);
+            classifier.classify(slot.rgb.data(), count, levels.data());
+            const int y0 = slot.y0, rows = slot.rows;
+            {
+                const std::lock_guard lock(mutex);
+                slot.full = false;
+            }
+            changed.notify_all();
+            if (scaled) {
+                for (int r = 0; r < rows; ++r)
+                    scaled->addRow(levels.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(w));
+            } else {
+                // 64 rows at a time into the columns' words: background is a set bit.
+                for (int b0 = 0; b0 < rows; b0 += 64) {
+                    const int len = std::min(64, rows - b0);
+                    std::fill(words.begin(), words.end(), 0);
+                    for (int r = 0; r < len; ++r) {
+                        const std::uint8_t* row =
+                            levels.data() + static_cast<std::size_t>(b0 + r) * static_cast<std::size_t>(w);
+                        for (std::int32_t x = 0; x < w; ++x)
+                            words[static_cast<std::size_t>(x)] |= static_cast<std::uint64_t>(row[x] >= kInkThreshold)
+                                                                  << r;
+                    }
+                    for (std::int32_t x = 0; x < w; ++x)
+                        PutColumnBits(grid.column(x), y0 + b0, words[static_cast<std::size_t>(x)], len);
+                }
+            }
+            progress.setPosition(y0 + rows);
+        }
+    } catch (...) {
+        finishReader();
+        throw;
+    }
+    finishReader();
+    if (scaled) scaled->finish();
     return grid;
 }
 

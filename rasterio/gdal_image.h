@@ -70,6 +70,13 @@ public:
     // streamable(). Memory: the raster and a strip of rows.
     PixelGrid scaledThresholded(const ThresholdChoice& choice, int scale, Progress& progress);
 
+    // The raster of the pixels' membership in the ink colours at `scale`,
+    // `classifier` learning the sheet's classes from the top (a fresh one for
+    // each read), in one read of the file: a second thread decodes the next
+    // strip while this one classifies the last and sets its pixels. Needs
+    // streamable(). Memory: the raster and three strips of colour.
+    PixelGrid inkThresholded(InkClassifier& classifier, int scale, Progress& progress);
+
     // The sheet's colour classes, learned from the whole image.
     std::vector<ColourClass> colourClasses(Progress& progress);
 

@@ -67,6 +67,20 @@ std::optional<PixelGrid> GdalImageSupport::readImage(const std::string& path, Ra
         last_.chosen = true;
         return ChooseScale(last_.strokeWidth, pixels);
     };
+    if (!inks.empty() && image.streamable()) {
+        // Colour: decoded once, classified strip by strip straight into the
+        // raster (and decoded again at the scale the strokes call for).
+        InkClassifier first(inks);
+        PixelGrid grid = image.inkThresholded(first, std::max(1, scale), progress);
+        last_.scale = std::max(1, scale);
+        if (scale != 0) return grid;
+        const int chosen = scaleFor(grid);
+        if (chosen == 1) return grid;
+        grid = PixelGrid();
+        InkClassifier again(inks);
+        last_.scale = chosen;
+        return image.inkThresholded(again, chosen, progress);
+    }
     if (image.streamable() && static_cast<std::uint64_t>(pixels) > luminanceBudget) {
         LuminancePreview preview;
         const LuminanceHistogram histogram = image.histogramAndPreview(preview, previewWidth, previewHeight, progress);
