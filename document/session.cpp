@@ -13,6 +13,9 @@ void InstallRaster(PixelGrid grid, Session& session) noexcept {
     session.connections.connectionCount = 0;
     session.georef = {};
     session.heights.clear();
+    session.tracedInk = PixelGrid();
+    session.tracedShare.reset();
+    session.coveredShare.reset();
 }
 
 }  // namespace mz

@@ -21,6 +21,13 @@ struct Session {
     // Heights of the lines (contour elevations), indexed by line number, set
     // by elevate; emptied by open, vectorize and join.
     std::vector<std::optional<double>> heights;
+    // The raster as the last vectorize found it (complete traces what its
+    // lines left); empty before one.
+    PixelGrid tracedInk;
+    // Share of the ink's length the lines cover (0 .. 1), as the last complete
+    // measured it before and after its lines; emptied by open and vectorize.
+    std::optional<double> tracedShare;
+    std::optional<double> coveredShare;
 };
 
 // The end of every open, whatever the file type: a new empty document of the

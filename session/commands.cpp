@@ -29,7 +29,7 @@ namespace {
 constexpr char kNoRaster[] = "no raster is open (use 'open' first)";
 
 // In the order of Command.
-constexpr std::array<CommandInfo, 11> kCommands{{
+constexpr std::array<CommandInfo, 12> kCommands{{
     {Command::Open, "open", Arguments::Path, Needs::Nothing, "", "",
      [](CommandRunner& r, const CommandStep& step) { r.open(step.path); }},
     {Command::Save, "save", Arguments::Path, Needs::Save, "", "nothing to save before 'vectorize'",
@@ -57,6 +57,9 @@ constexpr std::array<CommandInfo, 11> kCommands{{
     {Command::Elevate, "elevate", Arguments::Profile, Needs::Elevate, "",
      "'elevate' needs the merged lines of a 'join' (after the last 'open' or 'vectorize')",
      [](CommandRunner& r, const CommandStep& step) { r.elevate(step.profile); }},
+    {Command::Complete, "complete", Arguments::None, Needs::Complete, kNoRaster,
+     "'complete' needs a 'vectorize' that has not been completed yet",
+     [](CommandRunner& r, const CommandStep&) { r.complete(); }},
 }};
 
 constexpr bool InEnumOrder() {
@@ -311,6 +314,9 @@ void CommandRunner::vectorize() {
     host_.enablingChanged();
     if (options.keepTracedRaster) tracedRaster_ = host_.images().rasterPng(session_.pixels);
     session_.heights.clear();
+    session_.tracedInk = session_.pixels.clone();
+    session_.tracedShare.reset();
+    session_.coveredShare.reset();
     VectorizeRaster(session_.theMap, session_.pixels, host_.progress());
     host_.showMessage("Hotovo");
     host_.viewChanged(Command::Vectorize);

@@ -63,7 +63,7 @@ public:
 };
 
 // The flag of CommandState a command needs.
-enum class Needs { Nothing, Raster, Filters, Vectorize, Save, Join, Elevate };
+enum class Needs { Nothing, Raster, Filters, Vectorize, Save, Join, Elevate, Complete };
 
 // What follows a command's word: nothing, a file name, or a profile
 // (X0,Y0 X1,Y1 START STEP).
@@ -188,6 +188,8 @@ public:
     void thin();
     void vectorize();
     void join();
+    // Traces the ink the lines of vectorize left (session/complete.cpp).
+    void complete();
     void save(const std::string& path);
     void exportTo(const std::string& path);
     void saveRaster(const std::string& path);
