@@ -246,6 +246,10 @@ TForm1::TForm1(UserInterface& ui, QWidget* parent)
         new Review(*this, runner_, ui_, [this](const std::function<void()>& operation) { RunCommand(operation); });
     MainMenu1->addMenu(review_->viewMenu());
     MainMenu1->addMenu(review_->editMenu());
+    review_->editMenu()->addSeparator();
+    Doplnit1 =
+        MakeItem(review_->editMenu(), "Doplnit1", QCoreApplication::translate("Mezorin", "Doplnit chybějící čáry"));
+    connect(Doplnit1, &QAction::triggered, this, &TForm1::Doplnit1Click);
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
     statusBar()->setSizeGripEnabled(false);
     statusBar()->setFixedHeight(kStatusBarHeight);
@@ -291,6 +295,9 @@ void TForm1::Button10Click() {
 }
 void TForm1::Button18Click() {
     RunCommand([this] { runner_.join(); });
+}
+void TForm1::Doplnit1Click() {
+    RunCommand([this] { runner_.complete(); });
 }
 
 void TForm1::ScrollBar1Change() {
@@ -365,6 +372,7 @@ void TForm1::ApplyEnabling() {
     Otevt1->setEnabled(commands.enabled(Command::Open));
     Uloit1->setEnabled(commands.enabled(Command::Save));
     Exportovat1->setEnabled(commands.enabled(Command::Export));
+    Doplnit1->setEnabled(commands.enabled(Command::Complete));
 }
 
 QSize TForm1::Chrome() const { return frameGeometry().size() - size() - QSize(0, kStatusBarHeight); }

@@ -113,8 +113,9 @@ public:
     QAction* Exportovat1;  // "Exportovat…": SVG, DXF or GeoJSON, enabled with "Uložit"
     QMenu* Filtr1;
     QAction* Oprava1;
-    QAction* thlen1;   // "Štíhlení auto"
-    QAction* theln11;  // "Štíhelní"
+    QAction* thlen1;    // "Štíhlení auto"
+    QAction* theln11;   // "Štíhelní"
+    QAction* Doplnit1;  // "Doplnit chybějící čáry" in "Úpravy": complete
     QFileDialog* OpenDialog1;
     QFileDialog* SaveDialog1;
     QFileDialog* ExportDialog1;
@@ -132,6 +133,7 @@ public:
     void theln11Click();
     void Button10Click();
     void Button18Click();
+    void Doplnit1Click();
     void ScrollBar1Change();
     void ScrollBar2Change();
     void FormResize();

@@ -29,8 +29,8 @@ using cli::UsageError;
 namespace {
 
 constexpr char kHelpFooter[] = R"(The whole job: mezorin-cli IN [OUT] (IN is an existing file, or "-" for
-standard input, and no command words follow) runs open IN, vectorize, join and
-then save OUT when OUT ends in .car, export OUT otherwise. Without OUT it
+standard input, and no command words follow) runs open IN, vectorize, complete,
+join and then save OUT when OUT ends in .car, export OUT otherwise. Without OUT it
 writes IN's name with @EXT@ in the current folder (as the desktop program
 without a display writes NAME.car), and says "wrote OUT" when it is done.
 
@@ -44,6 +44,12 @@ Commands (run in the order given, on one session, as in one window session):
                      cycles bottom, right, top, left from run to run)
   thin-auto          "Štíhlení auto": strip all four sides of every stroke
   vectorize          "Vektorizace": trace the strokes into lines; prints "Hotovo"
+  complete           "Doplnit": trace the ink vectorize's lines left (strokes too
+                     short or thin for the tracer, stretches it skipped) and
+                     hook the new lines onto the traced ends they continue, so
+                     that the ends join leaves unpaired are real gaps; prints
+                     the share of the ink's length the lines cover, and why
+                     when it is below 90 %; once after each vectorize
   join               "Pospojovat": pair line ends; prints "Počet chyb N", N being
                      the number of ends left without a partner
   save OUT.car       "Uložit": write the lines to OUT.car and the table of line
@@ -168,7 +174,9 @@ adds the image library's warnings and, after each command, its time
 only; the line of each FILE has its time). --json prints instead one JSON object
 per file on standard output, one a line (JSON Lines): "file", "ok", "lines",
 "connections", "unjoined_ends" (the N of "Počet chyb N"; null for a command that
-did not run), "seconds", "written" (the files written) and, for a file that
+did not run), "ink_covered" and "traced_covered" (after complete: the share of
+the ink's length, 0 to 1, that all lines and the traced lines alone cover),
+"seconds", "written" (the files written) and, for a file that
 failed, "error"; in a single run a file is each open with the commands after
 it, in a batch each FILE.
 

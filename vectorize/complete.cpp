@@ -433,6 +433,11 @@ Coverage Measure(const Hmapa& theMap, const PixelGrid& ink) {
         throw MezorinError("the raster (" + std::to_string(ink.width()) + " x " + std::to_string(ink.height()) +
                            ") is not the size of the lines' map (" + std::to_string(theMap.width) + " x " +
                            std::to_string(theMap.height) + ")");
+    // Cells are numbered in 32 bits.
+    if ((static_cast<std::uint64_t>(ink.width()) + 2) * (static_cast<std::uint64_t>(ink.height()) + 2) >
+        std::uint64_t{0xFFFFFFFF})
+        throw MezorinError("the raster of " + std::to_string(ink.width()) + " x " + std::to_string(ink.height()) +
+                           " pixels is too large to complete (at most 4 gigapixels)");
     Coverage c{CentreLines(ink), {}, 0.0};
     c.measure.inkPixels = c.centre.inkPixels();
     c.measure.centrePixels = static_cast<std::int64_t>(c.centre.pixels().size());
