@@ -115,8 +115,8 @@ public:
     QAction* Exportovat1;  // "Exportovat…": SVG, DXF or GeoJSON, enabled with "Uložit"
     QMenu* Filtr1;
     QAction* Oprava1;
-    QAction* thlen1;    // "Štíhlení auto"
-    QAction* theln11;   // "Štíhelní"
+    QAction* thlen1;   // "Štíhlení auto"
+    QAction* theln11;  // "Štíhelní"
     QFileDialog* OpenDialog1;
     QFileDialog* SaveDialog1;
     QFileDialog* ExportDialog1;
