@@ -243,6 +243,24 @@ std::vector<CommandStep> ParseSteps(const std::vector<std::string>& words, const
             step.profile.mapCoordinates = mapProfiles;
             i += n;
         }
+        if (info->arguments == Arguments::Heights) {
+            // STEP, then every word of the form X,Y=H.
+            std::size_t end = i + 2;
+            while (end < words.size() && LooksLikeKnownPoint(words[end])) ++end;
+            end = std::min(end, words.size());
+            try {
+                step.heights = ParseHeightsRequest(std::vector<std::string>(
+                    words.begin() + static_cast<std::ptrdiff_t>(std::min(i + 1, words.size())),
+                    words.begin() + static_cast<std::ptrdiff_t>(end)));
+            } catch (const MezorinError& e) {
+                throw UsageError{e.what()};
+            }
+            for (KnownPoint& k : step.heights.known) k.mapCoordinates = mapProfiles;
+            i = end - 1;
+        }
+        if (step.command == Command::Dem && step.path != kStandardOutput && !HasExtension(step.path, ".tif") &&
+            !HasExtension(step.path, ".tiff"))
+            throw UsageError{"'dem' writes GeoTIFF; give a name ending in .tif, not '" + step.path + "'"};
         const bool toStdout = step.path == kStandardOutput && step.command != Command::Open;
         if (step.command == Command::Export && !toStdout && !Exportable(step.path, options))
             throw UsageError{options.mapExport != nullptr
@@ -341,6 +359,10 @@ struct Request {
     std::string simplify;       // --simplify, --min-length: read into options.mapExportOptions
     std::string minLength;
     bool mapProfiles = false;  // --map
+    std::string contourInterval;          // --contour-interval
+    std::vector<std::string> knownPoints;  // --known, as given
+    std::string demPath;                  // --dem
+    std::string demCell;                  // --cell
     bool verbose = false;      // the image library's warnings and the commands' times on standard error
     bool quiet = false;        // errors only
     bool json = false;         // one summary per file on standard output, nothing else there
@@ -401,7 +423,30 @@ std::optional<int> ParseArguments(const std::vector<std::string>& args, Request&
                        "georeferencing) that are not part of a longer merged line")
             ->type_name("L");
     app.add_flag("--map", request.mapProfiles,
-                 "The points of 'elevate' are map coordinates (of the raster's georeference) rather than pixels");
+                 "The points of 'elevate', 'heights' and --known are map coordinates (of the raster's "
+                 "georeference) rather than pixels");
+    CLI::Option* intervalOption =
+        app.add_option("--contour-interval", request.contourInterval,
+                       "The whole job gives the merged lines heights (after join): contours every STEP, the heights "
+                       "following from the --known points")
+            ->type_name("STEP");
+    CLI::Option* knownOption =
+        app.add_option("--known", request.knownPoints,
+                       "A point of known height on or next to a contour, in pixels of the image (map coordinates with "
+                       "--map); give it again for more points")
+            ->type_name("X,Y=H")
+            ->take_last()
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    CLI::Option* demOption =
+        app.add_option("--dem", request.demPath,
+                       "The whole job also writes the terrain model interpolated between the contours as a GeoTIFF "
+                       "(needs --contour-interval and --known)")
+            ->type_name("OUT.tif");
+    CLI::Option* cellOption =
+        app.add_option("--cell", request.demCell,
+                       "Cell size of the terrain model in map units (pixels without georeferencing); default: the "
+                       "image's own grid")
+            ->type_name("SIZE");
     CLI::Option* verboseOption =
         app.add_flag("-v,--verbose", request.verbose,
                      "Also print the image library's warnings and the time of each command (on standard error)");
@@ -474,6 +519,20 @@ std::optional<int> ParseArguments(const std::vector<std::string>& args, Request&
             request.options.mapExportOptions.simplify = ParseDistance("--simplify", request.simplify);
         if (minLengthOption->count() > 0)
             request.options.mapExportOptions.minLength = ParseDistance("--min-length", request.minLength);
+        if (intervalOption->count() > 0) ParseContourInterval(request.contourInterval, "--contour-interval");
+        for (const std::string& k : request.knownPoints) ParseKnownPoint(k, "--known");
+        if ((intervalOption->count() > 0) != (knownOption->count() > 0))
+            throw UsageError{"--contour-interval and --known go together: the interval and at least one known "
+                             "height"};
+        if (demOption->count() > 0 && intervalOption->count() == 0)
+            throw UsageError{"--dem needs the contours' heights: give --contour-interval and --known too"};
+        if (cellOption->count() > 0) {
+            request.options.demCell = ParseDistance("--cell", request.demCell);
+            if (!(request.options.demCell > 0)) throw UsageError{"--cell: the cell size must be above 0"};
+        }
+        request.options.terrainExport = cli::TerrainExports();
+        if (demOption->count() > 0 && request.options.terrainExport == nullptr)
+            throw UsageError{"--dem needs GDAL, and this mezorin-cli was built without it"};
     } catch (const UsageError& e) {
         err << kProgram << ": " << e.text << "\n";
         return 2;
@@ -491,7 +550,8 @@ struct Plan {
 };
 
 // IN [OUT] without command words: the commands of the whole job.
-std::vector<std::string> WholeJobWords(const std::vector<std::string>& words, const RunOptions& options) {
+std::vector<std::string> WholeJobWords(const std::vector<std::string>& words, const Request& request) {
+    const RunOptions& options = request.options;
     const std::string& input = words[0];
     if (words.size() > 2)
         throw UsageError{"'" + input +
@@ -507,6 +567,11 @@ std::vector<std::string> WholeJobWords(const std::vector<std::string>& words, co
     }
     if (output.empty()) throw UsageError{"OUT is empty"};
     std::vector<std::string> result = {"open", input, "vectorize", "join"};
+    if (!request.contourInterval.empty()) {
+        result.insert(result.end(), {"heights", request.contourInterval});
+        result.insert(result.end(), request.knownPoints.begin(), request.knownPoints.end());
+    }
+    if (!request.demPath.empty()) result.insert(result.end(), {"dem", request.demPath});
     if (HasExtension(output, ".car")) {
         result.insert(result.end(), {"save", output});
     } else {
@@ -544,8 +609,11 @@ Plan CheckRequest(Request& request) {
     if (!request.batch && !request.words.empty() && FindCommand(request.words[0]) == nullptr) {
         if (!NamesInput(request.words[0]))
             throw UsageError{"'" + request.words[0] + "' is neither a command nor an existing file (see --help)"};
-        request.words = WholeJobWords(request.words, request.options);
+        request.words = WholeJobWords(request.words, request);
         request.wholeJob = true;
+    } else if (!request.contourInterval.empty() || !request.demPath.empty()) {
+        throw UsageError{"--contour-interval, --known and --dem belong to the whole job (IN [OUT]); in a list of "
+                         "commands give 'heights STEP X,Y=H ...' and 'dem OUT.tif' after 'join'"};
     }
     plan.steps = ParseSteps(request.words, request.options, request.mapProfiles);
     if (plan.steps.empty())

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <deque>
 #include <numeric>
+#include <cstdio>
+#include <cstdlib>
 
 namespace mz {
 
@@ -54,6 +56,29 @@ struct ParityUnion {
         return {r, p};
     }
 };
+
+// The lines on the way from a to b through the forest, both included.
+std::vector<std::int32_t> ForestPath(const std::vector<std::vector<std::int32_t>>& tree, std::int32_t a,
+                                     std::int32_t b) {
+    std::vector<std::int32_t> came(tree.size(), -1);
+    std::deque<std::int32_t> queue{a};
+    came[At(a)] = a;
+    while (!queue.empty() && came[At(b)] < 0) {
+        const std::int32_t l = queue.front();
+        queue.pop_front();
+        for (const std::int32_t m : tree[At(l)])
+            if (came[At(m)] < 0) {
+                came[At(m)] = l;
+                queue.push_back(m);
+            }
+    }
+    std::vector<std::int32_t> path;
+    if (came[At(b)] < 0) return path;
+    for (std::int32_t l = b; l != a; l = came[At(l)]) path.push_back(l);
+    path.push_back(a);
+    std::reverse(path.begin(), path.end());
+    return path;
+}
 
 }  // namespace
 
@@ -190,6 +215,14 @@ DerivedHeights DeriveHeights(const ContourGraph& graph, const HeightRules& rules
             if (leftOut[l] || against[l] < 40.0 || against[l] < 0.25 * boundary[l]) continue;
             if (worst < 0 || against[l] > against[At(worst)]) worst = static_cast<std::int32_t>(l);
         }
+        if (std::getenv("MZDEBUG")) {
+            for (std::size_t l = 0; l < n; ++l)
+                std::fprintf(stderr, "round %d line %zu part %d level %d up %d against %.0f boundary %.0f len %.0f\n", round, l,
+                             order.part[l], order.level[l], order.upSide[l], against[l], boundary[l], graph.length[l]);
+            for (const ContourEdge& e : graph.edges)
+                std::fprintf(stderr, "edge %d-%d %.0f %.0f %.0f %.0f\n", e.a, e.b, e.length[0][0], e.length[0][1],
+                             e.length[1][0], e.length[1][1]);
+        }
         if (worst < 0) break;
         leftOut[At(worst)] = true;
         result.mixed.push_back(worst);
@@ -271,7 +304,8 @@ DerivedHeights DeriveHeights(const ContourGraph& graph, const HeightRules& rules
                 const double dh = *known[At(ks[j])] - *known[At(ks[i])];
                 const std::int32_t dr = order.level[At(ks[j])] - order.level[At(ks[i])];
                 if (std::fabs(dh - step * (direction == 0 ? 1 : direction) * dr) > same)
-                    result.disagreements.push_back({ks[i], ks[j], dh / step, direction < 0 ? -dr : dr});
+                    result.disagreements.push_back(
+                        {ks[i], ks[j], dh / step, direction < 0 ? -dr : dr, ForestPath(tree, ks[i], ks[j])});
             }
     }
     for (std::size_t l = 0; l < n; ++l)

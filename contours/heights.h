@@ -71,6 +71,7 @@ struct DerivedHeights {
         std::int32_t b = 0;
         double knownSteps = 0.0;
         std::int32_t graphSteps = 0;
+        std::vector<std::int32_t> between;  // the lines linking a to b, a and b included
     };
     std::vector<Disagreement> disagreements;
     // Direction taken from the index contours in parts with one known level.
