@@ -30,9 +30,11 @@ namespace {
 
 constexpr char kHelpFooter[] = R"(The whole job: mezorin-cli IN [OUT] (IN is an existing file, or "-" for
 standard input, and no command words follow) runs open IN, vectorize, join and
-then save OUT when OUT ends in .car, export OUT otherwise. Without OUT it
-writes IN's name with @EXT@ in the current folder (as the desktop program
-without a display writes NAME.car), and says "wrote OUT" when it is done.
+(with --contour-interval STEP --known X,Y=H...: heights, and with --dem
+OUT.tif: dem) then save OUT when OUT ends in .car, export OUT otherwise.
+Without OUT it writes IN's name with @EXT@ in the current folder (as the
+desktop program without a display writes NAME.car), and says "wrote OUT" when
+it is done.
 
 Commands (run in the order given, on one session, as in one window session):
   open IN            "Otevřít": load a selection file (.bis) or an image (PNG,
@@ -60,7 +62,20 @@ Commands (run in the order given, on one session, as in one window session):
                      down) or, with --map, in map coordinates; a merged line
                      crossed twice, or given another height than by an earlier
                      profile, is reported by its lines (the later profile
-                     wins); open, vectorize and join drop the heights
+                     wins); open, vectorize and join drop the heights; a
+                     profile that contradicts the contour graph (a gap, a
+                     ridge, a turn) stops there and says so
+  heights STEP X,Y=H ...
+                     contour heights (after join) from the interval STEP and
+                     points of known height on or next to contours (pixels,
+                     or map coordinates with --map): neighbouring contours
+                     differ by 0 or STEP; joins mixing two contours are split
+                     and reported, lines no known height reaches are listed;
+                     the exports' height_source says known, derived, profile
+                     or none
+  dem OUT.tif        the terrain model between the contours with heights, as a
+                     GeoTIFF (Float32, nodata where no contour reaches) on the
+                     image's grid, or cells of --cell SIZE map units
   render OUT.png     write the whole view as the window draws it: the raster,
                      the lines in red with their numbers, the connections in aqua
   save-raster OUT.bis
@@ -190,6 +205,7 @@ Examples:
   mezorin-cli open map.tif vectorize join export map.gpkg
   mezorin-cli --simplify 20 --min-length 500 open map.tif vectorize join export map.shp
   mezorin-cli open contours.png vectorize join elevate 10,400 600,20 100 10 export contours.gpkg
+  mezorin-cli --contour-interval 5 --known 1803,525=120 --known 669,631=170 --dem dem.tif topo.jpg topo.gpkg
   mezorin-cli --batch out --jobs 4 vectorize join save {name}.car export {name}.geojson -- scans/*.png)";
 
 bool HasExtension(const std::string& path, const char* ext) {

@@ -435,7 +435,8 @@ void CommandRunner::exportTo(const std::string& path) {
     }
     const std::optional<ExportFormat> own = OwnFormat(path, options);
     if (ToMapExport(path, options)) {
-        const MapExportContent content{session_.theMap, session_.connections, session_.georef, session_.heights};
+        const MapExportContent content{session_.theMap, session_.connections, session_.georef, session_.heights,
+                                       &session_.heightSources};
         options.mapExport->write(path, content, options.mapExportOptions);
         return;
     }
@@ -522,12 +523,42 @@ void CommandRunner::elevate(const Profile& profile) {
     // the profile's count is wrong from there on. The heights stop there.
     std::optional<std::size_t> cut;
     Message why;
+    // A merged line met a second time: the ground went down again, or the
+    // line mixes two contours; counting on from there is no longer sure.
+    {
+        double again = std::numeric_limits<double>::infinity();
+        std::int32_t twice = -1;
+        std::vector<double> first(merged.size(), std::numeric_limits<double>::infinity());
+        for (std::size_t m = 0; m < merged.size(); ++m) {
+            const std::vector<double> ts = ProfileCrossings(from, to, MergedVertices(session_.theMap, merged[m]));
+            if (!ts.empty()) first[m] = ts.front();
+            if (ts.size() >= 2 && ts[1] < again) {
+                again = ts[1];
+                twice = static_cast<std::int32_t>(m);
+            }
+        }
+        if (twice >= 0) {
+            std::size_t before = 0;
+            while (before < outcome.assigned.size() &&
+                   first[static_cast<std::size_t>(outcome.assigned[before].first)] < again)
+                ++before;
+            if (before < outcome.assigned.size()) {
+                cut = before;
+                why = Message(MZ_TEXT("Message",
+                                      "the profile meets %1 a second time before %2 (the ground goes down again, "
+                                      "or the line mixes two contours)"),
+                              LinesOf(merged[static_cast<std::size_t>(twice)]),
+                              LinesOf(merged[static_cast<std::size_t>(outcome.assigned[before].first)]));
+            }
+        }
+    }
     if (outcome.assigned.size() >= 2) {
         const ContourGraph graph =
             BuildContourGraph(ContourLinesOf(session_.theMap, merged), session_.theMap.width, session_.theMap.height);
         const ContourOrder order = OrderContours(graph);
         int direction = 0;
-        for (std::size_t i = 1; i < outcome.assigned.size() && !cut; ++i) {
+        const std::size_t checked = cut ? *cut : outcome.assigned.size();
+        for (std::size_t i = 1; i < checked && !(cut && *cut <= i); ++i) {
             const auto a = static_cast<std::size_t>(outcome.assigned[i - 1].first);
             const auto b = static_cast<std::size_t>(outcome.assigned[i].first);
             if (order.part[a] < 0 || order.part[a] != order.part[b]) continue;
@@ -837,6 +868,7 @@ void CommandRunner::heights(const HeightsRequest& request) {
         ++i;
     }
     if (!splits.empty()) {
+        history.beforeConnectionChange(session_, state_);
         session_.connections = std::move(table);
         host_.viewChanged(Command::Join);
     }
