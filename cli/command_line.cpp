@@ -265,9 +265,9 @@ std::vector<CommandStep> ParseSteps(const std::vector<std::string>& words, const
             while (end < words.size() && LooksLikeKnownPoint(words[end])) ++end;
             end = std::min(end, words.size());
             try {
-                step.heights = ParseHeightsRequest(std::vector<std::string>(
-                    words.begin() + static_cast<std::ptrdiff_t>(std::min(i + 1, words.size())),
-                    words.begin() + static_cast<std::ptrdiff_t>(end)));
+                step.heights = ParseHeightsRequest(
+                    std::vector<std::string>(words.begin() + static_cast<std::ptrdiff_t>(std::min(i + 1, words.size())),
+                                             words.begin() + static_cast<std::ptrdiff_t>(end)));
             } catch (const MezorinError& e) {
                 throw UsageError{e.what()};
             }
@@ -374,15 +374,15 @@ struct Request {
     std::string srsDefinition;  // --srs: read into options.srsWkt
     std::string simplify;       // --simplify, --min-length: read into options.mapExportOptions
     std::string minLength;
-    bool mapProfiles = false;  // --map
-    std::string contourInterval;          // --contour-interval
+    bool mapProfiles = false;              // --map
+    std::string contourInterval;           // --contour-interval
     std::vector<std::string> knownPoints;  // --known, as given
-    std::string demPath;                  // --dem
-    std::string demCell;                  // --cell
-    bool verbose = false;      // the image library's warnings and the commands' times on standard error
-    bool quiet = false;        // errors only
-    bool json = false;         // one summary per file on standard output, nothing else there
-    bool wholeJob = false;     // IN [OUT] without command words
+    std::string demPath;                   // --dem
+    std::string demCell;                   // --cell
+    bool verbose = false;                  // the image library's warnings and the commands' times on standard error
+    bool quiet = false;                    // errors only
+    bool json = false;                     // one summary per file on standard output, nothing else there
+    bool wholeJob = false;                 // IN [OUT] without command words
     cli::ImageOptions image;
     RunOptions options;
     bool batch = false;
@@ -538,8 +538,9 @@ std::optional<int> ParseArguments(const std::vector<std::string>& args, Request&
         if (intervalOption->count() > 0) ParseContourInterval(request.contourInterval, "--contour-interval");
         for (const std::string& k : request.knownPoints) ParseKnownPoint(k, "--known");
         if ((intervalOption->count() > 0) != (knownOption->count() > 0))
-            throw UsageError{"--contour-interval and --known go together: the interval and at least one known "
-                             "height"};
+            throw UsageError{
+                "--contour-interval and --known go together: the interval and at least one known "
+                "height"};
         if (demOption->count() > 0 && intervalOption->count() == 0)
             throw UsageError{"--dem needs the contours' heights: give --contour-interval and --known too"};
         if (cellOption->count() > 0) {
@@ -628,8 +629,9 @@ Plan CheckRequest(Request& request) {
         request.words = WholeJobWords(request.words, request);
         request.wholeJob = true;
     } else if (!request.contourInterval.empty() || !request.demPath.empty()) {
-        throw UsageError{"--contour-interval, --known and --dem belong to the whole job (IN [OUT]); in a list of "
-                         "commands give 'heights STEP X,Y=H ...' and 'dem OUT.tif' after 'join'"};
+        throw UsageError{
+            "--contour-interval, --known and --dem belong to the whole job (IN [OUT]); in a list of "
+            "commands give 'heights STEP X,Y=H ...' and 'dem OUT.tif' after 'join'"};
     }
     plan.steps = ParseSteps(request.words, request.options, request.mapProfiles);
     if (plan.steps.empty())

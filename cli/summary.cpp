@@ -25,8 +25,8 @@ void FileSummary::ran(const CommandStep& step, const Session& session, double st
             if (!m.members.empty()) {
                 const auto first = static_cast<std::size_t>(m.members.front().line);
                 if (first < session.heights.size() && session.heights[first])
-                    source = first < session.heightSources.size() ? session.heightSources[first]
-                                                                  : HeightSource::Profile;
+                    source =
+                        first < session.heightSources.size() ? session.heightSources[first] : HeightSource::Profile;
             }
             ++count[static_cast<std::size_t>(source)];
         }

@@ -16,7 +16,7 @@ struct Seed {
     std::int32_t line = 0;
     double dx = 0.0;  // direction of the line's segment there (unit)
     double dy = 0.0;
-    double x = 0.0;   // the sample, in cells
+    double x = 0.0;  // the sample, in cells
     double y = 0.0;
     // At the first or last sample of an open line: the outward direction.
     bool end = false;
@@ -81,8 +81,8 @@ ContourGraph BuildContourGraph(const std::vector<ContourPolyline>& lines, std::i
                 const auto cx = static_cast<std::int32_t>(std::floor(x + 0.5));
                 const auto cy = static_cast<std::int32_t>(std::floor(y + 0.5));
                 if (cx < 0 || cy < 0 || cx >= gw || cy >= gh) continue;
-                std::int32_t& at = seedAt[static_cast<std::size_t>(cy) * static_cast<std::size_t>(gw) +
-                                          static_cast<std::size_t>(cx)];
+                std::int32_t& at =
+                    seedAt[static_cast<std::size_t>(cy) * static_cast<std::size_t>(gw) + static_cast<std::size_t>(cx)];
                 Seed seed{static_cast<std::int32_t>(l), ux, uy, x, y, false, 0.0, 0.0};
                 if (!lines[l].closed && ((i == 0 && s == 0) || (i + 2 == p.size() && s == steps))) {
                     seed.end = true;
@@ -99,8 +99,7 @@ ContourGraph BuildContourGraph(const std::vector<ContourPolyline>& lines, std::i
         }
         if (!lines[l].closed && p.size() >= 2) {
             for (const ContourPoint& e : {p.front(), p.back()})
-                if (e.x < edgeReach || e.y < edgeReach || e.x > width - 1 - edgeReach ||
-                    e.y > height - 1 - edgeReach)
+                if (e.x < edgeReach || e.y < edgeReach || e.x > width - 1 - edgeReach || e.y > height - 1 - edgeReach)
                     graph.atSheetEdge[l] = true;
         }
     }

@@ -41,11 +41,11 @@ struct ContourEdge {
 };
 
 struct ContourGraph {
-    std::vector<ContourEdge> edges;            // by (a, b)
-    std::vector<bool> atSheetEdge;             // an open line with an end near the sheet's border
-    std::vector<std::int32_t> enclosingRing;   // a closed ring's innermost closed ring around it, else -1
-    std::vector<std::int32_t> insideSide;      // a closed ring: the side that is its inside; else -1
-    std::vector<double> length;                // of each line, pixels
+    std::vector<ContourEdge> edges;           // by (a, b)
+    std::vector<bool> atSheetEdge;            // an open line with an end near the sheet's border
+    std::vector<std::int32_t> enclosingRing;  // a closed ring's innermost closed ring around it, else -1
+    std::vector<std::int32_t> insideSide;     // a closed ring: the side that is its inside; else -1
+    std::vector<double> length;               // of each line, pixels
 };
 
 // The graph of `lines` on a sheet of width x height pixels. The regions are

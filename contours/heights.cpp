@@ -6,8 +6,6 @@
 #include <cstddef>
 #include <deque>
 #include <numeric>
-#include <cstdio>
-#include <cstdlib>
 
 namespace mz {
 
@@ -33,9 +31,7 @@ bool SideBySideRings(const ContourGraph& graph, const ContourEdge& e, int sa, in
 struct ParityUnion {
     std::vector<std::int32_t> parent;
     std::vector<std::int8_t> parity;  // relative to the parent
-    explicit ParityUnion(std::size_t n) : parent(n), parity(n, 0) {
-        std::iota(parent.begin(), parent.end(), 0);
-    }
+    explicit ParityUnion(std::size_t n) : parent(n), parity(n, 0) { std::iota(parent.begin(), parent.end(), 0); }
     std::pair<std::int32_t, int> find(std::int32_t x) {
         int p = 0;
         std::int32_t r = x;
@@ -89,7 +85,8 @@ int LevelStep(const ContourEdge& e, int upA, int upB) {
             const bool bAboveA = sa == upA;  // b lies on a's up side
             const bool aAboveB = sb == upB;
             const int d = bAboveA && !aAboveB ? 1 : (!bAboveA && aAboveB ? -1 : 0);
-            byStep[static_cast<std::size_t>(d + 1)] += e.length[static_cast<std::size_t>(sa)][static_cast<std::size_t>(sb)];
+            byStep[static_cast<std::size_t>(d + 1)] +=
+                e.length[static_cast<std::size_t>(sa)][static_cast<std::size_t>(sb)];
         }
     if (byStep[1] >= byStep[0] && byStep[1] >= byStep[2]) return 0;
     return byStep[2] >= byStep[0] ? 1 : -1;
@@ -115,7 +112,8 @@ ContourOrder OrderContours(const ContourGraph& graph, const std::vector<bool>& l
                 // swapped): upA ^ upB == 1 ^ sa ^ sb. Side-by-side rings at
                 // one level: upA ^ upB == sa ^ sb.
                 const int p = SideBySideRings(graph, e, sa, sb) ? (sa ^ sb) : (1 ^ sa ^ sb);
-                byParity[static_cast<std::size_t>(p)] += e.length[static_cast<std::size_t>(sa)][static_cast<std::size_t>(sb)];
+                byParity[static_cast<std::size_t>(p)] +=
+                    e.length[static_cast<std::size_t>(sa)][static_cast<std::size_t>(sb)];
             }
         const int parity = byParity[1] > byParity[0] ? 1 : 0;
         const double weight = std::fabs(byParity[1] - byParity[0]);
@@ -215,14 +213,6 @@ DerivedHeights DeriveHeights(const ContourGraph& graph, const HeightRules& rules
             if (leftOut[l] || against[l] < 40.0 || against[l] < 0.25 * boundary[l]) continue;
             if (worst < 0 || against[l] > against[At(worst)]) worst = static_cast<std::int32_t>(l);
         }
-        if (std::getenv("MZDEBUG")) {
-            for (std::size_t l = 0; l < n; ++l)
-                std::fprintf(stderr, "round %d line %zu part %d level %d up %d against %.0f boundary %.0f len %.0f\n", round, l,
-                             order.part[l], order.level[l], order.upSide[l], against[l], boundary[l], graph.length[l]);
-            for (const ContourEdge& e : graph.edges)
-                std::fprintf(stderr, "edge %d-%d %.0f %.0f %.0f %.0f\n", e.a, e.b, e.length[0][0], e.length[0][1],
-                             e.length[1][0], e.length[1][1]);
-        }
         if (worst < 0) break;
         leftOut[At(worst)] = true;
         result.mixed.push_back(worst);
@@ -273,6 +263,8 @@ DerivedHeights DeriveHeights(const ContourGraph& graph, const HeightRules& rules
         }
         // Every line takes its height from the nearest known line in the forest.
         std::vector<std::int32_t> from(n, -1);
+        std::vector<std::int32_t> parent(n, -1);
+        std::vector<std::int32_t> visited;  // in the order of the search
         std::deque<std::int32_t> queue;
         for (const std::int32_t k : ks) {
             from[At(k)] = k;
@@ -281,9 +273,11 @@ DerivedHeights DeriveHeights(const ContourGraph& graph, const HeightRules& rules
         while (!queue.empty()) {
             const std::int32_t l = queue.front();
             queue.pop_front();
+            visited.push_back(l);
             for (const std::int32_t m : tree[At(l)])
                 if (from[At(m)] < 0) {
                     from[At(m)] = from[At(l)];
+                    parent[At(m)] = l;
                     queue.push_back(m);
                 }
         }
@@ -297,6 +291,42 @@ DerivedHeights DeriveHeights(const ContourGraph& graph, const HeightRules& rules
             } else if (dr == 0 || direction != 0) {
                 result.height[l] = *known[At(k)] + step * direction * dr;
                 result.source[l] = ContourHeightSource::Derived;
+            }
+        }
+        // The slope need not go on past every contour: a crater's rim, a
+        // valley's floor turn it. Where the index contours of a branch away
+        // from the known lines fit better with the branch turned over (its
+        // heights mirrored about the line it hangs on), turn it.
+        const bool anyIndex = std::find(rules.index.begin(), rules.index.end(), true) != rules.index.end();
+        if (direction != 0 && anyIndex && rules.indexEvery > 0) {
+            std::vector<std::vector<std::int32_t>> children(n);
+            for (const std::int32_t l : visited)
+                if (parent[At(l)] >= 0) children[At(parent[At(l)])].push_back(l);
+            const double every = step * rules.indexEvery;
+            auto fit = [&](std::size_t l, double h) {
+                const bool index = l < rules.index.size() && rules.index[l];
+                return (index == isMultiple(h, every) ? 1.0 : -1.0) * graph.length[l];
+            };
+            std::vector<std::int32_t> branch;
+            for (const std::int32_t c : visited) {
+                const std::int32_t p = parent[At(c)];
+                if (p < 0 || !result.height[At(p)]) continue;
+                branch.assign(1, c);
+                for (std::size_t i = 0; i < branch.size(); ++i)
+                    for (const std::int32_t m : children[At(branch[i])]) branch.push_back(m);
+                const double hp = *result.height[At(p)];
+                double now = 0.0, turned = 0.0, indexLength = 0.0;
+                for (const std::int32_t l : branch) {
+                    if (!result.height[At(l)]) continue;
+                    now += fit(At(l), *result.height[At(l)]);
+                    turned += fit(At(l), 2 * hp - *result.height[At(l)]);
+                    if (At(l) < rules.index.size() && rules.index[At(l)]) indexLength += graph.length[At(l)];
+                }
+                if (indexLength > 0 && turned > now) {
+                    for (const std::int32_t l : branch)
+                        if (result.height[At(l)]) result.height[At(l)] = 2 * hp - *result.height[At(l)];
+                    result.turned.push_back(c);
+                }
             }
         }
         for (std::size_t i = 0; i < ks.size(); ++i)

@@ -48,10 +48,10 @@ int LevelStep(const ContourEdge& e, int upA, int upB);
 enum class ContourHeightSource : std::uint8_t { None, Known, Derived, Profile };
 
 struct HeightRules {
-    double step = 0.0;                          // the contour interval, > 0
-    std::vector<std::vector<double>> known;     // per line: the known heights given on it
-    std::vector<bool> index;                    // per line: drawn thicker, an index contour
-    std::int32_t indexEvery = 5;                // an index contour every this many intervals
+    double step = 0.0;                       // the contour interval, > 0
+    std::vector<std::vector<double>> known;  // per line: the known heights given on it
+    std::vector<bool> index;                 // per line: drawn thicker, an index contour
+    std::int32_t indexEvery = 5;             // an index contour every this many intervals
 };
 
 struct DerivedHeights {
@@ -76,6 +76,10 @@ struct DerivedHeights {
     std::vector<Disagreement> disagreements;
     // Direction taken from the index contours in parts with one known level.
     bool directionFromIndex = false;
+    // Lines where the ground turns (a rim, a valley floor) as the index
+    // contours beyond them tell: their branch away from the known lines got
+    // its heights mirrored about the line it hangs on.
+    std::vector<std::int32_t> turned;
 };
 
 DerivedHeights DeriveHeights(const ContourGraph& graph, const HeightRules& rules);

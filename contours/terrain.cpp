@@ -37,8 +37,7 @@ std::vector<float> InterpolateTerrain(const std::vector<HeightedContour>& contou
     double base = contours.front().height;
     for (const HeightedContour& c : contours) base = std::min(base, c.height);
     std::vector<std::int64_t> level(contours.size());
-    for (std::size_t i = 0; i < contours.size(); ++i)
-        level[i] = std::llround((contours[i].height - base) / step);
+    for (std::size_t i = 0; i < contours.size(); ++i) level[i] = std::llround((contours[i].height - base) / step);
 
     std::array<std::vector<std::int32_t>, 3> seedAt;
     for (auto& s : seedAt) s.assign(w * h, -1);

@@ -8,8 +8,6 @@
 #include <filesystem>
 #include <iomanip>
 #include <limits>
-#include <cstdio>
-#include <cstdlib>
 #include <sstream>
 #include <tuple>
 #include <utility>
@@ -283,8 +281,7 @@ KnownPoint ParseKnownPoint(const std::string& word, const std::string& what) {
         const auto h = ParseNumber(std::string_view(word).substr(equals + 1));
         if (x && y && h) return KnownPoint{*x, *y, *h, false};
     }
-    throw MezorinError(what + ": '" + word +
-                       "' is not X,Y=H (a point and its height, e.g. 1803,525=120)");
+    throw MezorinError(what + ": '" + word + "' is not X,Y=H (a point and its height, e.g. 1803,525=120)");
 }
 
 double ParseContourInterval(const std::string& word, const std::string& what) {
@@ -460,7 +457,8 @@ namespace {
 // The pixel of the raster (x right, y down, integers at pixel centres) at map
 // coordinates (x, y) of the raster's georeference. `command` names who asks.
 ProfilePoint MapToPixel(const Georeference& georef, ProfilePoint p, const char* command) {
-    const std::array<double, 6> t = georef.geoTransform ? *georef.geoTransform : std::array<double, 6>{0, 1, 0, 0, 0, -1};
+    const std::array<double, 6> t =
+        georef.geoTransform ? *georef.geoTransform : std::array<double, 6>{0, 1, 0, 0, 0, -1};
     const double det = t[1] * t[5] - t[2] * t[4];
     if (det == 0)
         throw MezorinError(std::string("'") + command +
@@ -636,8 +634,8 @@ void CommandRunner::elevate(const Profile& profile) {
                              LinesOf(merged[static_cast<std::size_t>(m)]), NumberText(before),
                              NumberText(heightOf(m))));
     if (cut)
-        host_.report(Message(MZ_TEXT("Message", "elevate: %1; the lines after them got no height from this profile"),
-                             why));
+        host_.report(
+            Message(MZ_TEXT("Message", "elevate: %1; the lines after them got no height from this profile"), why));
 }
 
 namespace {
@@ -698,7 +696,8 @@ HeightsAttempt AttemptHeights(const Session& session, const ConnectionTable& tab
     }
     if (!session.tracedPixels.empty()) {
         std::vector<double> widths;
-        for (const ContourPolyline& line : a.lines) widths.push_back(StrokeWidthUnder(session.tracedPixels, line.points));
+        for (const ContourPolyline& line : a.lines)
+            widths.push_back(StrokeWidthUnder(session.tracedPixels, line.points));
         rules.index = ThickerLines(widths, a.graph.length);
     }
     a.derived = DeriveHeights(a.graph, rules);
@@ -751,8 +750,7 @@ std::vector<std::int32_t> MixedJoins(const Session& session, const ConnectionTab
         for (std::size_t i = 0; i + 1 < n; ++i) {
             const std::int32_t p = m.members[i].line, q = m.members[i + 1].line;
             const auto pi = static_cast<std::size_t>(p), qi = static_cast<std::size_t>(q);
-            if (order.part[pi] < 0 || order.part[pi] != order.part[qi] || order.level[pi] == order.level[qi])
-                continue;
+            if (order.part[pi] < 0 || order.part[pi] != order.part[qi] || order.level[pi] == order.level[qi]) continue;
             const std::int32_t exit = 2 * p + (m.members[i].reversed ? 0 : 1);
             if (exit < table.connectionCount && table[exit].partner >= 0) joins.push_back(exit);
         }
@@ -776,7 +774,8 @@ void CommandRunner::heights(const HeightsRequest& request) {
     int trials = 0;
     while (attempt.misfit > 0 && trials < kTrials) {
         std::vector<std::int32_t> suspects;
-        for (const auto& d : attempt.derived.disagreements) suspects.insert(suspects.end(), d.between.begin(), d.between.end());
+        for (const auto& d : attempt.derived.disagreements)
+            suspects.insert(suspects.end(), d.between.begin(), d.between.end());
         suspects.insert(suspects.end(), attempt.derived.mixed.begin(), attempt.derived.mixed.end());
         std::sort(suspects.begin(), suspects.end());
         suspects.erase(std::unique(suspects.begin(), suspects.end()), suspects.end());
@@ -793,7 +792,6 @@ void CommandRunner::heights(const HeightsRequest& request) {
             const std::int32_t partner = split[record].partner;
             DisconnectEnds(split, record);
             HeightsAttempt next = AttemptHeights(session_, split, request);
-            if (std::getenv("MZDEBUG")) std::fprintf(stderr, "trial record %d (%d-%d) doubt %.1f misfit %.1f -> %.1f\n", record, record / 2, partner / 2, joins[j].first, attempt.misfit, next.misfit);
             if (next.misfit < attempt.misfit) {
                 splits.emplace_back(record / 2, partner / 2);
                 splitRecords.emplace_back(record, partner);
@@ -834,7 +832,6 @@ void CommandRunner::heights(const HeightsRequest& request) {
                 return std::nullopt;
             };
             const auto h1 = heightOfLine(record / 2), h2 = heightOfLine(partner / 2);
-            if (std::getenv("MZDEBUG")) std::fprintf(stderr, "piece trial %d-%d: %g %g misfit %g -> %g\n", record / 2, partner / 2, h1.value_or(-1), h2.value_or(-1), attempt.misfit, next.misfit);
             if (!h1 || !h2 || *h1 == *h2 || next.misfit > attempt.misfit) continue;
             splits.emplace_back(record / 2, partner / 2);
             splitRecords.emplace_back(record, partner);
@@ -924,8 +921,7 @@ void CommandRunner::heights(const HeightsRequest& request) {
                                      "contours between them count %4 (a contour missing, or mixed with another, "
                                      "between them)"),
                              LinesOf(merged[static_cast<std::size_t>(d.a)]),
-                             LinesOf(merged[static_cast<std::size_t>(d.b)]), NumberText(d.knownSteps),
-                             d.graphSteps));
+                             LinesOf(merged[static_cast<std::size_t>(d.b)]), NumberText(d.knownSteps), d.graphSteps));
     for (const std::int32_t m : derived.mixed)
         host_.report(Message(MZ_TEXT("Message",
                                      "heights: %1 would need two heights: it mixes two contours (a join to the "
@@ -934,8 +930,8 @@ void CommandRunner::heights(const HeightsRequest& request) {
     std::vector<std::int32_t> open;
     for (const std::int32_t m : derived.undecided)
         if (session_.heightSources.empty() || merged[static_cast<std::size_t>(m)].members.empty() ||
-            session_.heightSources[static_cast<std::size_t>(merged[static_cast<std::size_t>(m)].members.front().line)] !=
-                HeightSource::Profile)
+            session_.heightSources[static_cast<std::size_t>(
+                merged[static_cast<std::size_t>(m)].members.front().line)] != HeightSource::Profile)
             open.push_back(m);
     if (!open.empty())
         host_.report(Message(MZ_TEXT("Message",
@@ -943,14 +939,15 @@ void CommandRunner::heights(const HeightsRequest& request) {
                                      "neighbouring contours, or not which way the ground rises)"),
                              MergedNumbers(open)));
     if (!changedProfile.empty())
-        host_.report(Message(MZ_TEXT("Message", "heights: %1 had other heights from a profile"),
-                             MergedNumbers(changedProfile)));
+        host_.report(
+            Message(MZ_TEXT("Message", "heights: %1 had other heights from a profile"), MergedNumbers(changedProfile)));
 }
 
 void CommandRunner::dem(const std::string& path) {
     if (options.terrainExport == nullptr)
-        throw MezorinError(Message(MZ_TEXT("Message", "cannot write %1: terrain models need GDAL, and this "
-                                                      "program was built without it"),
+        throw MezorinError(Message(MZ_TEXT("Message",
+                                           "cannot write %1: terrain models need GDAL, and this "
+                                           "program was built without it"),
                                    Quoted(path)));
     const Hmapa& map = session_.theMap;
     const std::vector<MergedLine> merged = MergeLines(map, session_.connections);
@@ -968,8 +965,9 @@ void CommandRunner::dem(const std::string& path) {
         contours.push_back(std::move(c));
     }
     if (contours.empty())
-        throw MezorinError(Message(MZ_TEXT("Message", "cannot write %1: no contour has a height (give them heights "
-                                                      "with 'heights' or 'elevate' first)"),
+        throw MezorinError(Message(MZ_TEXT("Message",
+                                           "cannot write %1: no contour has a height (give them heights "
+                                           "with 'heights' or 'elevate' first)"),
                                    Quoted(path)));
     // The interval: the smallest difference between two heights.
     std::sort(levels.begin(), levels.end());

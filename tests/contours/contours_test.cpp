@@ -78,8 +78,11 @@ TEST(NearestSeedCells, AgreesWithTheNearestByBruteForce) {
 TEST(ContourGraph, NeighboursNestingAndTheSheetsEdge) {
     // Three nested rings, a line across the top from edge to edge and a short
     // open line beside the rings that ends inside the sheet.
-    const std::vector<ContourPolyline> lines{Ring(200, 250, 40, 40), Ring(200, 250, 80, 80), Ring(200, 250, 120, 120),
-                                             Across(40), {{{360, 200}, {360, 300}}, false}};
+    const std::vector<ContourPolyline> lines{Ring(200, 250, 40, 40),
+                                             Ring(200, 250, 80, 80),
+                                             Ring(200, 250, 120, 120),
+                                             Across(40),
+                                             {{{360, 200}, {360, 300}}, false}};
     const ContourGraph g = BuildContourGraph(lines, 400, 400);
     EXPECT_NE(EdgeOf(g, 0, 1), nullptr);
     EXPECT_NE(EdgeOf(g, 1, 2), nullptr);
