@@ -23,10 +23,10 @@ struct Request {
     std::string contourInterval;
     std::vector<std::string> knownPoints;
     std::string demPath;
-    bool verbose = false;      // the image library's warnings and the commands' times on standard error
-    bool quiet = false;        // errors only
-    bool json = false;         // one summary per file on standard output, nothing else there
-    bool wholeJob = false;     // IN [OUT] without command words
+    bool verbose = false;   // the image library's warnings and the commands' times on standard error
+    bool quiet = false;     // errors only
+    bool json = false;      // one summary per file on standard output, nothing else there
+    bool wholeJob = false;  // IN [OUT] without command words
     ImageOptions image;
     RunOptions options;
     bool batch = false;

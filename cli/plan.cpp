@@ -162,8 +162,9 @@ Plan CheckRequest(Request& request) {
         request.words = WholeJobWords(request.words, request);
         request.wholeJob = true;
     } else if (!request.contourInterval.empty() || !request.demPath.empty()) {
-        throw UsageError{"--contour-interval, --known and --dem belong to the whole job (IN [OUT]); in a list of "
-                         "commands give 'heights STEP X,Y=H ...' and 'dem OUT.tif' after 'join'"};
+        throw UsageError{
+            "--contour-interval, --known and --dem belong to the whole job (IN [OUT]); in a list of "
+            "commands give 'heights STEP X,Y=H ...' and 'dem OUT.tif' after 'join'"};
     }
     plan.steps = ParseSteps(request.words, request.options, request.mapProfiles);
     if (plan.steps.empty())
