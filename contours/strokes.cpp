@@ -43,7 +43,7 @@ double StrokeWidthUnder(const PixelGrid& ink, const std::vector<ContourPoint>& l
             while (a < kReach && InkAt(ink, x + (a + kStep) * nx, y + (a + kStep) * ny)) a += kStep;
             while (b < kReach && InkAt(ink, x - (b + kStep) * nx, y - (b + kStep) * ny)) b += kStep;
             if (a >= kReach || b >= kReach) continue;  // along a blot, not across a stroke
-            widths.push_back(a + b + 1.0);
+            widths.push_back(a + b + kStep);
         }
     }
     if (widths.empty()) return 0.0;

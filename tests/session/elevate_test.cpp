@@ -113,8 +113,9 @@ TEST(Elevate, GivesTheMergedLinesHeightsInTheOrderTheProfileMeetsThem) {
 }
 
 TEST(Elevate, StopsWhereTheProfileContradictsTheContours) {
-    // The U holds a valley (or a ridge): the lines on both sides of it are at
-    // one level, so a profile counting on past it would shift every height.
+    // The U holds a valley (or a ridge): the profile meets it twice, and the
+    // lines on both sides of it are at one level, so a profile counting on
+    // past it would shift every height.
     Contours c;
     c.runner.elevate(c.across(100, 10));
     const std::vector<std::optional<double>> expected{100, 110, 120, 130, {}, {}};
@@ -124,8 +125,7 @@ TEST(Elevate, StopsWhereTheProfileContradictsTheContours) {
     // The U is crossed twice and keeps its first height.
     EXPECT_THAT(c.host.messages[1], HasSubstr("line 3 more than once"));
     EXPECT_THAT(c.host.messages[1], HasSubstr("130"));
-    EXPECT_THAT(c.host.messages[2], HasSubstr("line 3 and lines 4 and 5"));
-    EXPECT_THAT(c.host.messages[2], HasSubstr("the ground turns there"));
+    EXPECT_THAT(c.host.messages[2], HasSubstr("meets line 3 a second time before lines 4 and 5"));
     EXPECT_THAT(c.host.messages[2], HasSubstr("got no height from this profile"));
 }
 
