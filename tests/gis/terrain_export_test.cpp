@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "document/error.h"
 #include "gis/terrain_export.h"
 #include "support/test_files.h"
 
