@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "imageio/zoomed_view.h"
+#include "session/commands.h"
 
 class QAction;
 class QLabel;
