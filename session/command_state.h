@@ -12,6 +12,8 @@ namespace mz {
 // Render (the view as an image) and SaveRaster whenever a raster is open;
 // Elevate (contour heights) after a join, until the next open or vectorize.
 // Complete (the ink the traced lines left) after a vectorize, once.
+// Heights (contour heights from known ones) and Dem (the terrain model) as
+// Elevate.
 enum class Command {
     Open,
     Save,
@@ -24,7 +26,9 @@ enum class Command {
     Export,
     Render,
     Elevate,
-    Complete
+    Complete,
+    Heights,
+    Dem
 };
 
 // Which commands are enabled. Only Open, Vectorize, Join and Complete change it.

@@ -57,7 +57,7 @@ void CommandRunner::complete() {
     session_.heights.clear();
     // The lines change: the connections of an earlier join no longer fit them.
     session_.connections.connectionCount = 0;
-    const CompletionResult result = CompleteLines(session_.theMap, session_.tracedInk, host_.progress());
+    const CompletionResult result = CompleteLines(session_.theMap, session_.tracedPixels, host_.progress());
     session_.tracedShare = result.traced.share();
     session_.coveredShare = result.completed.share();
     host_.report(Message(MZ_TEXT("Message",

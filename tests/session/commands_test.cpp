@@ -116,7 +116,7 @@ TEST(CommandRunner, CompleteAddsLinesAfterTheTracedOnesAndJoinRunsAgain) {
     // A new open drops the raster complete would read.
     runner.run(Command::Open, MEZORIN_TEST_DATA "/hershey_cities.bis");
     EXPECT_FALSE(state.enabled(Command::Complete));
-    EXPECT_TRUE(session.tracedInk.empty());
+    EXPECT_TRUE(session.tracedPixels.empty());
     EXPECT_FALSE(session.coveredShare.has_value());
 }
 
