@@ -31,6 +31,8 @@ std::unique_ptr<ImageSupport> MakeImageSupport(const ImageOptions& options, std:
 // The writer of map exports (GeoPackage, Shapefile, ...) of this build, or
 // null without GDAL.
 const MapExportSupport* MapExports();
+// The writer of terrain models (GeoTIFF), or null without GDAL.
+const TerrainExportSupport* TerrainExports();
 
 // --colours IN: the colour classes of an image. Throws MezorinError naming
 // the file.

@@ -11,6 +11,18 @@
         <source>Interval:</source>
         <translation>Interval:</translation>
     </message>
+    <message>
+        <source>Výška vrstevnice:</source>
+        <translation>Výška první vrstevnice:&lt;/source&gt;
+        &lt;translation&gt;Height of the first contour:&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;Interval:&lt;/source&gt;
+        &lt;translation&gt;Interval:&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;Výška vrstevnice:</translation>
+    </message>
 </context>
 <context>
     <name>Message</name>
@@ -378,6 +390,110 @@
         <source>the strokes are about %1 pixels wide: traced at %2 times the image&apos;s resolution (--scale 1 to trace at its own)</source>
         <translation>the strokes are about %1 pixels wide: traced at %2 times the image&apos;s resolution (--scale 1 to trace at its own)</translation>
     </message>
+    <message>
+        <source>%1 % of the ink is specks rather than strokes, which points to the threshold: try another threshold or stroke colour</source>
+        <translation>%1 % of the ink is specks rather than strokes, which points to the threshold: try another threshold or stroke colour</translation>
+    </message>
+    <message>
+        <source>the strokes are about %1 px wide, thinner than the tracer follows (4 to 6 px): try a larger working scale</source>
+        <translation>the strokes are about %1 px wide, thinner than the tracer follows (4 to 6 px): try a larger working scale</translation>
+    </message>
+    <message>
+        <source>the ink lies in patches about %1 px wide rather than in strokes: try another threshold or stroke colour, or thin the strokes before vectorize</source>
+        <translation>the ink lies in patches about %1 px wide rather than in strokes: try another threshold or stroke colour, or thin the strokes before vectorize</translation>
+    </message>
+    <message>
+        <source>try another threshold or stroke colour</source>
+        <translation>try another threshold or stroke colour</translation>
+    </message>
+    <message>
+        <source>complete: %1 lines added; the lines cover %2 % of the ink&apos;s length (the traced lines %3 %)</source>
+        <translation>complete: %1 lines added; the lines cover %2 % of the ink&apos;s length (the traced lines %3 %)</translation>
+    </message>
+    <message>
+        <source>warning: only %1 % of the ink&apos;s length is covered by lines: %2</source>
+        <translation>warning: only %1 % of the ink&apos;s length is covered by lines: %2</translation>
+    </message>
+    <message>
+        <source>cannot write the terrain model %1: %2</source>
+        <translation>cannot write the terrain model %1: %2</translation>
+    </message>
+    <message>
+        <source>the model has no cells</source>
+        <translation>the model has no cells</translation>
+    </message>
+    <message>
+        <source>merged line %1</source>
+        <translation>merged line %1</translation>
+    </message>
+    <message>
+        <source>merged lines %1 and %2 more</source>
+        <translation>merged lines %1 and %2 more</translation>
+    </message>
+    <message>
+        <source>merged lines %1 and %2</source>
+        <translation>merged lines %1 and %2</translation>
+    </message>
+    <message>
+        <source>%1 and %2</source>
+        <translation>%1 and %2</translation>
+    </message>
+    <message>
+        <source>the profile meets %1 one after the other, but the contours around them put them at one level (one contour on both sides of a ridge or valley, or two pieces of one contour)</source>
+        <translation>the profile meets %1 one after the other, but the contours around them put them at one level (one contour on both sides of a ridge or valley, or two pieces of one contour)</translation>
+    </message>
+    <message>
+        <source>the profile meets %1 one after the other, but the contours around them put %2 intervals between them (the profile passes a gap of a contour between them, or one was not traced)</source>
+        <translation>the profile meets %1 one after the other, but the contours around them put %2 intervals between them (the profile passes a gap of a contour between them, or one was not traced)</translation>
+    </message>
+    <message>
+        <source>the profile meets %1 one after the other, but the ground turns there (a hilltop or a hollow): a profile counts one way only</source>
+        <translation>the profile meets %1 one after the other, but the ground turns there (a hilltop or a hollow): a profile counts one way only</translation>
+    </message>
+    <message>
+        <source>elevate: %1; the lines after them got no height from this profile</source>
+        <translation>elevate: %1; the lines after them got no height from this profile</translation>
+    </message>
+    <message>
+        <source>&apos;heights&apos;: the known point %1 lies on no contour (the nearest merged line is %2 pixels away, more than %3)</source>
+        <translation>&apos;heights&apos;: the known point %1 lies on no contour (the nearest merged line is %2 pixels away, more than %3)</translation>
+    </message>
+    <message>
+        <source>heights: the join of lines %1 and %2 mixed two contours; the lines are no longer joined there</source>
+        <translation>heights: the join of lines %1 and %2 mixed two contours; the lines are no longer joined there</translation>
+    </message>
+    <message>
+        <source>heights: %1 merged lines: %2 known, %3 derived, %4 from profiles, %5 without a height</source>
+        <translation>heights: %1 merged lines: %2 known, %3 derived, %4 from profiles, %5 without a height</translation>
+    </message>
+    <message>
+        <source>heights: the known heights of %1 and %2 are %3 intervals apart, but the contours between them count %4 (a contour missing, or mixed with another, between them)</source>
+        <translation>heights: the known heights of %1 and %2 are %3 intervals apart, but the contours between them count %4 (a contour missing, or mixed with another, between them)</translation>
+    </message>
+    <message>
+        <source>heights: %1 would need two heights: it mixes two contours (a join to the wrong line); left without a height</source>
+        <translation>heights: %1 would need two heights: it mixes two contours (a join to the wrong line); left without a height</translation>
+    </message>
+    <message>
+        <source>heights: no height for %1 (no known height reaches them through the neighbouring contours, or not which way the ground rises)</source>
+        <translation>heights: no height for %1 (no known height reaches them through the neighbouring contours, or not which way the ground rises)</translation>
+    </message>
+    <message>
+        <source>heights: %1 had other heights from a profile</source>
+        <translation>heights: %1 had other heights from a profile</translation>
+    </message>
+    <message>
+        <source>cannot write %1: terrain models need GDAL, and this program was built without it</source>
+        <translation>cannot write %1: terrain models need GDAL, and this program was built without it</translation>
+    </message>
+    <message>
+        <source>cannot write %1: no contour has a height (give them heights with &apos;heights&apos; or &apos;elevate&apos; first)</source>
+        <translation>cannot write %1: no contour has a height (give them heights with &apos;heights&apos; or &apos;elevate&apos; first)</translation>
+    </message>
+    <message>
+        <source>the profile meets %1 a second time before %2 (the ground goes down again, or the line mixes two contours)</source>
+        <translation>the profile meets %1 a second time before %2 (the ground goes down again, or the line mixes two contours)</translation>
+    </message>
 </context>
 <context>
     <name>Mezorin</name>
@@ -429,6 +545,10 @@
     <message>
         <source>Všechny soubory</source>
         <translation>All files</translation>
+    </message>
+    <message>
+        <source>Doplnit chybějící čáry</source>
+        <translation>Complete the missing lines</translation>
     </message>
 </context>
 <context>
@@ -520,6 +640,150 @@
     <message>
         <source>Klikněte na konec profilu</source>
         <translation>Click the end of the profile</translation>
+    </message>
+    <message>
+        <source>Výšky vrstevnic</source>
+        <translation>Exportovat…&lt;/source&gt;
+        &lt;translation&gt;Export…&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;Na dokončení příkazu nestačí paměť.&lt;/source&gt;
+        &lt;translation&gt;Not enough memory to finish the command.&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;Příkaz selhal z neznámého důvodu.&lt;/source&gt;
+        &lt;translation&gt;The command failed for an unknown reason.&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;Otsu (%1)&lt;/source&gt;
+        &lt;translation&gt;Otsu (%1)&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;Světlé tahy na tmavém podkladu (tahy jsou pixely světlejší než práh)&lt;/source&gt;
+        &lt;translation&gt;Light strokes on a dark background (strokes are pixels lighter than the threshold)&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;Práh jasu (tahy jsou pixely tmavší než práh):&lt;/source&gt;
+        &lt;translation&gt;Brightness threshold (strokes are pixels darker than the threshold):&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;cs_CZ&lt;/source&gt;
+        &lt;comment&gt;the locale of this language&lt;/comment&gt;
+        &lt;translation&gt;en_US&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;Tahy: %1 % obrázku&lt;/source&gt;
+        &lt;translation&gt;Strokes: %1 % of the picture&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;Naposledy otevřené&lt;/source&gt;
+        &lt;translation&gt;Recent files&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;Vymazat seznam&lt;/source&gt;
+        &lt;translation&gt;Clear the list&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;Obrázky&lt;/source&gt;
+        &lt;translation&gt;Images&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;Všechny soubory&lt;/source&gt;
+        &lt;translation&gt;All files&lt;/translation&gt;
+    &lt;/message&gt;
+&lt;/context&gt;
+&lt;context&gt;
+    &lt;name&gt;mz::Review&lt;/name&gt;
+    &lt;message&gt;
+        &lt;source&gt;Zobrazit&lt;/source&gt;
+        &lt;translation&gt;View&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;Přiblížit&lt;/source&gt;
+        &lt;translation&gt;Zoom in&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;Oddálit&lt;/source&gt;
+        &lt;translation&gt;Zoom out&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;Celý rastr&lt;/source&gt;
+        &lt;translation&gt;Whole raster&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;1:1&lt;/source&gt;
+        &lt;translation&gt;1:1&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;Další chyba&lt;/source&gt;
+        &lt;translation&gt;Next error&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;Předchozí chyba&lt;/source&gt;
+        &lt;translation&gt;Previous error&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;Úpravy&lt;/source&gt;
+        &lt;translation&gt;Edit&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;Zpět&lt;/source&gt;
+        &lt;translation&gt;Undo&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;Znovu&lt;/source&gt;
+        &lt;translation&gt;Redo&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;Zrušit spojení&lt;/source&gt;
+        &lt;translation&gt;Delete the connection&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;x %1, y %2&lt;/source&gt;
+        &lt;translation&gt;x %1, y %2&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;mapa %1, %2&lt;/source&gt;
+        &lt;translation&gt;map %1, %2&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;čára %1&lt;/source&gt;
+        &lt;translation&gt;line %1&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;Chyba %1 z %2&lt;/source&gt;
+        &lt;translation&gt;Error %1 of %2&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;Vyberte druhý konec&lt;/source&gt;
+        &lt;translation&gt;Choose the other end&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;Spojení %1–%2 vybráno&lt;/source&gt;
+        &lt;translation&gt;Connection %1–%2 selected&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;čar %1, chyb %2&lt;/source&gt;
+        &lt;translation&gt;%1 lines, %2 errors&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;čar %1&lt;/source&gt;
+        &lt;translation&gt;%1 lines&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;Výškový profil&lt;/source&gt;
+        &lt;translation&gt;Height profile&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;výška %1&lt;/source&gt;
+        &lt;translation&gt;height %1&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;Klikněte na konec profilu&lt;/source&gt;
+        &lt;translation&gt;Click the end of the profile&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;Výšky vrstevnic</translation>
     </message>
 </context>
 </TS>

@@ -5,6 +5,7 @@
 
 #include <ogrsf_frmts.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -224,6 +225,61 @@ TEST(WorkingScale, ProfilePointsAreTheImagesPixels) {
     EXPECT_EQ(rowAndHeight[0].second, 100);
     EXPECT_NEAR(rowAndHeight[1].first, 61, 0.5);
     EXPECT_EQ(rowAndHeight[1].second, 110);
+}
+
+TEST(WorkingScale, KnownPointsAndTheTerrainModelAreOnTheImagesGrid) {
+    // The two lines of above on a sheet of 2 m pixels, the upper-left corner
+    // at (1000, 2000): the lines' centres at rows 31 and 61 (pixel corners),
+    // y 1938 and 1878. Traced at scale 3, the known points are still the
+    // image's pixels (or map coordinates), and the model has the image's grid.
+    TempDir dir;
+    test::ImageSpec spec{"PNG", 120, 90, 1};
+    for (int y = 0; y < 90; ++y)
+        for (int x = 0; x < 120; ++x) spec.samples.push_back((y == 30 || y == 31 || y == 60 || y == 61) ? 0 : 255);
+    ASSERT_TRUE(test::WriteImage(dir.path("two.png"), spec));
+    test::WriteAll(dir.path("two.pgw"), "2\n0\n0\n-2\n1001\n1999\n");
+    const struct {
+        std::vector<std::string> options;
+        std::string upper, lower;
+    } cases[] = {
+        {{}, "50,30.5=100", "50,60.5=110"},
+        {{"--map"}, "1101,1938=100", "1101,1878=110"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.options;
+        args.insert(args.end(), {"--scale", "3", "open", dir.path("two.png"), "vectorize", "join", "heights", "10",
+                                 c.upper, c.lower, "dem", dir.path("dem.tif"), "export", dir.path("out.gpkg")});
+        const CliResult r = Cli(args);
+        ASSERT_EQ(r.code, 0) << r.err;
+
+        GDALAllRegister();
+        std::unique_ptr<GDALDataset> lines(GDALDataset::Open(dir.path("out.gpkg").c_str(), GDAL_OF_VECTOR));
+        ASSERT_NE(lines, nullptr);
+        std::vector<std::pair<double, double>> yAndHeight;
+        for (auto& feature : *lines->GetLayerByName("merged"))
+            yAndHeight.push_back(
+                {feature->GetGeometryRef()->toLineString()->getY(0), feature->GetFieldAsDouble("elevation")});
+        std::sort(yAndHeight.begin(), yAndHeight.end());
+        ASSERT_EQ(yAndHeight.size(), 2u) << r.out;
+        EXPECT_NEAR(yAndHeight[0].first, 1878, 1);
+        EXPECT_EQ(yAndHeight[0].second, 110);
+        EXPECT_NEAR(yAndHeight[1].first, 1938, 1);
+        EXPECT_EQ(yAndHeight[1].second, 100);
+
+        std::unique_ptr<GDALDataset> dem(
+            GDALDataset::Open(dir.path("dem.tif").c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY));
+        ASSERT_NE(dem, nullptr);
+        EXPECT_EQ(dem->GetRasterXSize(), 120);
+        EXPECT_EQ(dem->GetRasterYSize(), 90);
+        double t[6];
+        ASSERT_EQ(dem->GetGeoTransform(t), CE_None);
+        EXPECT_EQ(std::vector<double>(t, t + 6), (std::vector<double>{1000, 2, 0, 2000, 0, -2}));
+        // Row 45 (centre 45.5) lies 14.5 below the upper line, 15.5 above the lower.
+        float h = 0;
+        ASSERT_EQ(dem->GetRasterBand(1)->RasterIO(GF_Read, 60, 45, 1, 1, &h, 1, 1, GDT_Float32, 0, 0, nullptr),
+                  CE_None);
+        EXPECT_NEAR(h, 100 + 10 * 14.5 / 30, 0.5);
+    }
 }
 
 TEST(InkColour, BadValuesAreUsageErrors) {
