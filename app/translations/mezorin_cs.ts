@@ -75,10 +75,6 @@
         <translation>je to složka</translation>
     </message>
     <message>
-        <source>cannot create a file in %1: %2</source>
-        <translation>ve složce %1 nelze vytvořit soubor: %2</translation>
-    </message>
-    <message>
         <source>cannot render %1: the raster is empty</source>
         <translation>nelze vykreslit %1: raster je prázdný</translation>
     </message>
@@ -369,6 +365,14 @@
     <message>
         <source>the raster (%1 x %2) does not match the document size (%3 x %4)</source>
         <translation>raster (%1 × %2) neodpovídá velikosti dokumentu (%3 × %4)</translation>
+    </message>
+    <message>
+        <source>the format %1 writes a folder of files, which exports do not make; give the name the format&apos;s extension</source>
+        <translation>formát %1 zapisuje složku souborů, kterou exporty nevytvářejí; dejte názvu příponu formátu</translation>
+    </message>
+    <message>
+        <source>the format %1 wrote no file</source>
+        <translation>formát %1 nezapsal žádný soubor</translation>
     </message>
 </context>
 <context>

@@ -75,10 +75,6 @@
         <translation>it is a folder</translation>
     </message>
     <message>
-        <source>cannot create a file in %1: %2</source>
-        <translation>cannot create a file in %1: %2</translation>
-    </message>
-    <message>
         <source>cannot render %1: the raster is empty</source>
         <translation>cannot render %1: the raster is empty</translation>
     </message>
@@ -369,6 +365,14 @@
     <message>
         <source>the raster (%1 x %2) does not match the document size (%3 x %4)</source>
         <translation>the raster (%1 x %2) does not match the document size (%3 x %4)</translation>
+    </message>
+    <message>
+        <source>the format %1 writes a folder of files, which exports do not make; give the name the format&apos;s extension</source>
+        <translation>the format %1 writes a folder of files, which exports do not make; give the name the format&apos;s extension</translation>
+    </message>
+    <message>
+        <source>the format %1 wrote no file</source>
+        <translation>the format %1 wrote no file</translation>
     </message>
 </context>
 <context>
