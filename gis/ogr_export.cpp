@@ -635,7 +635,6 @@ void OgrMapExport::write(const std::string& path, const MapExportContent& conten
         } catch (const std::runtime_error& e) {
             Fail(path, gdalErrors.failure(Message::Verbatim(e.what())));
         }
-        if (gdalErrors.failed()) Fail(path, gdalErrors.failure({}));
     }
     std::vector<OutputBuffer> outputs;
     for (const auto& [name, bytes] : FilesIn(memory, path, driverName))

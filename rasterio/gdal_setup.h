@@ -26,8 +26,6 @@ public:
     GdalErrorScope(const GdalErrorScope&) = delete;
     GdalErrorScope& operator=(const GdalErrorScope&) = delete;
 
-    // Whether GDAL reported a failure.
-    bool failed() const { return !failure_.empty(); }
     // The first failure GDAL reported, or `otherwise`.
     Message failure(Message otherwise) const {
         return failure_.empty() ? std::move(otherwise) : Message::Verbatim(failure_);

@@ -35,8 +35,11 @@ run_export() {
 
 # The format's extension and the first file an export to out.EXT makes.
 formats=(gpkg shp geojson fgb gml kml dxf)
-first_file() { # DIR EXT
-    if [ "$2" = shp ]; then echo "$1/out_lines.shp"; else echo "$1/out.$2"; fi
+first_file() { # DIR EXT [NAME]
+    case $2 in
+        shp | geojson | fgb) echo "$1/${3:-out}_lines.$2" ;; # one layer a file
+        *) echo "$1/${3:-out}.$2" ;;
+    esac
 }
 # Files other than those named, left in DIR: temporaries, locks.
 leftovers() { # DIR NAME...
@@ -95,6 +98,8 @@ for ext in "${formats[@]}"; do
     reader=$!
     timeout 120 "$cli" open "$input" vectorize join export "$d/out.$ext" >out 2>err
     status=$?
+    # A reader left waiting on a FIFO the export replaced would wait forever.
+    [ -p "$target" ] || kill $reader 2>/dev/null
     wait $reader
     [ $status -eq 0 ] || fail "$ext onto a FIFO failed: $(cat err)"
     [ -p "$target" ] || fail "$ext onto a FIFO: the FIFO was replaced"
@@ -175,7 +180,7 @@ if mount -t tmpfs -o size=16m tmpfs "$fs" 2>/dev/null; then
             left=$(leftovers "$d" $names)
             [ -z "$left" ] || fail "$ext on a full file system left $left"
             # A new name on the full file system: fails, leaves nothing.
-            run_export "$d/new.$ext" && ! readable "$(first_file "$d" "$ext" | sed 's/out/new/')" &&
+            run_export "$d/new.$ext" && ! readable "$(first_file "$d" "$ext" new)" &&
                 fail "$ext to a new name on a full file system reported success"
             rm -f "$fs/filler"
             rm -f "$d"/new*
@@ -205,6 +210,16 @@ for ext in "${formats[@]}"; do
     left=$(leftovers "$d" $names)
     [ -z "$left" ] || fail "$ext beyond the file size limit left $left"
 done
+
+# The same for a save, the pair left as it was.
+mkdir limit_save
+"$cli" open "$input" vectorize join save limit_save/out.car >out 2>err || fail "the earlier save: $(cat err)"
+before=$(cat limit_save/* | sha256sum)
+(ulimit -f 2 && exec "$cli" open "$input" vectorize join save limit_save/out.car) >out 2>err
+status=$?
+[ $status -eq 1 ] && grep -q "File too large" err || fail "a save beyond the file size limit: exit status $status: $(cat err)"
+[ "$(cat limit_save/* | sha256sum)" = "$before" ] || fail "a save beyond the file size limit changed the pair"
+[ "$(ls -A limit_save | tr '\n' ' ')" = "out.car out.kon " ] || fail "a save beyond the file size limit left $(ls -A limit_save)"
 
 if [ $failures -ne 0 ]; then
     echo "$failures failures" >&2
