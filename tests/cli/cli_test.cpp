@@ -110,7 +110,7 @@ TEST(CommandLine, AFileWrittenTwiceIsAUsageErrorBeforeAnythingRuns) {
     };
     const std::vector<Case> cases = {
         {with({"save", dir.path("a.car"), "save-raster", dir.path("a.kon")}), "'save-raster' (command 4)"},
-        {with({"save-raster", dir.path("a.kon"), "save", dir.path("a.car")}), "'save' (command 3) writes"},
+        {with({"save-raster", dir.path("a.kon"), "save", dir.path("a.car")}), "'save-raster' (command 3) writes"},
         {with({"save", dir.path("a.car"), "join", "save", dir.path("a.car")}), "again"},
         {with({"save-raster", dir.path("r.bis"), "save-raster", dir.path("sub/../r.bis")}), "the same file as"},
         {with({"save-raster", dir.path("sub/real.bis"), "save-raster", dir.path("link.bis")}), "the same file as"},
