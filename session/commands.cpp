@@ -161,7 +161,8 @@ bool EndsWithBis(const std::string& path) {
 
 }  // namespace
 
-bool OpenRaster(const std::string& path, Session& session, ImageSupport& images, Progress& progress) {
+bool OpenRaster(const std::string& path, Session& session, ImageSupport& images, Progress& progress,
+                MessageSink* notes) {
     const LocalInput input(path);
     RasterFileKind kind = RasterFileKindOf(input.path());
     if (input.copied() && EndsWithBis(input.given())) kind = RasterFileKind::Selection;
@@ -192,6 +193,16 @@ bool OpenRaster(const std::string& path, Session& session, ImageSupport& images,
         RethrowNamingInput(input, e.message());
     }
     if (!input.copied()) session.georef = images.georeferenceOf(input.path(), kind);
+    if (session.georef.geoTransform)
+        if (auto why =
+                WhyUnusableTransform(*session.georef.geoTransform, session.pixels.width(), session.pixels.height())) {
+            session.georef.geoTransform.reset();
+            if (notes != nullptr)
+                notes->report(Message(MZ_TEXT("Message",
+                                              "the georeference of %1 is not usable: %2; the raster is opened "
+                                              "without it, at pixel coordinates"),
+                                      input.name(), std::move(*why)));
+        }
     return true;
 }
 
@@ -268,8 +279,17 @@ void CommandRunner::run(Command command, const std::string& path) {
 void CommandRunner::run(const CommandStep& step) { InfoOf(step.command).run(*this, step); }
 
 bool CommandRunner::open(const std::string& path) {
-    if (!OpenRaster(path, session_, host_.images(), host_.progress())) return false;  // cancelled: nothing changes
-    if (options.geoTransform) session_.georef.geoTransform = options.geoTransform;
+    if (!OpenRaster(path, session_, host_.images(), host_.progress(), &host_))
+        return false;  // cancelled: nothing changes
+    if (options.geoTransform) {
+        if (auto why = WhyUnusableTransform(*options.geoTransform, session_.pixels.width(), session_.pixels.height()))
+            host_.report(Message(MZ_TEXT("Message",
+                                         "the world file given for %1 is not usable for its raster: %2; the raster is "
+                                         "opened without it"),
+                                 path == "-" ? std::string("standard input") : Quoted(path), std::move(*why)));
+        else
+            session_.georef.geoTransform = options.geoTransform;
+    }
     if (options.srsWkt) session_.georef.srsWkt = *options.srsWkt;
     tracedRaster_.reset();
     history.clear();
@@ -424,6 +444,17 @@ void CommandRunner::elevate(const Profile& profile) {
         from = toPixel(from);
         to = toPixel(to);
     }
+    // Points farther out than this many pixels are refused: the crossings of
+    // lines a few thousand pixels long with a profile of 1e100 pixels would
+    // be rounding noise, and would give every line a height.
+    constexpr double kFarthest = 4294967296.0;
+    auto far = [&](ProfilePoint p) { return !(std::abs(p.x) <= kFarthest && std::abs(p.y) <= kFarthest); };
+    if (far(from))
+        throw MezorinError(Message(MZ_TEXT(
+            "Message", "'elevate': the profile's first point lies more than 4294967296 pixels from the raster")));
+    if (far(to))
+        throw MezorinError(Message(MZ_TEXT(
+            "Message", "'elevate': the profile's second point lies more than 4294967296 pixels from the raster")));
     // Pixels to the traced vertices, the top-left corners of their windows.
     from = {from.x - kExportShift, from.y - kExportShift};
     to = {to.x - kExportShift, to.y - kExportShift};
@@ -432,6 +463,13 @@ void CommandRunner::elevate(const Profile& profile) {
     LineHeights heights = session_.heights;
     const ProfileOutcome outcome =
         ElevateAlongProfile(session_.theMap, merged, from, to, profile.start, profile.step, heights);
+    // START + k * STEP beyond the range of numbers: refused, the heights as they were.
+    for (std::size_t k = 0; k < outcome.assigned.size(); ++k)
+        if (!std::isfinite(outcome.assigned[k].second))
+            throw MezorinError(Message(MZ_TEXT("Message",
+                                               "'elevate': the height %1 + %2 x %3 of crossing %4 of the profile "
+                                               "is beyond the range of numbers; no heights were given"),
+                                       NumberText(profile.start), k, NumberText(profile.step), k + 1));
     session_.heights = std::move(heights);
 
     if (outcome.assigned.empty()) {

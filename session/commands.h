@@ -143,8 +143,11 @@ std::optional<std::string> WhyOverwritesInput(const std::vector<CommandStep>& st
 // pipes and FIFOs are read once (io/local_input.h). A file that is neither an
 // image nor a selection file is refused saying so. False when the choice of
 // an image's threshold was cancelled. The session is untouched then and when
-// this throws.
-bool OpenRaster(const std::string& path, Session& session, ImageSupport& images, Progress& progress);
+// this throws. A georeference whose transform cannot place the raster
+// (document/georeference.h) is dropped, the pixels kept, and `notes` (if any)
+// told so, naming the file.
+bool OpenRaster(const std::string& path, Session& session, ImageSupport& images, Progress& progress,
+                MessageSink* notes = nullptr);
 
 struct RunOptions {
     // SVG exports show the raster that vectorize traced under the lines.

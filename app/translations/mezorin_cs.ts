@@ -251,10 +251,6 @@
         <translation>nelze číst %1: chybí dočasný soubor, do kterého jej zkopírovat: %2</translation>
     </message>
     <message>
-        <source>cannot read %1: copying it to the temporary file %2 failed: %3</source>
-        <translation>nelze číst %1: kopírování do dočasného souboru %2 selhalo: %3</translation>
-    </message>
-    <message>
         <source>not enough memory for an image of %1 x %2 pixels (%3 MiB)</source>
         <translation>na obrázek %1 × %2 pixelů (%3 MiB) nestačí paměť</translation>
     </message>
@@ -369,6 +365,82 @@
     <message>
         <source>the raster (%1 x %2) does not match the document size (%3 x %4)</source>
         <translation>raster (%1 × %2) neodpovídá velikosti dokumentu (%3 × %4)</translation>
+    </message>
+    <message>
+        <source>a coefficient of its transform is not a finite number</source>
+        <translation>koeficient jeho transformace není konečné číslo</translation>
+    </message>
+    <message>
+        <source>its transform puts every pixel on one line or one point (pixels of no area), so map coordinates cannot be turned back into pixels</source>
+        <translation>jeho transformace klade všechny pixely na jednu přímku nebo do jednoho bodu (pixely bez plochy), takže mapové souřadnice nelze převést zpět na pixely</translation>
+    </message>
+    <message>
+        <source>its transform puts the raster&apos;s corners beyond the range of numbers</source>
+        <translation>jeho transformace klade rohy rastru mimo rozsah čísel</translation>
+    </message>
+    <message>
+        <source>cannot read %1: it goes on beyond %2 bytes, more than the largest image this program opens</source>
+        <translation>%1 nelze přečíst: pokračuje za %2 bajtů, víc než největší obrázek, který program otevře</translation>
+    </message>
+    <message>
+        <source>cannot read %1: copying it to a temporary file failed: %2</source>
+        <translation>nelze číst %1: kopírování do dočasného souboru selhalo: %2</translation>
+    </message>
+    <message>
+        <source>%1 is not a regular file of at most 1 MiB; ignored</source>
+        <translation>%1 není obyčejný soubor o nejvýše 1 MiB; nebere se v úvahu</translation>
+    </message>
+    <message>
+        <source>the VRT or one of its sources is no regular file of a sane size</source>
+        <translation>VRT nebo některý z jeho zdrojů není obyčejný soubor rozumné velikosti</translation>
+    </message>
+    <message>
+        <source>its VRT sources nest too deeply</source>
+        <translation>jeho zdroje VRT jsou vnořeny příliš hluboko</translation>
+    </message>
+    <message>
+        <source>a VRT band that takes a file&apos;s bytes as pixels (a raw band) is not read</source>
+        <translation>pásmo VRT, které bere bajty souboru jako pixely (surové pásmo), se nečte</translation>
+    </message>
+    <message>
+        <source>its VRT source %1 is not a file in the VRT&apos;s own folder; a VRT may read only files beside it</source>
+        <translation>jeho zdroj VRT %1 není soubor ve složce tohoto VRT; VRT smí číst jen soubory vedle sebe</translation>
+    </message>
+    <message>
+        <source>its VRT source %1 is no image of a type this program reads</source>
+        <translation>jeho zdroj VRT %1 není obrázek typu, který program čte</translation>
+    </message>
+    <message>
+        <source>cannot open %1: it is not a regular file</source>
+        <translation>%1 nelze otevřít: není to obyčejný soubor</translation>
+    </message>
+    <message>
+        <source>cannot read the world file %1: it is not a regular file of at most 1 MiB</source>
+        <translation>soubor world %1 nelze přečíst: není to obyčejný soubor o nejvýše 1 MiB</translation>
+    </message>
+    <message>
+        <source>%1 is not a usable world file: %2</source>
+        <translation>%1 není použitelný soubor world: %2</translation>
+    </message>
+    <message>
+        <source>the georeference of %1 is not usable: %2; the raster is opened without it, at pixel coordinates</source>
+        <translation>georeference souboru %1 není použitelná: %2; rastr se otevírá bez ní, v souřadnicích pixelů</translation>
+    </message>
+    <message>
+        <source>the world file given for %1 is not usable for its raster: %2; the raster is opened without it</source>
+        <translation>soubor world zadaný pro %1 není pro jeho rastr použitelný: %2; rastr se otevírá bez něj</translation>
+    </message>
+    <message>
+        <source>&apos;elevate&apos;: the profile&apos;s first point lies more than 4294967296 pixels from the raster</source>
+        <translation>&apos;elevate&apos;: první bod profilu leží víc než 4294967296 pixelů od rastru</translation>
+    </message>
+    <message>
+        <source>&apos;elevate&apos;: the profile&apos;s second point lies more than 4294967296 pixels from the raster</source>
+        <translation>&apos;elevate&apos;: druhý bod profilu leží víc než 4294967296 pixelů od rastru</translation>
+    </message>
+    <message>
+        <source>&apos;elevate&apos;: the height %1 + %2 x %3 of crossing %4 of the profile is beyond the range of numbers; no heights were given</source>
+        <translation>&apos;elevate&apos;: výška %1 + %2 x %3 u %4. průsečíku profilu je mimo rozsah čísel; žádné výšky nebyly přiřazeny</translation>
     </message>
 </context>
 <context>

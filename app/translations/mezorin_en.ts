@@ -251,10 +251,6 @@
         <translation>cannot read %1: no temporary file to copy it to: %2</translation>
     </message>
     <message>
-        <source>cannot read %1: copying it to the temporary file %2 failed: %3</source>
-        <translation>cannot read %1: copying it to the temporary file %2 failed: %3</translation>
-    </message>
-    <message>
         <source>not enough memory for an image of %1 x %2 pixels (%3 MiB)</source>
         <translation>not enough memory for an image of %1 x %2 pixels (%3 MiB)</translation>
     </message>
@@ -369,6 +365,82 @@
     <message>
         <source>the raster (%1 x %2) does not match the document size (%3 x %4)</source>
         <translation>the raster (%1 x %2) does not match the document size (%3 x %4)</translation>
+    </message>
+    <message>
+        <source>a coefficient of its transform is not a finite number</source>
+        <translation>a coefficient of its transform is not a finite number</translation>
+    </message>
+    <message>
+        <source>its transform puts every pixel on one line or one point (pixels of no area), so map coordinates cannot be turned back into pixels</source>
+        <translation>its transform puts every pixel on one line or one point (pixels of no area), so map coordinates cannot be turned back into pixels</translation>
+    </message>
+    <message>
+        <source>its transform puts the raster&apos;s corners beyond the range of numbers</source>
+        <translation>its transform puts the raster&apos;s corners beyond the range of numbers</translation>
+    </message>
+    <message>
+        <source>cannot read %1: it goes on beyond %2 bytes, more than the largest image this program opens</source>
+        <translation>cannot read %1: it goes on beyond %2 bytes, more than the largest image this program opens</translation>
+    </message>
+    <message>
+        <source>cannot read %1: copying it to a temporary file failed: %2</source>
+        <translation>cannot read %1: copying it to a temporary file failed: %2</translation>
+    </message>
+    <message>
+        <source>%1 is not a regular file of at most 1 MiB; ignored</source>
+        <translation>%1 is not a regular file of at most 1 MiB; ignored</translation>
+    </message>
+    <message>
+        <source>the VRT or one of its sources is no regular file of a sane size</source>
+        <translation>the VRT or one of its sources is no regular file of a sane size</translation>
+    </message>
+    <message>
+        <source>its VRT sources nest too deeply</source>
+        <translation>its VRT sources nest too deeply</translation>
+    </message>
+    <message>
+        <source>a VRT band that takes a file&apos;s bytes as pixels (a raw band) is not read</source>
+        <translation>a VRT band that takes a file&apos;s bytes as pixels (a raw band) is not read</translation>
+    </message>
+    <message>
+        <source>its VRT source %1 is not a file in the VRT&apos;s own folder; a VRT may read only files beside it</source>
+        <translation>its VRT source %1 is not a file in the VRT&apos;s own folder; a VRT may read only files beside it</translation>
+    </message>
+    <message>
+        <source>its VRT source %1 is no image of a type this program reads</source>
+        <translation>its VRT source %1 is no image of a type this program reads</translation>
+    </message>
+    <message>
+        <source>cannot open %1: it is not a regular file</source>
+        <translation>cannot open %1: it is not a regular file</translation>
+    </message>
+    <message>
+        <source>cannot read the world file %1: it is not a regular file of at most 1 MiB</source>
+        <translation>cannot read the world file %1: it is not a regular file of at most 1 MiB</translation>
+    </message>
+    <message>
+        <source>%1 is not a usable world file: %2</source>
+        <translation>%1 is not a usable world file: %2</translation>
+    </message>
+    <message>
+        <source>the georeference of %1 is not usable: %2; the raster is opened without it, at pixel coordinates</source>
+        <translation>the georeference of %1 is not usable: %2; the raster is opened without it, at pixel coordinates</translation>
+    </message>
+    <message>
+        <source>the world file given for %1 is not usable for its raster: %2; the raster is opened without it</source>
+        <translation>the world file given for %1 is not usable for its raster: %2; the raster is opened without it</translation>
+    </message>
+    <message>
+        <source>&apos;elevate&apos;: the profile&apos;s first point lies more than 4294967296 pixels from the raster</source>
+        <translation>&apos;elevate&apos;: the profile&apos;s first point lies more than 4294967296 pixels from the raster</translation>
+    </message>
+    <message>
+        <source>&apos;elevate&apos;: the profile&apos;s second point lies more than 4294967296 pixels from the raster</source>
+        <translation>&apos;elevate&apos;: the profile&apos;s second point lies more than 4294967296 pixels from the raster</translation>
+    </message>
+    <message>
+        <source>&apos;elevate&apos;: the height %1 + %2 x %3 of crossing %4 of the profile is beyond the range of numbers; no heights were given</source>
+        <translation>&apos;elevate&apos;: the height %1 + %2 x %3 of crossing %4 of the profile is beyond the range of numbers; no heights were given</translation>
     </message>
 </context>
 <context>
