@@ -4,6 +4,7 @@
 // heights up to 1e308, and a georeference as an open leaves it, for a few
 // lines from the bytes. An export either fails with MezorinError, or writes
 // every file it lists, each of which OGR opens again with its layers.
+#include <cpl_error.h>
 #include <gdal.h>
 #include <unistd.h>
 
@@ -38,12 +39,18 @@ double Number(fuzz::Bytes& in, bool positive) {
     return std::fabs(v) > 1e300 ? std::copysign(1e300, v) : v;
 }
 
+// The folder the exports go to, removed when the process ends.
 const std::string& Folder() {
     static const std::string folder = [] {
         std::string pattern = (std::filesystem::temp_directory_path() / "mezorin-fuzz-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) std::abort();
         return pattern;
     }();
+    static const int removed = std::atexit([] {
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    });
+    (void)removed;
     return folder;
 }
 
@@ -93,6 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (written)
         for (const std::string& file : files) {
+            CPLErrorHandlerPusher quiet(CPLQuietErrorHandler);
             GDALDatasetH ds = GDALOpenEx(file.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
             if (ds == nullptr || GDALDatasetGetLayerCount(ds) < 1) std::abort();
             GDALClose(ds);

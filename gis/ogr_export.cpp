@@ -616,6 +616,16 @@ void OgrMapExport::write(const std::string& path, const MapExportContent& conten
         }
     }
 
+    // Some formats make a folder of layers for a name without their own
+    // extension (Shapefile, FlatGeobuf, CSV): nothing the export lists would
+    // be written, and the export must not say it was.
+    for (const std::string& file : files)
+        if (!fs::is_regular_file(temp.path() / fs::path(file).filename(), ec))
+            Fail(file, Message(MZ_TEXT("Message",
+                                       "the format %1 does not write this file under this name (it may want the "
+                                       "name to end in its own extension)"),
+                               driverName));
+
     // Everything the format wrote (side files too), renamed into place; an
     // earlier file of the same name is kept aside until all are in place.
     std::vector<fs::path> made;

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <cstring>
@@ -23,6 +24,7 @@
 #include <mutex>
 #include <optional>
 #include <sstream>
+#include <string_view>
 
 #include "io/file_util.h"
 #include "io/raster_file_kind.h"
@@ -41,10 +43,26 @@ constexpr std::int64_t kStripBytes = 8 << 20;
 // Rows spread into the column-major grid together.
 constexpr int kBandRows = 64;
 
-// GDAL's drivers for the image types this program reads. Others are never
-// asked: some of them (XYZ, CSV and the like) claim files that are no images.
-const char* const kDrivers[] = {"GTiff", "PNG", "JPEG",        "BMP", "GIF",  "BIGGIF",
-                                "WEBP",  "PNM", "JP2OpenJPEG", "VRT", nullptr};
+// GDAL's drivers for the image types this program reads, the one (or two)
+// for the type the file's signature tells. Others are never asked: some of
+// them (XYZ, CSV and the like) claim files that are no images, and the VRT
+// driver takes any file with "<VRTDataset" in its first bytes, whose sources
+// it then opens, so only a file that begins as a VRT goes to it.
+std::vector<const char*> DriversFor(RasterFileKind kind) {
+    switch (kind) {
+        case RasterFileKind::Png: return {"PNG", nullptr};
+        case RasterFileKind::Jpeg: return {"JPEG", nullptr};
+        case RasterFileKind::Tiff: return {"GTiff", nullptr};
+        case RasterFileKind::Bmp: return {"BMP", nullptr};
+        case RasterFileKind::Pnm: return {"PNM", nullptr};
+        case RasterFileKind::Gif: return {"GIF", "BIGGIF", nullptr};
+        case RasterFileKind::WebP: return {"WEBP", nullptr};
+        case RasterFileKind::Jpeg2000: return {"JP2OpenJPEG", nullptr};
+        case RasterFileKind::Vrt: return {"VRT", nullptr};
+        case RasterFileKind::Selection: break;
+    }
+    return {nullptr};
+}
 
 enum class Layout { Grey, GreyAlpha, Rgb, Rgba };
 
@@ -130,6 +148,18 @@ CPLStringList SidecarsOf(const std::string& path, MessageSink* diagnostics) {
     return names;
 }
 
+// Whether GDAL's VRT reader would take the file: "<VRTDataset" in its first
+// 1024 bytes.
+bool LooksLikeVrt(const std::string& path) {
+    char head[1024];
+    std::size_t got = 0;
+    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+        got = std::fread(head, 1, sizeof head, file);
+        std::fclose(file);
+    }
+    return std::string_view(head, got).find("<VRTDataset") != std::string_view::npos;
+}
+
 // Refuses a VRT that reaches beyond its own folder: every source must be a
 // regular file in the VRT's folder (links resolved), of an image type this
 // program reads (or a VRT, checked in turn), and no band may be a raw band
@@ -144,8 +174,9 @@ void CheckVrtSources(const std::string& path, const std::string& name, int depth
     if (depth > 8) refuse(Message(MZ_TEXT("Message", "its VRT sources nest too deeply")));
     std::error_code ec;
     const fs::path folder = fs::canonical(fs::absolute(fs::path(path), ec).parent_path(), ec);
-    std::unique_ptr<CPLXMLNode, decltype(&CPLDestroyXMLNode)> root(CPLParseXMLString(text->c_str()),
-                                                                   &CPLDestroyXMLNode);
+    const std::size_t at = text->find("<VRTDataset");
+    std::unique_ptr<CPLXMLNode, decltype(&CPLDestroyXMLNode)> root(
+        CPLParseXMLString(text->c_str() + (at == std::string::npos ? 0 : at)), &CPLDestroyXMLNode);
     if (!root) return;  // GDAL reports what it cannot parse
     std::vector<const CPLXMLNode*> pending{root.get()};
     while (!pending.empty()) {
@@ -170,12 +201,27 @@ void CheckVrtSources(const std::string& path, const std::string& name, int depth
                                            "its VRT source %1 is not a file in the VRT's own folder; a VRT may "
                                            "read only files beside it"),
                                    Quoted(source)));
+                // GDAL opens a source with any of its readers, the VRT reader
+                // included wherever "<VRTDataset" is in the first bytes: such a
+                // source is checked as a VRT whatever its signature.
                 const RasterFileKind kind = RasterFileKindOf(real.string());
-                if (kind == RasterFileKind::Vrt)
+                if (kind == RasterFileKind::Vrt || LooksLikeVrt(real.string()))
                     CheckVrtSources(real.string(), name, depth + 1);
                 else if (kind == RasterFileKind::Selection)
                     refuse(Message(MZ_TEXT("Message", "its VRT source %1 is no image of a type this program reads"),
                                    Quoted(source)));
+                // Nor does GDAL get a sibling list for a source: what lies
+                // beside it by its name must be a regular file.
+                const std::string stem = Lowered(real.stem().string()) + ".";
+                std::error_code ec3;
+                for (fs::directory_iterator it(folder, ec3), end; !ec3 && it != end; it.increment(ec3)) {
+                    const std::string beside = it->path().filename().string();
+                    struct stat st {};
+                    if (Lowered(beside).rfind(stem, 0) == 0 && ::stat(it->path().c_str(), &st) == 0 &&
+                        !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+                        refuse(Message(MZ_TEXT("Message", "%1 beside its VRT source %2 is not a regular file"),
+                                       Quoted(it->path().string()), Quoted(source)));
+                }
             }
             if (n->psChild != nullptr) pending.push_back(n->psChild);
         }
@@ -388,10 +434,12 @@ GdalImage::GdalImage(const std::string& path, const std::string& name, MessageSi
     }
     if (!S_ISREG(st.st_mode))
         throw MezorinError(Message(MZ_TEXT("Message", "cannot open %1: it is not a regular file"), name));
-    if (RasterFileKindOf(path) == RasterFileKind::Vrt) CheckVrtSources(path, name);
+    const RasterFileKind kind = RasterFileKindOf(path);
+    if (kind == RasterFileKind::Vrt) CheckVrtSources(path, name);
+    const std::vector<const char*> drivers = DriversFor(kind);
     const CPLStringList siblings = SidecarsOf(path, diagnostics);
-    s.dataset = GDALOpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR, kDrivers, nullptr,
-                           siblings.List());
+    s.dataset = GDALOpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR, drivers.data(),
+                           nullptr, siblings.List());
     if (s.dataset == nullptr)
         throw MezorinError(
             Message(MZ_TEXT("Message", "cannot open %1: %2"), name,

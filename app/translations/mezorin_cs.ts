@@ -442,6 +442,14 @@
         <source>&apos;elevate&apos;: the height %1 + %2 x %3 of crossing %4 of the profile is beyond the range of numbers; no heights were given</source>
         <translation>&apos;elevate&apos;: výška %1 + %2 x %3 u %4. průsečíku profilu je mimo rozsah čísel; žádné výšky nebyly přiřazeny</translation>
     </message>
+    <message>
+        <source>the format %1 does not write this file under this name (it may want the name to end in its own extension)</source>
+        <translation>formát %1 tento soubor pod tímto jménem nezapíše (jméno možná musí končit jeho vlastní příponou)</translation>
+    </message>
+    <message>
+        <source>%1 beside its VRT source %2 is not a regular file</source>
+        <translation>%1 vedle jeho zdroje VRT %2 není obyčejný soubor</translation>
+    </message>
 </context>
 <context>
     <name>Mezorin</name>

@@ -442,6 +442,14 @@
         <source>&apos;elevate&apos;: the height %1 + %2 x %3 of crossing %4 of the profile is beyond the range of numbers; no heights were given</source>
         <translation>&apos;elevate&apos;: the height %1 + %2 x %3 of crossing %4 of the profile is beyond the range of numbers; no heights were given</translation>
     </message>
+    <message>
+        <source>the format %1 does not write this file under this name (it may want the name to end in its own extension)</source>
+        <translation>the format %1 does not write this file under this name (it may want the name to end in its own extension)</translation>
+    </message>
+    <message>
+        <source>%1 beside its VRT source %2 is not a regular file</source>
+        <translation>%1 beside its VRT source %2 is not a regular file</translation>
+    </message>
 </context>
 <context>
     <name>Mezorin</name>

@@ -627,7 +627,7 @@ TEST(Georeference, UnusableTransformsAreDroppedAtOpenAndRefusedFromTheUser) {
     const Case cases[] = {
         {"nan\n0\n0\n-1\n10\n20\n", "not a finite number"},
         {"1\n0\n0\n-1\ninf\n20\n", "not a finite number"},
-        {"0\n0\n0\n0\n10\n20\n", "pixels of no area"},
+        {"1\n1\n0\n0\n10\n20\n", "pixels of no area"},  // rows of no height (GDAL refuses all zeros itself)
         {"1\n2\n2\n4\n10\n20\n", "pixels of no area"},
         {"1e-200\n0\n0\n1e-200\n10\n20\n", "pixels of no area"},
         {"1e308\n0\n0\n-1e308\n0\n0\n", "beyond the range of numbers"},
@@ -761,13 +761,12 @@ TEST(GdalOpen, VrtSourcesAreImagesInTheVrtsOwnFolderOnly) {
     ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
     const std::string url = "/vsicurl/http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/a.tif";
 
-    auto vrt = [](const std::string& source, bool relative, const char* band = "VRTRasterBand") {
+    auto vrt = [](const std::string& source, bool relative, const char* band = "") {
         const std::string kind = std::string(band) == "VRTRawRasterBand" ? "" : "<SimpleSource>";
         const std::string end = kind.empty() ? "" : "</SimpleSource>";
-        return "<VRTDataset rasterXSize=\"37\" rasterYSize=\"23\"><VRTRasterBand dataType=\"Byte\" band=\"1\" "
-               "subClass=\"" +
-               std::string(band) + "\">" + kind + "<SourceFilename relativeToVRT=\"" + (relative ? "1" : "0") + "\">" +
-               source + "</SourceFilename>" +
+        return "<VRTDataset rasterXSize=\"37\" rasterYSize=\"23\"><VRTRasterBand dataType=\"Byte\" band=\"1\"" +
+               (kind.empty() ? std::string(" subClass=\"") + band + "\">" : std::string(">")) + kind +
+               "<SourceFilename relativeToVRT=\"" + (relative ? "1" : "0") + "\">" + source + "</SourceFilename>" +
                (kind.empty() ? "<ImageOffset>0</ImageOffset><PixelOffset>1</PixelOffset><LineOffset>37</LineOffset>"
                              : "<SourceBand>1</SourceBand>") +
                end + "</VRTRasterBand></VRTDataset>";
@@ -785,7 +784,17 @@ TEST(GdalOpen, VrtSourcesAreImagesInTheVrtsOwnFolderOnly) {
         {vrt("link.tif", true), "is not a file in the VRT's own folder"},
         {vrt("fifo.tif", true), "is not a file in the VRT's own folder"},
         {vrt("notes.txt", true), "is no image of a type this program reads"},
+        // A VRT behind another type's signature goes to that type's reader only.
+        {"\x89PNG\r\n\x1a\n" + vrt(url, false), ""},
+        {"\x89PNG\r\n\x1a\n" + vrt(elsewhere.path("secret.txt"), false, "VRTRawRasterBand"), ""},
+        // A source that GDAL's VRT reader would take is checked as a VRT.
+        {vrt("inner.png", true), "is not a file in the VRT's own folder"},
+        // What GDAL would open beside a source must be a regular file.
+        {vrt("fed.tif", true), "beside its VRT source 'fed.tif' is not a regular file"},
     };
+    test::WriteAll(dir.path("inner.png"), "\x89PNG\r\n\x1a\n" + vrt(url, false));
+    ASSERT_TRUE(test::WriteImage(dir.path("fed.tif"), spec));
+    ::mkfifo(dir.path("fed.tif.aux.xml").c_str(), 0600);
     GdalImageSupport images(nullptr, GdalImageSupport::FixedChoice(std::nullopt, false), nullptr);
     Progress progress;
     for (const Case& c : cases) {

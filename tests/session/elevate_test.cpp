@@ -166,7 +166,7 @@ TEST(Elevate, FarPointsAndHeightsBeyondTheRangeOfNumbersAreRefused) {
     for (const Case& c : cases) {
         Contours contours;
         contours.runner.elevate({2, 52, 50, 52, 7, 1});  // lines 0 and 1 have heights
-        const LineHeights before = contours.session.heights;
+        const auto before = contours.session.heights;
         try {
             contours.runner.elevate(c.profile);
             ADD_FAILURE() << c.mentions;
