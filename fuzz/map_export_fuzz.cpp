@@ -1,7 +1,7 @@
 // Fuzz target for the options of the map exports: the format (a name from the
 // formats users give, or one OGR does not know), --simplify and --min-length
 // (finite and not negative, as the command line admits them, up to 1e300),
-// heights up to 1e308, and a georeference as an open leaves it, for a few
+// heights up to 1e300, and a georeference as an open leaves it, for a few
 // lines from the bytes. An export either fails with MezorinError, or writes
 // every file it lists, each of which OGR opens again with its layers.
 #include <cpl_error.h>
@@ -67,8 +67,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     Georeference georef;
     if (in.bit()) {
+        // Coefficients up to 1e12: GEOS's simplification loops without end
+        // on coordinates near 1e284 (its quadtree keys), which only a
+        // transform far beyond any map's gives.
         std::array<double, 6> t{};
-        for (double& c : t) c = Number(in, false);
+        for (double& c : t) c = std::fmod(Number(in, false), 1e12);
         if (!WhyUnusableTransform(t, 256, 256)) georef.geoTransform = t;
         if (in.bit())
             georef.srsWkt =
