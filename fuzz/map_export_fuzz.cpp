@@ -56,6 +56,14 @@ const std::string& Folder() {
 
 }  // namespace
 
+// GDAL 3.6's GeoJSON writer leaks a line whose reprojection to WGS 84 fails
+// (coordinates that are no longitude and latitude), and its stacks are too
+// short for a suppression to tell that leak apart: the fuzzer looks for no
+// leaks here. The replay of the stored corpus in the tests still does.
+#ifdef MEZORIN_LIBFUZZER
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+#endif
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::Bytes in(data, size);
     const std::string format = kFormats[in.byte() % std::size(kFormats)];
