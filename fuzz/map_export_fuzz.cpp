@@ -112,7 +112,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (written)
         for (const std::string& file : files) {
             CPLErrorHandlerPusher quiet(CPLQuietErrorHandler);
-            GDALDatasetH ds = GDALOpenEx(file.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
+            // Through the format's own reader: another one may claim the
+            // name's extension (a GeoPackage named .kml) and fail.
+            const std::string driver = format.empty() ? OgrDriverForName(path) : format;
+            const char* const drivers[] = {driver.c_str(), nullptr};
+            GDALDatasetH ds = GDALOpenEx(file.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, drivers, nullptr, nullptr);
             if (ds == nullptr || GDALDatasetGetLayerCount(ds) < 1) std::abort();
             GDALClose(ds);
         }
