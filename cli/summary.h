@@ -1,6 +1,7 @@
 // What --json prints: one object per file, on one line of its own.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,9 @@ struct FileSummary {
     double seconds = 0.0;              // of the commands that ran
     std::vector<std::string> written;  // the files the commands wrote, in order
     std::optional<std::string> error;  // "COMMAND: what went wrong"
+    // After heights or elevate: merged lines by where their height came from
+    // (none, known, derived, profile).
+    std::optional<std::array<int, 4>> heights;
 
     // Takes in a command that ran with `options`, leaving `session` as given,
     // in `seconds`.
@@ -25,7 +29,9 @@ struct FileSummary {
 
     // {"file": ..., "ok": ..., "lines": ..., "connections": ...,
     //  "unjoined_ends": ..., "seconds": ..., "written": [...], "error": ...}
-    // on one line; a count is null when its command did not run.
+    // on one line; a count is null when its command did not run. After
+    // heights or elevate also "heights": {"known", "derived", "profile",
+    // "none"}, merged lines counted by where their height came from.
     std::string json() const;
 };
 

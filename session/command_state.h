@@ -11,7 +11,23 @@ namespace mz {
 // Export (SVG, DXF, GeoJSON, map formats) is enabled exactly when Save is;
 // Render (the view as an image) and SaveRaster whenever a raster is open;
 // Elevate (contour heights) after a join, until the next open or vectorize.
-enum class Command { Open, Save, Repair, ThinAuto, Thin, Vectorize, Join, SaveRaster, Export, Render, Elevate };
+// Heights (contour heights from known ones) and Dem (the terrain model) as
+// Elevate.
+enum class Command {
+    Open,
+    Save,
+    Repair,
+    ThinAuto,
+    Thin,
+    Vectorize,
+    Join,
+    SaveRaster,
+    Export,
+    Render,
+    Elevate,
+    Heights,
+    Dem
+};
 
 // Which commands are enabled. Only Open, Vectorize and Join change it.
 struct CommandState {

@@ -11,6 +11,10 @@
         <source>Interval:</source>
         <translation>Interval:</translation>
     </message>
+    <message>
+        <source>Výška vrstevnice:</source>
+        <translation>Výška vrstevnice:</translation>
+    </message>
 </context>
 <context>
     <name>Message</name>
@@ -449,6 +453,84 @@
     <message>
         <source>%1 beside its VRT source %2 is not a regular file</source>
         <translation>%1 vedle jeho zdroje VRT %2 není obyčejný soubor</translation>
+        <source>cannot write the terrain model %1: %2</source>
+        <translation>model terénu %1 nelze zapsat: %2</translation>
+    </message>
+    <message>
+        <source>the model has no cells</source>
+        <translation>model nemá žádné buňky</translation>
+    </message>
+    <message>
+        <source>merged line %1</source>
+        <translation>spojená čára %1</translation>
+    </message>
+    <message>
+        <source>merged lines %1 and %2 more</source>
+        <translation>spojené čáry %1 a %2 dalších</translation>
+    </message>
+    <message>
+        <source>merged lines %1 and %2</source>
+        <translation>spojené čáry %1 a %2</translation>
+    </message>
+    <message>
+        <source>%1 and %2</source>
+        <translation>%1 a %2</translation>
+    </message>
+    <message>
+        <source>the profile meets %1 one after the other, but the contours around them put them at one level (one contour on both sides of a ridge or valley, or two pieces of one contour)</source>
+        <translation>profil protíná %1 za sebou, ale okolní vrstevnice je kladou do jedné výšky (jedna vrstevnice po obou stranách hřbetu nebo údolí, nebo dva kusy jedné vrstevnice)</translation>
+    </message>
+    <message>
+        <source>the profile meets %1 one after the other, but the contours around them put %2 intervals between them (the profile passes a gap of a contour between them, or one was not traced)</source>
+        <translation>profil protíná %1 za sebou, ale okolní vrstevnice mezi ně kladou %2 intervaly (profil prochází mezerou ve vrstevnici mezi nimi, nebo jedna nebyla vektorizována)</translation>
+    </message>
+    <message>
+        <source>the profile meets %1 one after the other, but the ground turns there (a hilltop or a hollow): a profile counts one way only</source>
+        <translation>profil protíná %1 za sebou, ale terén se tam obrací (vrchol nebo prohlubeň): profil počítá jen jedním směrem</translation>
+    </message>
+    <message>
+        <source>elevate: %1; the lines after them got no height from this profile</source>
+        <translation>výšky: %1; čáry za nimi nedostaly z tohoto profilu výšku</translation>
+    </message>
+    <message>
+        <source>&apos;heights&apos;: the known point %1 lies on no contour (the nearest merged line is %2 pixels away, more than %3)</source>
+        <translation>&apos;heights&apos;: známý bod %1 neleží na žádné vrstevnici (nejbližší spojená čára je %2 pixelů daleko, víc než %3)</translation>
+    </message>
+    <message>
+        <source>heights: the join of lines %1 and %2 mixed two contours; the lines are no longer joined there</source>
+        <translation>výšky vrstevnic: spojení čar %1 a %2 míchalo dvě vrstevnice; čáry tam už spojené nejsou</translation>
+    </message>
+    <message>
+        <source>heights: %1 merged lines: %2 known, %3 derived, %4 from profiles, %5 without a height</source>
+        <translation>výšky vrstevnic: spojených čar %1: známé %2, odvozené %3, z profilů %4, bez výšky %5</translation>
+    </message>
+    <message>
+        <source>heights: the known heights of %1 and %2 are %3 intervals apart, but the contours between them count %4 (a contour missing, or mixed with another, between them)</source>
+        <translation>výšky vrstevnic: známé výšky %1 a %2 jsou od sebe %3 intervalů, ale vrstevnice mezi nimi jich počítají %4 (mezi nimi chybí vrstevnice, nebo je smíchaná s jinou)</translation>
+    </message>
+    <message>
+        <source>heights: %1 would need two heights: it mixes two contours (a join to the wrong line); left without a height</source>
+        <translation>výšky vrstevnic: %1 by potřebovaly dvě výšky: míchají dvě vrstevnice (spojení se špatnou čárou); zůstávají bez výšky</translation>
+    </message>
+    <message>
+        <source>heights: no height for %1 (no known height reaches them through the neighbouring contours, or not which way the ground rises)</source>
+        <translation>výšky vrstevnic: bez výšky zůstávají %1 (přes sousední vrstevnice k nim nedosáhne žádná známá výška, nebo není známo, kudy terén stoupá)</translation>
+    </message>
+    <message>
+        <source>heights: %1 had other heights from a profile</source>
+        <translation>výšky vrstevnic: %1 měly z profilu jiné výšky</translation>
+    </message>
+    <message>
+        <source>cannot write %1: terrain models need GDAL, and this program was built without it</source>
+        <translation>%1 nelze zapsat: model terénu potřebuje GDAL a tento program je sestaven bez něj</translation>
+    </message>
+    <message>
+        <source>cannot write %1: no contour has a height (give them heights with &apos;heights&apos; or &apos;elevate&apos; first)</source>
+        <translation>%1 nelze zapsat: žádná vrstevnice nemá výšku (nejprve jim dejte výšky příkazem &apos;heights&apos; nebo &apos;elevate&apos;)</translation>
+    </message>
+    <message>
+        <source>the profile meets %1 a second time before %2 (the ground goes down again, or the line mixes two contours)</source>
+        <translation>profil protíná %1 podruhé před %2 (terén zase klesá, nebo čára míchá dvě vrstevnice)</translation>
     </message>
 </context>
 <context>
@@ -592,6 +674,10 @@
     <message>
         <source>Klikněte na konec profilu</source>
         <translation>Klikněte na konec profilu</translation>
+    </message>
+    <message>
+        <source>Výšky vrstevnic</source>
+        <translation>Výšky vrstevnic</translation>
     </message>
 </context>
 </TS>

@@ -106,15 +106,27 @@ struct Contours {
 
 TEST(Elevate, GivesTheMergedLinesHeightsInTheOrderTheProfileMeetsThem) {
     Contours c;
+    c.runner.elevate({2, 52, 90, 52, 100, 10});
+    EXPECT_EQ(c.session.heights, (std::vector<std::optional<double>>{100, 110, 120, {}, {}, {}}));
+    EXPECT_THAT(c.host.messages, testing::ElementsAre("elevate: 3 merged lines given heights 100 to 120"));
+    EXPECT_EQ(c.session.heightSources[0], HeightSource::Profile);
+}
+
+TEST(Elevate, StopsWhereTheProfileContradictsTheContours) {
+    // The U holds a valley (or a ridge): the profile meets it twice, and the
+    // lines on both sides of it are at one level, so a profile counting on
+    // past it would shift every height.
+    Contours c;
     c.runner.elevate(c.across(100, 10));
-    const std::vector<std::optional<double>> expected{100, 110, 120, 130, 140, 140};
+    const std::vector<std::optional<double>> expected{100, 110, 120, 130, {}, {}};
     EXPECT_EQ(c.session.heights, expected);
-    ASSERT_FALSE(c.host.messages.empty());
-    EXPECT_EQ(c.host.messages[0], "elevate: 5 merged lines given heights 100 to 140");
+    ASSERT_EQ(c.host.messages.size(), 3u);
+    EXPECT_EQ(c.host.messages[0], "elevate: 4 merged lines given heights 100 to 130");
     // The U is crossed twice and keeps its first height.
-    ASSERT_EQ(c.host.messages.size(), 2u);
     EXPECT_THAT(c.host.messages[1], HasSubstr("line 3 more than once"));
     EXPECT_THAT(c.host.messages[1], HasSubstr("130"));
+    EXPECT_THAT(c.host.messages[2], HasSubstr("meets line 3 a second time before lines 4 and 5"));
+    EXPECT_THAT(c.host.messages[2], HasSubstr("got no height from this profile"));
 }
 
 TEST(Elevate, ALaterProfileReplacesHeightsAndSaysWhich) {
