@@ -191,7 +191,7 @@ TEST(Elevate, FarPointsAndHeightsBeyondTheRangeOfNumbersAreRefused) {
     // At the limits that can be represented all is well.
     Contours c;
     c.runner.elevate({-4294967296.0, 52, 4294967296.0, 52, 1e308, -1e307});
-    EXPECT_EQ(c.session.heights[4], 1e308 - 4 * 1e307);
+    EXPECT_EQ(c.session.heights[3], 1e308 + 3 * -1e307);
 }
 
 TEST(Elevate, AProfileThatMeetsNothingSaysSo) {
