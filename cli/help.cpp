@@ -12,8 +12,8 @@ namespace mz::cli {
 namespace {
 
 constexpr char kWholeJob[] = R"(The whole job: mezorin-cli IN [OUT] (IN is an existing file, or "-" for
-standard input, and no command words follow) runs open IN, vectorize, join
-(with --contour-interval STEP --known X,Y=H...: heights, and with --dem
+standard input, and no command words follow) runs open IN, vectorize,
+complete, join (with --contour-interval STEP --known X,Y=H...: heights, and with --dem
 OUT.tif: dem) and then save OUT when OUT ends in .car, export OUT otherwise.
 Without OUT it writes IN's name with @EXT@ in the current folder (as the
 desktop program without a display writes NAME.car), and says "wrote OUT" when
@@ -121,7 +121,9 @@ adds the image library's warnings and, after each command, its time
 only; the line of each FILE has its time). --json prints instead one JSON object
 per file on standard output, one a line (JSON Lines): "file", "ok", "lines",
 "connections", "unjoined_ends" (the N of "Počet chyb N"; null for a command that
-did not run), "seconds", "written" (the files written) and, for a file that
+did not run), "ink_covered" and "traced_covered" (after complete: the share of
+the ink's length, 0 to 1, that all lines and the traced lines alone cover),
+"seconds", "written" (the files written) and, for a file that
 failed, "error"; in a single run a file is each open with the commands after
 it, in a batch each FILE.
 

@@ -114,7 +114,7 @@ std::vector<std::string> WholeJobWords(const std::vector<std::string>& words, co
         output = std::filesystem::path(input).filename().replace_extension(DefaultOutputExtension()).string();
     }
     if (output.empty()) throw UsageError{"OUT is empty"};
-    std::vector<std::string> result = {"open", input, "vectorize", "join"};
+    std::vector<std::string> result = {"open", input, "vectorize", "complete", "join"};
     if (!request.contourInterval.empty()) {
         result.insert(result.end(), {"heights", request.contourInterval});
         result.insert(result.end(), request.knownPoints.begin(), request.knownPoints.end());

@@ -14,6 +14,14 @@ void FileSummary::ran(const CommandStep& step, const Session& session, double st
         lines = session.theMap.lineCount;
         connections.reset();
         unjoinedEnds.reset();
+        inkCovered.reset();
+        tracedCovered.reset();
+    } else if (step.command == Command::Complete) {
+        lines = session.theMap.lineCount;
+        connections.reset();
+        unjoinedEnds.reset();
+        inkCovered = session.coveredShare;
+        tracedCovered = session.tracedShare;
     } else if (step.command == Command::Join) {
         connections = static_cast<int>(ExportedLinks(session.connections).size());
         unjoinedEnds = CountFreeEnds(session.connections);
@@ -36,14 +44,14 @@ void FileSummary::ran(const CommandStep& step, const Session& session, double st
 }
 
 std::string FileSummary::json() const {
-    auto count = [](const std::optional<int>& n) {
-        return n ? nlohmann::ordered_json(*n) : nlohmann::ordered_json(nullptr);
-    };
+    auto count = [](const auto& n) { return n ? nlohmann::ordered_json(*n) : nlohmann::ordered_json(nullptr); };
     nlohmann::ordered_json object = {{"file", file},
                                      {"ok", !error.has_value()},
                                      {"lines", count(lines)},
                                      {"connections", count(connections)},
                                      {"unjoined_ends", count(unjoinedEnds)},
+                                     {"ink_covered", count(inkCovered)},
+                                     {"traced_covered", count(tracedCovered)},
                                      {"seconds", seconds},
                                      {"written", written}};
     if (heights)

@@ -13,6 +13,8 @@ void InstallRaster(PixelGrid grid, Session& session) noexcept {
     session.connections.connectionCount = 0;
     session.georef = {};
     session.heights.clear();
+    session.tracedShare.reset();
+    session.coveredShare.reset();
     session.heightSources.clear();
     session.tracedPixels = PixelGrid();
 }

@@ -33,6 +33,10 @@ struct Session {
     // The raster as vectorize found it, before tracing erased it (the
     // contours' stroke widths are measured on it); emptied by open.
     PixelGrid tracedPixels;
+    // Share of the ink's length the lines cover (0 .. 1), as the last complete
+    // measured it before and after its lines; emptied by open and vectorize.
+    std::optional<double> tracedShare;
+    std::optional<double> coveredShare;
 };
 
 // The end of every open, whatever the file type: a new empty document of the

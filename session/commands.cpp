@@ -94,6 +94,19 @@ constexpr CommandInfo kCommands[] = {
      .caption = "Vektorizace",
      .button = "Button10",
      .run = [](CommandRunner& r, const CommandStep&) { r.vectorize(); }},
+    {.command = Command::Complete,
+     .word = "complete",
+     .help = "trace the ink vectorize's lines left (strokes too short or thin for the tracer, stretches it "
+             "skipped) and hook the new lines onto the traced ends they continue, so that the ends join leaves "
+             "unpaired are real gaps; prints the share of the ink's length the lines cover, and why when it is "
+             "below 90 %; once after each vectorize",
+     .needs = Needs::Complete,
+     .whyNoRaster = kNoRaster,
+     .whyDisabled = "'complete' needs a 'vectorize' that has not been completed yet",
+     .caption = MZ_TEXT("Mezorin", "Doplnit chybějící čáry"),
+     .menu = MenuGroup::Edit,
+     .item = "Doplnit1",
+     .run = [](CommandRunner& r, const CommandStep&) { r.complete(); }},
     {.command = Command::Join,
      .word = "join",
      .help = "pair line ends; prints \"Počet chyb N\", N being the number of ends left without a partner",
@@ -497,6 +510,8 @@ void CommandRunner::vectorize() {
     session_.heights.clear();
     session_.heightSources.clear();
     session_.tracedPixels = session_.pixels.clone();
+    session_.tracedShare.reset();
+    session_.coveredShare.reset();
     VectorizeRaster(session_.theMap, session_.pixels, host_.progress());
     host_.showMessage("Hotovo");
     host_.viewChanged(Command::Vectorize);

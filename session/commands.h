@@ -68,15 +68,16 @@ public:
 };
 
 // The flag of CommandState a command needs.
-enum class Needs { Nothing, Raster, Filters, Vectorize, Save, Join, Elevate };
+enum class Needs { Nothing, Raster, Filters, Vectorize, Save, Join, Elevate, Complete };
 
 // What follows a command's word: nothing, a file name, a profile
 // (X0,Y0 X1,Y1 START STEP), or an interval and known heights (STEP X,Y=H ...,
 // as many X,Y=H as given).
 enum class Arguments { None, Path, Profile, Heights };
 
-// The window's menu a command's item stands in: "Soubor", "Filtr", or none.
-enum class MenuGroup { None, File, Filter };
+// The window's menus of commands: "Soubor", "Filtr", and "Úpravy" (the
+// review's menu, whose command items follow its own).
+enum class MenuGroup { None, File, Filter, Edit };
 
 class CommandRunner;
 struct CommandStep;
@@ -255,6 +256,8 @@ public:
     void thin();
     void vectorize();
     void join();
+    // Traces the ink the lines of vectorize left (session/complete.cpp).
+    void complete();
     void save(const std::string& path);
     void exportTo(const std::string& path);
     void saveRaster(const std::string& path);

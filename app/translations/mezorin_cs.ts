@@ -453,6 +453,28 @@
     <message>
         <source>%1 beside its VRT source %2 is not a regular file</source>
         <translation>%1 vedle jeho zdroje VRT %2 není obyčejný soubor</translation>
+        <source>%1 % of the ink is specks rather than strokes, which points to the threshold: try another threshold or stroke colour</source>
+        <translation>%1 % inkoustu tvoří tečky, ne tahy, což ukazuje na práh: zkuste jiný práh nebo barvu tahů</translation>
+    </message>
+    <message>
+        <source>the strokes are about %1 px wide, thinner than the tracer follows (4 to 6 px): try a larger working scale</source>
+        <translation>tahy jsou široké asi %1 px, tenčí, než jaké vektorizace sleduje (4 až 6 px): zkuste větší pracovní měřítko</translation>
+    </message>
+    <message>
+        <source>the ink lies in patches about %1 px wide rather than in strokes: try another threshold or stroke colour, or thin the strokes before vectorize</source>
+        <translation>inkoust tvoří skvrny široké asi %1 px, ne tahy: zkuste jiný práh nebo barvu tahů, nebo tahy před vektorizací ztenčete</translation>
+    </message>
+    <message>
+        <source>try another threshold or stroke colour</source>
+        <translation>zkuste jiný práh nebo barvu tahů</translation>
+    </message>
+    <message>
+        <source>complete: %1 lines added; the lines cover %2 % of the ink&apos;s length (the traced lines %3 %)</source>
+        <translation>doplnění: přidáno čar: %1; čáry pokrývají %2 % délky tahů (vektorizované čáry %3 %)</translation>
+    </message>
+    <message>
+        <source>warning: only %1 % of the ink&apos;s length is covered by lines: %2</source>
+        <translation>upozornění: čáry pokrývají jen %1 % délky tahů: %2</translation>
         <source>cannot write the terrain model %1: %2</source>
         <translation>model terénu %1 nelze zapsat: %2</translation>
     </message>
@@ -583,6 +605,10 @@
     <message>
         <source>Všechny soubory</source>
         <translation>Všechny soubory</translation>
+    </message>
+    <message>
+        <source>Doplnit chybějící čáry</source>
+        <translation>Doplnit chybějící čáry</translation>
     </message>
 </context>
 <context>

@@ -461,6 +461,28 @@
     <message>
         <source>%1 beside its VRT source %2 is not a regular file</source>
         <translation>%1 beside its VRT source %2 is not a regular file</translation>
+        <source>%1 % of the ink is specks rather than strokes, which points to the threshold: try another threshold or stroke colour</source>
+        <translation>%1 % of the ink is specks rather than strokes, which points to the threshold: try another threshold or stroke colour</translation>
+    </message>
+    <message>
+        <source>the strokes are about %1 px wide, thinner than the tracer follows (4 to 6 px): try a larger working scale</source>
+        <translation>the strokes are about %1 px wide, thinner than the tracer follows (4 to 6 px): try a larger working scale</translation>
+    </message>
+    <message>
+        <source>the ink lies in patches about %1 px wide rather than in strokes: try another threshold or stroke colour, or thin the strokes before vectorize</source>
+        <translation>the ink lies in patches about %1 px wide rather than in strokes: try another threshold or stroke colour, or thin the strokes before vectorize</translation>
+    </message>
+    <message>
+        <source>try another threshold or stroke colour</source>
+        <translation>try another threshold or stroke colour</translation>
+    </message>
+    <message>
+        <source>complete: %1 lines added; the lines cover %2 % of the ink&apos;s length (the traced lines %3 %)</source>
+        <translation>complete: %1 lines added; the lines cover %2 % of the ink&apos;s length (the traced lines %3 %)</translation>
+    </message>
+    <message>
+        <source>warning: only %1 % of the ink&apos;s length is covered by lines: %2</source>
+        <translation>warning: only %1 % of the ink&apos;s length is covered by lines: %2</translation>
         <source>cannot write the terrain model %1: %2</source>
         <translation>cannot open %1: the image is %2 x %3 pixels, beyond the limit of 2147483647 pixels&lt;/source&gt;
         &lt;translation&gt;cannot open %1: the image is %2 x %3 pixels, beyond the limit of 2147483647 pixels&lt;/translation&gt;
@@ -947,6 +969,10 @@
     <message>
         <source>Všechny soubory</source>
         <translation>All files</translation>
+    </message>
+    <message>
+        <source>Doplnit chybějící čáry</source>
+        <translation>Complete the missing lines</translation>
     </message>
 </context>
 <context>
