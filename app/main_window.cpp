@@ -249,6 +249,15 @@ TForm1::TForm1(UserInterface& ui, QWidget* parent)
         new Review(*this, runner_, ui_, [this](const std::function<void()>& operation) { RunCommand(operation); });
     MainMenu1->addMenu(review_->viewMenu());
     MainMenu1->addMenu(review_->editMenu());
+    // The commands of the table's group Edit close the review's "Úpravy".
+    review_->editMenu()->addSeparator();
+    for (const CommandInfo& info : AllCommands()) {
+        if (info.menu != MenuGroup::Edit) continue;
+        QAction* item = MakeItem(review_->editMenu(), info.item, Caption(info.menuCaption()));
+        const Command command = info.command;
+        connect(item, &QAction::triggered, this, [this, command] { CommandClick(command); });
+        items_.emplace_back(command, item);
+    }
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
     statusBar()->setSizeGripEnabled(false);
     statusBar()->setFixedHeight(kStatusBarHeight);
@@ -383,6 +392,8 @@ void TForm1::ApplyEnabling() {
         }
         if (group.enabledAsAWhole) menu->menuAction()->setEnabled(any);
     }
+    for (const auto& [command, item] : items_)
+        if (InfoOf(command).menu == MenuGroup::Edit) item->setEnabled(commands.enabled(command));
 }
 
 QSize TForm1::Chrome() const { return frameGeometry().size() - size() - QSize(0, kStatusBarHeight); }

@@ -77,10 +77,17 @@ Review::Review(TForm1& form, CommandRunner& runner, UserInterface& ui,
     editMenu_->addSeparator();
     profile = item(editMenu_, "VyskovyProfil1", tr("Výškový profil"), {QKeySequence(Qt::Key_P)});
     profile->setCheckable(true);
-    connect(profile, &QAction::toggled, this, [this](bool) {
+    contourHeights = item(editMenu_, "VyskyVrstevnic1", tr("Výšky vrstevnic"), {QKeySequence(Qt::Key_V)});
+    contourHeights->setCheckable(true);
+    connect(profile, &QAction::toggled, this, [this](bool on) {
+        if (on) contourHeights->setChecked(false);
         profileStart_.reset();
         refresh();
         form_.Image1->update();
+    });
+    connect(contourHeights, &QAction::toggled, this, [this](bool on) {
+        if (on) profile->setChecked(false);
+        refresh();
     });
 
     auto centre = [this] { return QPoint(form_.Image1->width() / 2, form_.Image1->height() / 2); };
@@ -238,6 +245,27 @@ void Review::profileClick(QPoint at) {
     form_.Image1->update();
 }
 
+void Review::contourHeightClick(QPoint at) {
+    const QPointF p = ToRaster(window(), at.x(), at.y());
+    const std::int32_t line = lineNear(p, kPickRadius / std::max(window().zoom, 1e-9));
+    if (line < 0) return;
+    const auto& heights = form_.session.heights;
+    if (std::none_of(heights.begin(), heights.end(), [](const auto& h) { return h.has_value(); })) known_.clear();
+    const std::size_t n = static_cast<std::size_t>(line);
+    const double offered = n < heights.size() && heights[n] ? *heights[n] : lastStart_;
+    const std::optional<std::pair<double, double>> answer = ui_.askContourHeight(offered, lastStep_);
+    if (!answer) return;
+    std::tie(lastStart_, lastStep_) = *answer;
+    // The view draws the traced vertices where the image's pixels lie kExportShift on.
+    known_.push_back({p.x() + kExportShift, p.y() + kExportShift, lastStart_, false});
+    HeightsRequest request;
+    request.step = lastStep_;
+    request.known = known_;
+    run_([&] { runner_.heights(request); });
+    refresh();
+    form_.Image1->update();
+}
+
 // A profile is drawn either with two clicks or by dragging from its start to
 // its end: a button let go away from where it went down ends it there.
 void Review::profileRelease(QPoint at) {
@@ -249,6 +277,10 @@ void Review::profileRelease(QPoint at) {
 void Review::clickAt(QPoint at) {
     if (profile->isChecked() && profile->isEnabled()) {
         profileClick(at);
+        return;
+    }
+    if (contourHeights->isChecked() && contourHeights->isEnabled()) {
+        contourHeightClick(at);
         return;
     }
     if (form_.session.connections.connectionCount == 0) return;
@@ -379,6 +411,7 @@ void Review::refresh() {
     redo->setEnabled(runner_.history.canRedo());
     disconnect->setEnabled(selected_ >= 0);
     profile->setEnabled(form_.commands.enabled(Command::Elevate));
+    contourHeights->setEnabled(form_.commands.enabled(Command::Heights));
     if (!profile->isEnabled()) profileStart_.reset();
     if (loaded)
         countLabel->setText(table.connectionCount > 0

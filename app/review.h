@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "imageio/zoomed_view.h"
+#include "session/commands.h"
 
 class QAction;
 class QLabel;
@@ -55,6 +56,10 @@ public:
     // across contours, the first height and the interval are asked, and the
     // heights (the command layer's elevate) show beside the lines.
     QAction* profile = nullptr;
+    // "Výšky vrstevnic" (V, checkable, after a join): a click on a contour asks
+    // its height and the interval; every contour the known heights reach
+    // through its neighbours gets its height (the command layer's heights).
+    QAction* contourHeights = nullptr;
 
     // What the view shows now.
     ViewWindow window() const;
@@ -98,6 +103,7 @@ private:
     void showCurrentError();
     void profileClick(QPoint at);
     void profileRelease(QPoint at);
+    void contourHeightClick(QPoint at);
 
     TForm1& form_;
     CommandRunner& runner_;
@@ -112,6 +118,7 @@ private:
     QPoint profilePressedAt_;              // where on the view that click was
     double lastStart_ = 0.0;
     double lastStep_ = 10.0;
+    std::vector<KnownPoint> known_;  // the heights given by clicks since the last join
     UserInterface& ui_;
     QPointF scrollRest_;  // parts of a raster pixel not yet scrolled
     QPoint mouse_;

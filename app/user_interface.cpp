@@ -76,7 +76,15 @@ std::optional<std::pair<double, double>> UserInterface::askHeights(double start,
     return std::pair{start, step};
 }
 
-std::optional<std::pair<double, double>> DesktopUserInterface::askHeights(double start, double step) {
+std::optional<std::pair<double, double>> UserInterface::askContourHeight(double height, double step) {
+    return std::pair{height, step};
+}
+
+namespace {
+
+// The heights dialog: two numbers under their labels, OK and Cancel.
+std::optional<std::pair<double, double>> AskTwoNumbers(const QString& firstLabel, double firstValue,
+                                                       double secondValue) {
     QDialog dialog;
     dialog.setObjectName(QStringLiteral("HeightsDialog"));
     dialog.setWindowTitle(kTitle);
@@ -88,9 +96,9 @@ std::optional<std::pair<double, double>> DesktopUserInterface::askHeights(double
         box->setValue(value);
         return box;
     };
-    QDoubleSpinBox* first = number(start);
-    QDoubleSpinBox* interval = number(step);
-    form->addRow(QCoreApplication::translate("HeightsDialog", "Výška první vrstevnice:"), first);
+    QDoubleSpinBox* first = number(firstValue);
+    QDoubleSpinBox* interval = number(secondValue);
+    form->addRow(firstLabel, first);
     form->addRow(QCoreApplication::translate("HeightsDialog", "Interval:"), interval);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
@@ -98,6 +106,16 @@ std::optional<std::pair<double, double>> DesktopUserInterface::askHeights(double
     form->addRow(buttons);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return std::pair{first->value(), interval->value()};
+}
+
+}  // namespace
+
+std::optional<std::pair<double, double>> DesktopUserInterface::askHeights(double start, double step) {
+    return AskTwoNumbers(QCoreApplication::translate("HeightsDialog", "Výška první vrstevnice:"), start, step);
+}
+
+std::optional<std::pair<double, double>> DesktopUserInterface::askContourHeight(double height, double step) {
+    return AskTwoNumbers(QCoreApplication::translate("HeightsDialog", "Výška vrstevnice:"), height, step);
 }
 
 void DesktopUserInterface::showError(const QString& text) { ShowBox(QMessageBox::Critical, text); }

@@ -33,6 +33,10 @@ public:
     // the next, offered as `start` and `step`; nothing when the user cancels.
     // Without a dialog: the values offered.
     virtual std::optional<std::pair<double, double>> askHeights(double start, double step);
+    // The height of the contour the user clicked and the contour interval,
+    // offered as `height` and `step`; nothing when the user cancels. Without
+    // a dialog: the values offered.
+    virtual std::optional<std::pair<double, double>> askContourHeight(double height, double step);
 };
 
 // Room a window manager takes beside a title for its buttons and icon.
@@ -54,6 +58,7 @@ public:
                                                 const QImage& previewLuminance) override;
     // A small dialog with the two numbers.
     std::optional<std::pair<double, double>> askHeights(double start, double step) override;
+    std::optional<std::pair<double, double>> askContourHeight(double height, double step) override;
 };
 
 }  // namespace mz

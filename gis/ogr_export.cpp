@@ -249,6 +249,16 @@ std::optional<double> HeightOf(const MapExportContent& content, std::int32_t lin
     return content.heights[static_cast<std::size_t>(line)];
 }
 
+// "known", "derived", "profile" or "none": where the line's height came from.
+const char* SourceOf(const MapExportContent& content, std::int32_t line) {
+    if (!HeightOf(content, line)) return HeightSourceName(HeightSource::None);
+    const auto j = static_cast<std::size_t>(line);
+    // Heights without their sources were given along a profile.
+    if (content.heightSources == nullptr || j >= content.heightSources->size())
+        return HeightSourceName(HeightSource::Profile);
+    return HeightSourceName((*content.heightSources)[j]);
+}
+
 Prepared Prepare(const MapExportContent& content, const MapExportOptions& options, const ToMap& toMap) {
     const Hmapa& map = content.map;
     Prepared p;
@@ -302,6 +312,7 @@ void WriteLines(const Sink& sink, const MapExportContent& content, const MapExpo
         f.setOptional("end_to_end", end.partnerEnd);
         f.set("merged", p.mergedOf[j]);
         f.setOptional("elevation", z);
+        f.set("height_source", SourceOf(content, n));
         f.geometry(std::move(geometry));
         f.write();
     }
@@ -368,6 +379,7 @@ void WriteMerged(const Sink& sink, const MapExportContent& content, const MapExp
         f.set("longest_join", merged.longestJoin * toMap.pixelSize());
         f.set("largest_turn_gon", std::round(merged.largestTurnGon * 1e4) / 1e4);
         f.setOptional("elevation", z);
+        f.set("height_source", merged.members.empty() ? "none" : SourceOf(content, merged.members.front().line));
         f.geometry(std::move(geometry));
         f.write();
     }
@@ -410,6 +422,7 @@ void DefineFields(const char* layer, Sink& sink, bool dxf) {
         f.add("end_to_end", OFTString);
         f.add("merged", OFTInteger);
         f.add("elevation", OFTReal);
+        f.add("height_source", OFTString);
     } else if (name == "connections") {
         f.add("from_line", OFTInteger);
         f.add("from_end", OFTString);
@@ -428,6 +441,7 @@ void DefineFields(const char* layer, Sink& sink, bool dxf) {
         f.add("longest_join", OFTReal);
         f.add("largest_turn_gon", OFTReal);
         f.add("elevation", OFTReal);
+        f.add("height_source", OFTString);
     } else {
         f.add("line", OFTInteger);
         f.add("end", OFTString);
@@ -556,11 +570,9 @@ std::vector<std::pair<std::string, std::string_view>> FilesIn(const MemoryFolder
         const std::string full = (folder.path() / name).string();
         VSIStatBufL st;
         if (VSIStatL(full.c_str(), &st) != 0) continue;
-        if (VSI_ISDIR(st.st_mode) || name.find('/') != std::string::npos)
-            Fail(path, Message(MZ_TEXT("Message",
-                                       "the format %1 writes a folder of files, which exports do not make; give the "
-                                       "name the format's extension"),
-                               driverName));
+        // A folder the format made is left out: the files the export lists
+        // are then missing, which the caller refuses.
+        if (VSI_ISDIR(st.st_mode) || name.find('/') != std::string::npos) continue;
         vsi_l_offset length = 0;
         const GByte* bytes = VSIGetMemFileBuffer(full.c_str(), &length, FALSE);
         if (bytes == nullptr) Fail(path, Message::Verbatim("cannot read back the file " + name));
@@ -636,9 +648,20 @@ void OgrMapExport::write(const std::string& path, const MapExportContent& conten
             Fail(path, gdalErrors.failure(Message::Verbatim(e.what())));
         }
     }
+    const std::vector<std::pair<std::string, std::string_view>> made = FilesIn(memory, path, driverName);
+    // Some formats make a folder of layers for a name without their own
+    // extension (Shapefile, FlatGeobuf, CSV): nothing the export lists would
+    // be written, and the export must not say it was.
+    for (const std::string& file : MapExportFiles(path, driverName)) {
+        const std::string name = fs::path(file).filename().string();
+        if (std::none_of(made.begin(), made.end(), [&](const auto& m) { return m.first == name; }))
+            Fail(file, Message(MZ_TEXT("Message",
+                                       "the format %1 does not write this file under this name (it may want the "
+                                       "name to end in its own extension)"),
+                               driverName));
+    }
     std::vector<OutputBuffer> outputs;
-    for (const auto& [name, bytes] : FilesIn(memory, path, driverName))
-        outputs.push_back({(dir / name).string(), bytes});
+    for (const auto& [name, bytes] : made) outputs.push_back({(dir / name).string(), bytes});
     WriteBuffersAtomically(outputs);
 }
 

@@ -11,6 +11,18 @@
         <source>Interval:</source>
         <translation>Interval:</translation>
     </message>
+    <message>
+        <source>Výška vrstevnice:</source>
+        <translation>Výška první vrstevnice:&lt;/source&gt;
+        &lt;translation&gt;Height of the first contour:&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;Interval:&lt;/source&gt;
+        &lt;translation&gt;Interval:&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;Výška vrstevnice:</translation>
+    </message>
 </context>
 <context>
     <name>Message</name>
@@ -247,10 +259,6 @@
         <translation>cannot read %1: no temporary file to copy it to: %2</translation>
     </message>
     <message>
-        <source>cannot read %1: copying it to the temporary file %2 failed: %3</source>
-        <translation>cannot read %1: copying it to the temporary file %2 failed: %3</translation>
-    </message>
-    <message>
         <source>not enough memory for an image of %1 x %2 pixels (%3 MiB)</source>
         <translation>not enough memory for an image of %1 x %2 pixels (%3 MiB)</translation>
     </message>
@@ -367,12 +375,552 @@
         <translation>the raster (%1 x %2) does not match the document size (%3 x %4)</translation>
     </message>
     <message>
-        <source>the format %1 writes a folder of files, which exports do not make; give the name the format&apos;s extension</source>
-        <translation>the format %1 writes a folder of files, which exports do not make; give the name the format&apos;s extension</translation>
+        <source>a coefficient of its transform is not a finite number</source>
+        <translation>a coefficient of its transform is not a finite number</translation>
+    </message>
+    <message>
+        <source>its transform puts every pixel on one line or one point (pixels of no area), so map coordinates cannot be turned back into pixels</source>
+        <translation>its transform puts every pixel on one line or one point (pixels of no area), so map coordinates cannot be turned back into pixels</translation>
+    </message>
+    <message>
+        <source>its transform puts the raster&apos;s corners beyond the range of numbers</source>
+        <translation>its transform puts the raster&apos;s corners beyond the range of numbers</translation>
+    </message>
+    <message>
+        <source>cannot read %1: it goes on beyond %2 bytes, more than the largest image this program opens</source>
+        <translation>cannot read %1: it goes on beyond %2 bytes, more than the largest image this program opens</translation>
+    </message>
+    <message>
+        <source>cannot read %1: copying it to a temporary file failed: %2</source>
+        <translation>cannot read %1: copying it to a temporary file failed: %2</translation>
+    </message>
+    <message>
+        <source>%1 is not a regular file of at most 1 MiB; ignored</source>
+        <translation>%1 is not a regular file of at most 1 MiB; ignored</translation>
+    </message>
+    <message>
+        <source>the VRT or one of its sources is no regular file of a sane size</source>
+        <translation>the VRT or one of its sources is no regular file of a sane size</translation>
+    </message>
+    <message>
+        <source>its VRT sources nest too deeply</source>
+        <translation>its VRT sources nest too deeply</translation>
+    </message>
+    <message>
+        <source>a VRT band that takes a file&apos;s bytes as pixels (a raw band) is not read</source>
+        <translation>a VRT band that takes a file&apos;s bytes as pixels (a raw band) is not read</translation>
+    </message>
+    <message>
+        <source>its VRT source %1 is not a file in the VRT&apos;s own folder; a VRT may read only files beside it</source>
+        <translation>its VRT source %1 is not a file in the VRT&apos;s own folder; a VRT may read only files beside it</translation>
+    </message>
+    <message>
+        <source>its VRT source %1 is no image of a type this program reads</source>
+        <translation>its VRT source %1 is no image of a type this program reads</translation>
+    </message>
+    <message>
+        <source>cannot open %1: it is not a regular file</source>
+        <translation>cannot open %1: it is not a regular file</translation>
+    </message>
+    <message>
+        <source>cannot read the world file %1: it is not a regular file of at most 1 MiB</source>
+        <translation>cannot read the world file %1: it is not a regular file of at most 1 MiB</translation>
+    </message>
+    <message>
+        <source>%1 is not a usable world file: %2</source>
+        <translation>%1 is not a usable world file: %2</translation>
+    </message>
+    <message>
+        <source>the georeference of %1 is not usable: %2; the raster is opened without it, at pixel coordinates</source>
+        <translation>the georeference of %1 is not usable: %2; the raster is opened without it, at pixel coordinates</translation>
+    </message>
+    <message>
+        <source>the world file given for %1 is not usable for its raster: %2; the raster is opened without it</source>
+        <translation>the world file given for %1 is not usable for its raster: %2; the raster is opened without it</translation>
+    </message>
+    <message>
+        <source>&apos;elevate&apos;: the profile&apos;s first point lies more than 4294967296 pixels from the raster</source>
+        <translation>&apos;elevate&apos;: the profile&apos;s first point lies more than 4294967296 pixels from the raster</translation>
+    </message>
+    <message>
+        <source>&apos;elevate&apos;: the profile&apos;s second point lies more than 4294967296 pixels from the raster</source>
+        <translation>&apos;elevate&apos;: the profile&apos;s second point lies more than 4294967296 pixels from the raster</translation>
+    </message>
+    <message>
+        <source>&apos;elevate&apos;: the height %1 + %2 x %3 of crossing %4 of the profile is beyond the range of numbers; no heights were given</source>
+        <translation>&apos;elevate&apos;: the height %1 + %2 x %3 of crossing %4 of the profile is beyond the range of numbers; no heights were given</translation>
+    </message>
+    <message>
+        <source>the format %1 does not write this file under this name (it may want the name to end in its own extension)</source>
+        <translation>the format %1 does not write this file under this name (it may want the name to end in its own extension)</translation>
+    </message>
+    <message>
+        <source>%1 % of the ink is specks rather than strokes, which points to the threshold: try another threshold or stroke colour</source>
+        <translation>%1 % of the ink is specks rather than strokes, which points to the threshold: try another threshold or stroke colour</translation>
+    </message>
+    <message>
+        <source>the strokes are about %1 px wide, thinner than the tracer follows (4 to 6 px): try a larger working scale</source>
+        <translation>the strokes are about %1 px wide, thinner than the tracer follows (4 to 6 px): try a larger working scale</translation>
+    </message>
+    <message>
+        <source>the ink lies in patches about %1 px wide rather than in strokes: try another threshold or stroke colour, or thin the strokes before vectorize</source>
+        <translation>the ink lies in patches about %1 px wide rather than in strokes: try another threshold or stroke colour, or thin the strokes before vectorize</translation>
+    </message>
+    <message>
+        <source>try another threshold or stroke colour</source>
+        <translation>try another threshold or stroke colour</translation>
+    </message>
+    <message>
+        <source>complete: %1 lines added; the lines cover %2 % of the ink&apos;s length (the traced lines %3 %)</source>
+        <translation>complete: %1 lines added; the lines cover %2 % of the ink&apos;s length (the traced lines %3 %)</translation>
+    </message>
+    <message>
+        <source>cannot write the terrain model %1: %2</source>
+        <translation>cannot open %1: the image is %2 x %3 pixels, beyond the limit of 2147483647 pixels&lt;/source&gt;
+        &lt;translation&gt;cannot open %1: the image is %2 x %3 pixels, beyond the limit of 2147483647 pixels&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;cannot open %1: %2&lt;/source&gt;
+        &lt;translation&gt;cannot open %1: %2&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;cannot read %1: %2&lt;/source&gt;
+        &lt;translation&gt;cannot read %1: %2&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;cannot open %1: not a PNG, TIFF, BMP, PBM/PGM/PPM or JPEG image&lt;/source&gt;
+        &lt;translation&gt;cannot open %1: not a PNG, TIFF, BMP, PBM/PGM/PPM or JPEG image&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;cannot open %1: reading %2 images needs GDAL, and this program was built without it&lt;/source&gt;
+        &lt;translation&gt;cannot open %1: reading %2 images needs GDAL, and this program was built without it&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;cannot open %1: reading %2 images needs the Qt image format plugins (Debian package qt6-image-formats-plugins)&lt;/source&gt;
+        &lt;translation&gt;cannot open %1: reading %2 images needs the Qt image format plugins (Debian package qt6-image-formats-plugins)&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;cannot read the image %1: %2&lt;/source&gt;
+        &lt;translation&gt;cannot read the image %1: %2&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;damaged or not enough memory&lt;/source&gt;
+        &lt;translation&gt;damaged or not enough memory&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;not enough memory to read %1&lt;/source&gt;
+        &lt;translation&gt;not enough memory to read %1&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;the image is %1 x %2 pixels, beyond the limit of 2147483647 pixels&lt;/source&gt;
+        &lt;translation&gt;the image is %1 x %2 pixels, beyond the limit of 2147483647 pixels&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;invalid raster size %1 x %2&lt;/source&gt;
+        &lt;translation&gt;invalid raster size %1 x %2&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;not enough memory for a raster of %1 x %2 pixels (%3 MiB)&lt;/source&gt;
+        &lt;translation&gt;not enough memory for a raster of %1 x %2 pixels (%3 MiB)&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;cannot export to %1: %2&lt;/source&gt;
+        &lt;translation&gt;cannot export to %1: %2&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;the name&apos;s extension names no map format (give --format)&lt;/source&gt;
+        &lt;translation&gt;the name&apos;s extension names no map format (give --format)&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;it is a folder&lt;/source&gt;
+        &lt;translation&gt;it is a folder&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;cannot create a file in %1: %2&lt;/source&gt;
+        &lt;translation&gt;cannot create a file in %1: %2&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;cannot render %1: the raster is empty&lt;/source&gt;
+        &lt;translation&gt;cannot render %1: the raster is empty&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;not enough memory for a picture of the raster&lt;/source&gt;
+        &lt;translation&gt;not enough memory for a picture of the raster&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;there is nothing to draw: the raster is empty&lt;/source&gt;
+        &lt;translation&gt;there is nothing to draw: the raster is empty&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;cannot encode the picture as PNG&lt;/source&gt;
+        &lt;translation&gt;cannot encode the picture as PNG&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;not enough memory to draw the view&lt;/source&gt;
+        &lt;translation&gt;not enough memory to draw the view&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;cannot export to %1: the name must end in .svg, .dxf or .geojson&lt;/source&gt;
+        &lt;translation&gt;cannot export to %1: the name must end in .svg, .dxf or .geojson&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;No such file or directory&lt;/source&gt;
+        &lt;translation&gt;No such file or directory&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;Permission denied&lt;/source&gt;
+        &lt;translation&gt;Permission denied&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;Operation not permitted&lt;/source&gt;
+        &lt;translation&gt;Operation not permitted&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;Is a directory&lt;/source&gt;
+        &lt;translation&gt;Is a directory&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;Not a directory&lt;/source&gt;
+        &lt;translation&gt;Not a directory&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;No space left on device&lt;/source&gt;
+        &lt;translation&gt;No space left on device&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;Read-only file system&lt;/source&gt;
+        &lt;translation&gt;Read-only file system&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;File exists&lt;/source&gt;
+        &lt;translation&gt;File exists&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;Input/output error&lt;/source&gt;
+        &lt;translation&gt;Input/output error&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;File name too long&lt;/source&gt;
+        &lt;translation&gt;File name too long&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;Too many levels of symbolic links&lt;/source&gt;
+        &lt;translation&gt;Too many levels of symbolic links&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;Cannot allocate memory&lt;/source&gt;
+        &lt;translation&gt;Cannot allocate memory&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;Disk quota exceeded&lt;/source&gt;
+        &lt;translation&gt;Disk quota exceeded&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;Invalid cross-device link&lt;/source&gt;
+        &lt;translation&gt;Invalid cross-device link&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;Device or resource busy&lt;/source&gt;
+        &lt;translation&gt;Device or resource busy&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;Text file busy&lt;/source&gt;
+        &lt;translation&gt;Text file busy&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;File too large&lt;/source&gt;
+        &lt;translation&gt;File too large&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;Too many open files&lt;/source&gt;
+        &lt;translation&gt;Too many open files&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;Too many open files in system&lt;/source&gt;
+        &lt;translation&gt;Too many open files in system&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;Invalid argument&lt;/source&gt;
+        &lt;translation&gt;Invalid argument&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;No such device or address&lt;/source&gt;
+        &lt;translation&gt;No such device or address&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;No such device&lt;/source&gt;
+        &lt;translation&gt;No such device&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;Broken pipe&lt;/source&gt;
+        &lt;translation&gt;Broken pipe&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;Stale file handle&lt;/source&gt;
+        &lt;translation&gt;Stale file handle&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;cannot write %1: %2&lt;/source&gt;
+        &lt;translation&gt;cannot write %1: %2&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;%1 (a link to %2)&lt;/source&gt;
+        &lt;translation&gt;%1 (a link to %2)&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;it is a socket&lt;/source&gt;
+        &lt;translation&gt;it is a socket&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;it is neither a file nor a device&lt;/source&gt;
+        &lt;translation&gt;it is neither a file nor a device&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;%1 (the folder %2)&lt;/source&gt;
+        &lt;translation&gt;%1 (the folder %2)&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;cannot write several files to standard output (&apos;-&apos;)&lt;/source&gt;
+        &lt;translation&gt;cannot write several files to standard output (&apos;-&apos;)&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;cannot write to standard output: %1&lt;/source&gt;
+        &lt;translation&gt;cannot write to standard output: %1&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;cannot write a file with an empty name&lt;/source&gt;
+        &lt;translation&gt;cannot write a file with an empty name&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;cannot write %1 and %2: they are the same file&lt;/source&gt;
+        &lt;translation&gt;cannot write %1 and %2: they are the same file&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;it was replaced by something that is not a file&lt;/source&gt;
+        &lt;translation&gt;it was replaced by something that is not a file&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;%1; the files written with it were put back&lt;/source&gt;
+        &lt;translation&gt;%1; the files written with it were put back&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;%1; %2 already holds the new contents&lt;/source&gt;
+        &lt;translation&gt;%1; %2 already holds the new contents&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;cannot read %1: no temporary file to copy it to: %2&lt;/source&gt;
+        &lt;translation&gt;cannot read %1: no temporary file to copy it to: %2&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;cannot read %1: copying it to the temporary file %2 failed: %3&lt;/source&gt;
+        &lt;translation&gt;cannot read %1: copying it to the temporary file %2 failed: %3&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;not enough memory for an image of %1 x %2 pixels (%3 MiB)&lt;/source&gt;
+        &lt;translation&gt;not enough memory for an image of %1 x %2 pixels (%3 MiB)&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;cannot save to %1: the connection file would replace the line file; choose a name ending in .car&lt;/source&gt;
+        &lt;translation&gt;cannot save to %1: the connection file would replace the line file; choose a name ending in .car&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;%1 is not a valid selection file: negative raster size %2 x %3&lt;/source&gt;
+        &lt;translation&gt;%1 is not a valid selection file: negative raster size %2 x %3&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;%1 is not a valid selection file: a raster of %2 x %3 pixels exceeds the limit of 2147483647 pixels&lt;/source&gt;
+        &lt;translation&gt;%1 is not a valid selection file: a raster of %2 x %3 pixels exceeds the limit of 2147483647 pixels&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;%1 is truncated: a raster of %2 x %3 pixels needs %4 bytes, the file has %5&lt;/source&gt;
+        &lt;translation&gt;%1 is truncated: a raster of %2 x %3 pixels needs %4 bytes, the file has %5&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;%1 is too short for a selection file: %2 bytes, the header alone needs 8&lt;/source&gt;
+        &lt;translation&gt;%1 is too short for a selection file: %2 bytes, the header alone needs 8&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;cannot open %1: it is a folder&lt;/source&gt;
+        &lt;translation&gt;cannot open %1: it is a folder&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;cannot write %1: the raster is too large&lt;/source&gt;
+        &lt;translation&gt;cannot write %1: the raster is too large&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;line end %1 does not exist: the connection table has %2 ends&lt;/source&gt;
+        &lt;translation&gt;line end %1 does not exist: the connection table has %2 ends&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;line end %1 cannot be connected with itself&lt;/source&gt;
+        &lt;translation&gt;line end %1 cannot be connected with itself&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;line end %1 is already connected with end %2&lt;/source&gt;
+        &lt;translation&gt;line end %1 is already connected with end %2&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;line end %1 is not connected&lt;/source&gt;
+        &lt;translation&gt;line end %1 is not connected&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;the coordinate system in %1 is not understood; ignored&lt;/source&gt;
+        &lt;translation&gt;the coordinate system in %1 is not understood; ignored&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;damaged or truncated&lt;/source&gt;
+        &lt;translation&gt;damaged or truncated&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;not an image of a type this program reads&lt;/source&gt;
+        &lt;translation&gt;not an image of a type this program reads&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;cannot open %1: the file holds no image&lt;/source&gt;
+        &lt;translation&gt;cannot open %1: the file holds no image&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;cannot open %1: its pixels are of type %2; images with 8- or 16-bit unsigned samples are read&lt;/source&gt;
+        &lt;translation&gt;cannot open %1: its pixels are of type %2; images with 8- or 16-bit unsigned samples are read&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;cannot open %1: its bands have different sample types&lt;/source&gt;
+        &lt;translation&gt;cannot open %1: its bands have different sample types&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;cannot open %1: its colour table is not RGB or grey&lt;/source&gt;
+        &lt;translation&gt;cannot open %1: its colour table is not RGB or grey&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;cannot open %1: it is no image of a type this program reads (PNG, JPEG, TIFF, BMP, GIF, WebP, PBM/PGM/PPM, JPEG 2000, VRT), nor a selection file: %2&lt;/source&gt;
+        &lt;translation&gt;cannot open %1: it is no image of a type this program reads (PNG, JPEG, TIFF, BMP, GIF, WebP, PBM/PGM/PPM, JPEG 2000, VRT), nor a selection file: %2&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;line %1&lt;/source&gt;
+        &lt;translation&gt;line %1&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;lines %1 and %2&lt;/source&gt;
+        &lt;translation&gt;lines %1 and %2&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;cannot export to %1: the name must end in .svg, .gpkg, .shp, .geojson, .fgb, .gml, .kml or .dxf (or give the format with --format)&lt;/source&gt;
+        &lt;translation&gt;cannot export to %1: the name must end in .svg, .gpkg, .shp, .geojson, .fgb, .gml, .kml or .dxf (or give the format with --format)&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;elevate: the profile crosses no line&lt;/source&gt;
+        &lt;translation&gt;elevate: the profile crosses no line&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;elevate: 1 merged line given heights %1&lt;/source&gt;
+        &lt;translation&gt;elevate: 1 merged line given heights %1&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;elevate: %1 merged lines given heights %2 to %3&lt;/source&gt;
+        &lt;translation&gt;elevate: %1 merged lines given heights %2 to %3&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;elevate: the profile crosses %1 more than once; kept the height of the first crossing, %2&lt;/source&gt;
+        &lt;translation&gt;elevate: the profile crosses %1 more than once; kept the height of the first crossing, %2&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;elevate: %1 had the height %2 from an earlier profile; now %3&lt;/source&gt;
+        &lt;translation&gt;elevate: %1 had the height %2 from an earlier profile; now %3&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;the raster (%1 x %2) does not match the document size (%3 x %4)&lt;/source&gt;
+        &lt;translation&gt;the raster (%1 x %2) does not match the document size (%3 x %4)&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;cannot write the terrain model %1: %2</translation>
+    </message>
+    <message>
+        <source>the model has no cells</source>
+        <translation>the model has no cells</translation>
+    </message>
+    <message>
+        <source>merged line %1</source>
+        <translation>merged line %1</translation>
+    </message>
+    <message>
+        <source>merged lines %1 and %2 more</source>
+        <translation>merged lines %1 and %2 more</translation>
+    </message>
+    <message>
+        <source>merged lines %1 and %2</source>
+        <translation>merged lines %1 and %2</translation>
+    </message>
+    <message>
+        <source>%1 and %2</source>
+        <translation>%1 and %2</translation>
+    </message>
+    <message>
+        <source>the profile meets %1 one after the other, but the contours around them put them at one level (one contour on both sides of a ridge or valley, or two pieces of one contour)</source>
+        <translation>the profile meets %1 one after the other, but the contours around them put them at one level (one contour on both sides of a ridge or valley, or two pieces of one contour)</translation>
+    </message>
+    <message>
+        <source>the profile meets %1 one after the other, but the contours around them put %2 intervals between them (the profile passes a gap of a contour between them, or one was not traced)</source>
+        <translation>the profile meets %1 one after the other, but the contours around them put %2 intervals between them (the profile passes a gap of a contour between them, or one was not traced)</translation>
+    </message>
+    <message>
+        <source>the profile meets %1 one after the other, but the ground turns there (a hilltop or a hollow): a profile counts one way only</source>
+        <translation>the profile meets %1 one after the other, but the ground turns there (a hilltop or a hollow): a profile counts one way only</translation>
+    </message>
+    <message>
+        <source>elevate: %1; the lines after them got no height from this profile</source>
+        <translation>elevate: %1; the lines after them got no height from this profile</translation>
+    </message>
+    <message>
+        <source>&apos;heights&apos;: the known point %1 lies on no contour (the nearest merged line is %2 pixels away, more than %3)</source>
+        <translation>&apos;heights&apos;: the known point %1 lies on no contour (the nearest merged line is %2 pixels away, more than %3)</translation>
+    </message>
+    <message>
+        <source>heights: the join of lines %1 and %2 mixed two contours; the lines are no longer joined there</source>
+        <translation>heights: the join of lines %1 and %2 mixed two contours; the lines are no longer joined there</translation>
+    </message>
+    <message>
+        <source>heights: %1 merged lines: %2 known, %3 derived, %4 from profiles, %5 without a height</source>
+        <translation>heights: %1 merged lines: %2 known, %3 derived, %4 from profiles, %5 without a height</translation>
+    </message>
+    <message>
+        <source>heights: the known heights of %1 and %2 are %3 intervals apart, but the contours between them count %4 (a contour missing, or mixed with another, between them)</source>
+        <translation>heights: the known heights of %1 and %2 are %3 intervals apart, but the contours between them count %4 (a contour missing, or mixed with another, between them)</translation>
+    </message>
+    <message>
+        <source>heights: %1 would need two heights: it mixes two contours (a join to the wrong line); left without a height</source>
+        <translation>heights: %1 would need two heights: it mixes two contours (a join to the wrong line); left without a height</translation>
+    </message>
+    <message>
+        <source>heights: no height for %1 (no known height reaches them through the neighbouring contours, or not which way the ground rises)</source>
+        <translation>heights: no height for %1 (no known height reaches them through the neighbouring contours, or not which way the ground rises)</translation>
+    </message>
+    <message>
+        <source>heights: %1 had other heights from a profile</source>
+        <translation>heights: %1 had other heights from a profile</translation>
+    </message>
+    <message>
+        <source>cannot write %1: terrain models need GDAL, and this program was built without it</source>
+        <translation>cannot write %1: terrain models need GDAL, and this program was built without it</translation>
+    </message>
+    <message>
+        <source>cannot write %1: no contour has a height (give them heights with &apos;heights&apos; or &apos;elevate&apos; first)</source>
+        <translation>cannot write %1: no contour has a height (give them heights with &apos;heights&apos; or &apos;elevate&apos; first)</translation>
+    </message>
+    <message>
+        <source>the profile meets %1 a second time before %2 (the ground goes down again, or the line mixes two contours)</source>
+        <translation>the profile meets %1 a second time before %2 (the ground goes down again, or the line mixes two contours)</translation>
     </message>
     <message>
         <source>the format %1 wrote no file</source>
         <translation>the format %1 wrote no file</translation>
+    </message>
+    <message>
+        <source>%1 beside its VRT source %2 is not a regular file</source>
+        <translation>%1 beside its VRT source %2 is not a regular file</translation>
+    </message>
+    <message>
+        <source>warning: only %1 % of the ink&apos;s length is covered by lines: %2</source>
+        <translation>warning: only %1 % of the ink&apos;s length is covered by lines: %2</translation>
     </message>
 </context>
 <context>
@@ -425,6 +973,10 @@
     <message>
         <source>Všechny soubory</source>
         <translation>All files</translation>
+    </message>
+    <message>
+        <source>Doplnit chybějící čáry</source>
+        <translation>Complete the missing lines</translation>
     </message>
 </context>
 <context>
@@ -516,6 +1068,150 @@
     <message>
         <source>Klikněte na konec profilu</source>
         <translation>Click the end of the profile</translation>
+    </message>
+    <message>
+        <source>Výšky vrstevnic</source>
+        <translation>Exportovat…&lt;/source&gt;
+        &lt;translation&gt;Export…&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;Na dokončení příkazu nestačí paměť.&lt;/source&gt;
+        &lt;translation&gt;Not enough memory to finish the command.&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;Příkaz selhal z neznámého důvodu.&lt;/source&gt;
+        &lt;translation&gt;The command failed for an unknown reason.&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;Otsu (%1)&lt;/source&gt;
+        &lt;translation&gt;Otsu (%1)&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;Světlé tahy na tmavém podkladu (tahy jsou pixely světlejší než práh)&lt;/source&gt;
+        &lt;translation&gt;Light strokes on a dark background (strokes are pixels lighter than the threshold)&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;Práh jasu (tahy jsou pixely tmavší než práh):&lt;/source&gt;
+        &lt;translation&gt;Brightness threshold (strokes are pixels darker than the threshold):&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;cs_CZ&lt;/source&gt;
+        &lt;comment&gt;the locale of this language&lt;/comment&gt;
+        &lt;translation&gt;en_US&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;Tahy: %1 % obrázku&lt;/source&gt;
+        &lt;translation&gt;Strokes: %1 % of the picture&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;Naposledy otevřené&lt;/source&gt;
+        &lt;translation&gt;Recent files&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;Vymazat seznam&lt;/source&gt;
+        &lt;translation&gt;Clear the list&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;Obrázky&lt;/source&gt;
+        &lt;translation&gt;Images&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;Všechny soubory&lt;/source&gt;
+        &lt;translation&gt;All files&lt;/translation&gt;
+    &lt;/message&gt;
+&lt;/context&gt;
+&lt;context&gt;
+    &lt;name&gt;mz::Review&lt;/name&gt;
+    &lt;message&gt;
+        &lt;source&gt;Zobrazit&lt;/source&gt;
+        &lt;translation&gt;View&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;Přiblížit&lt;/source&gt;
+        &lt;translation&gt;Zoom in&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;Oddálit&lt;/source&gt;
+        &lt;translation&gt;Zoom out&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;Celý rastr&lt;/source&gt;
+        &lt;translation&gt;Whole raster&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;1:1&lt;/source&gt;
+        &lt;translation&gt;1:1&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;Další chyba&lt;/source&gt;
+        &lt;translation&gt;Next error&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;Předchozí chyba&lt;/source&gt;
+        &lt;translation&gt;Previous error&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;Úpravy&lt;/source&gt;
+        &lt;translation&gt;Edit&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;Zpět&lt;/source&gt;
+        &lt;translation&gt;Undo&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;Znovu&lt;/source&gt;
+        &lt;translation&gt;Redo&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;Zrušit spojení&lt;/source&gt;
+        &lt;translation&gt;Delete the connection&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;x %1, y %2&lt;/source&gt;
+        &lt;translation&gt;x %1, y %2&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;mapa %1, %2&lt;/source&gt;
+        &lt;translation&gt;map %1, %2&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;čára %1&lt;/source&gt;
+        &lt;translation&gt;line %1&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;Chyba %1 z %2&lt;/source&gt;
+        &lt;translation&gt;Error %1 of %2&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;Vyberte druhý konec&lt;/source&gt;
+        &lt;translation&gt;Choose the other end&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;Spojení %1–%2 vybráno&lt;/source&gt;
+        &lt;translation&gt;Connection %1–%2 selected&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;čar %1, chyb %2&lt;/source&gt;
+        &lt;translation&gt;%1 lines, %2 errors&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;čar %1&lt;/source&gt;
+        &lt;translation&gt;%1 lines&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;Výškový profil&lt;/source&gt;
+        &lt;translation&gt;Height profile&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;výška %1&lt;/source&gt;
+        &lt;translation&gt;height %1&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;Klikněte na konec profilu&lt;/source&gt;
+        &lt;translation&gt;Click the end of the profile&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;Výšky vrstevnic</translation>
     </message>
 </context>
 </TS>
