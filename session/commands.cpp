@@ -1,5 +1,7 @@
 #include "session/commands.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 
 #include <algorithm>
@@ -268,7 +270,7 @@ bool ToMapExport(const std::string& path, const RunOptions& options) {
 }  // namespace
 
 std::vector<std::string> OutputsOf(const CommandStep& step, const RunOptions& options) {
-    if (step.command == Command::Save) return {step.path, ConnectionFileName(step.path)};
+    if (step.command == Command::Save) return {step.path, SavedConnectionFile(step.path)};
     if (step.command == Command::Export && ToMapExport(step.path, options))
         return options.mapExport->files(step.path, options.mapExportOptions.format);
     if (InfoOf(step.command).takesPath() && step.command != Command::Open) return {step.path};
@@ -295,10 +297,74 @@ std::optional<std::string> WhyOverwritesInput(const std::vector<CommandStep>& st
 
 namespace {
 
+// What names one output file whatever its spelling: the name with its links
+// followed and its folder made absolute, and the file's identity where it
+// exists (for hard links). Nothing for the outputs that are streams rather
+// than files: standard output, character devices and FIFOs.
+struct OutputIdentity {
+    std::string name;
+    std::optional<std::pair<dev_t, ino_t>> file;
+};
+
+std::optional<OutputIdentity> IdentityOfOutput(const std::string& output) {
+    if (output == kStandardOutput) return std::nullopt;
+    const std::string target = OutputTarget(output);
+    struct stat st {};
+    if (::stat(target.c_str(), &st) == 0 && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode))) return std::nullopt;
+    std::error_code ec;
+    std::filesystem::path name = std::filesystem::weakly_canonical(std::filesystem::absolute(target, ec), ec);
+    if (ec) name = std::filesystem::absolute(target, ec).lexically_normal();
+    return OutputIdentity{name.string(), FileIdentity(target)};
+}
+
+}  // namespace
+
+std::optional<std::string> WhyWritesTwice(const std::vector<CommandStep>& steps, const RunOptions& options,
+                                          int firstNumber) {
+    struct Written {
+        std::string output;
+        std::size_t step;
+        OutputIdentity id;
+    };
+    std::vector<Written> written;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        if (steps[i].command == Command::Open) continue;
+        for (const std::string& output : OutputsOf(steps[i], options)) {
+            auto id = IdentityOfOutput(output);
+            if (!id) continue;
+            for (const Written& w : written) {
+                if (w.id.name != id->name && !(w.id.file && w.id.file == id->file)) continue;
+                auto named = [&](std::size_t k) {
+                    return "'" + std::string(commandName(steps[k].command)) + "' (command " +
+                           std::to_string(static_cast<int>(k) + firstNumber) + ")";
+                };
+                const std::string which = w.output == output ? "'" + output + "' again"
+                                                             : "'" + output + "', the same file as '" + w.output + "'";
+                const std::string by = w.step == i ? "it writes" : named(w.step) + " writes";
+                return named(i) + " would write " + which + ", which " + by + "; a command list writes each file once";
+            }
+            written.push_back({output, i, std::move(*id)});
+        }
+    }
+    return std::nullopt;
+}
+
+namespace {
+
 bool EndsWithBis(const std::string& path) {
     std::string ext = std::filesystem::path(path).extension().string();
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return ext == ".bis";
+}
+
+// Why the image's transform `t` cannot place the session's raster: at a
+// working scale, the transform taken to the working raster's pixels, as the
+// exports and the points given in map coordinates use it.
+std::optional<Message> WhyUnusableWorkingTransform(const std::array<double, 6>& t, const Session& session) {
+    Georeference image;
+    image.geoTransform = t;
+    return WhyUnusableTransform(*WorkingGeoreference(image, session.scale).geoTransform, session.pixels.width(),
+                                session.pixels.height());
 }
 
 // A message about the copy of standard input or a pipe names what was given.
@@ -309,7 +375,7 @@ bool EndsWithBis(const std::string& path) {
 
 }  // namespace
 
-bool OpenRaster(const std::string& path, Session& session, ImageSupport& images, Progress& progress,
+bool OpenRaster(const std::string& path, Session& session, ImageSupport& images, Progress& progress, MessageSink* notes,
                 int selectionScale) {
     const LocalInput input(path);
     RasterFileKind kind = RasterFileKindOf(input.path());
@@ -346,6 +412,15 @@ bool OpenRaster(const std::string& path, Session& session, ImageSupport& images,
         RethrowNamingInput(input, e.message());
     }
     if (!input.copied()) session.georef = images.georeferenceOf(input.path(), kind);
+    if (session.georef.geoTransform)
+        if (auto why = WhyUnusableWorkingTransform(*session.georef.geoTransform, session)) {
+            session.georef.geoTransform.reset();
+            if (notes != nullptr)
+                notes->report(Message(MZ_TEXT("Message",
+                                              "the georeference of %1 is not usable: %2; the raster is opened "
+                                              "without it, at pixel coordinates"),
+                                      input.name(), std::move(*why)));
+        }
     return true;
 }
 
@@ -454,7 +529,7 @@ void CommandRunner::run(Command command, const std::string& path) {
 void CommandRunner::run(const CommandStep& step) { InfoOf(step.command).run(*this, step); }
 
 bool CommandRunner::open(const std::string& path) {
-    if (!OpenRaster(path, session_, host_.images(), host_.progress(), options.selectionScale))
+    if (!OpenRaster(path, session_, host_.images(), host_.progress(), &host_, options.selectionScale))
         return false;  // cancelled: nothing changes
     if (const WorkingScale scale = host_.images().lastScale(); scale.chosen && session_.scale > 1) {
         char width[32];
@@ -464,7 +539,15 @@ bool CommandRunner::open(const std::string& path) {
                                      "resolution (--scale 1 to trace at its own)"),
                              std::string(width), session_.scale));
     }
-    if (options.geoTransform) session_.georef.geoTransform = options.geoTransform;
+    if (options.geoTransform) {
+        if (auto why = WhyUnusableWorkingTransform(*options.geoTransform, session_))
+            host_.report(Message(MZ_TEXT("Message",
+                                         "the world file given for %1 is not usable for its raster: %2; the raster is "
+                                         "opened without it"),
+                                 path == "-" ? std::string("standard input") : Quoted(path), std::move(*why)));
+        else
+            session_.georef.geoTransform = options.geoTransform;
+    }
     if (options.srsWkt) session_.georef.srsWkt = *options.srsWkt;
     tracedRaster_.reset();
     history.clear();
@@ -667,6 +750,17 @@ void CommandRunner::elevate(const Profile& profile) {
         from = MapToPixel(working, from, "elevate");
         to = MapToPixel(working, to, "elevate");
     }
+    // Points farther out than this many pixels are refused: the crossings of
+    // lines a few thousand pixels long with a profile of 1e100 pixels would
+    // be rounding noise, and would give every line a height.
+    constexpr double kFarthest = 4294967296.0;
+    auto far = [&](ProfilePoint p) { return !(std::abs(p.x) <= kFarthest && std::abs(p.y) <= kFarthest); };
+    if (far(from))
+        throw MezorinError(Message(MZ_TEXT(
+            "Message", "'elevate': the profile's first point lies more than 4294967296 pixels from the raster")));
+    if (far(to))
+        throw MezorinError(Message(MZ_TEXT(
+            "Message", "'elevate': the profile's second point lies more than 4294967296 pixels from the raster")));
     // Pixels to the traced vertices, the top-left corners of their windows.
     from = {from.x - kExportShift, from.y - kExportShift};
     to = {to.x - kExportShift, to.y - kExportShift};
@@ -763,6 +857,13 @@ void CommandRunner::elevate(const Profile& profile) {
         std::erase_if(outcome.replaced, [&](const auto& r) { return !keptLine(r.first); });
         std::erase_if(outcome.crossedAgain, [&](std::int32_t m) { return !keptLine(m); });
     }
+    // START + k * STEP beyond the range of numbers: refused, the heights as they were.
+    for (std::size_t k = 0; k < outcome.assigned.size(); ++k)
+        if (!std::isfinite(outcome.assigned[k].second))
+            throw MezorinError(Message(MZ_TEXT("Message",
+                                               "'elevate': the height %1 + %2 x %3 of crossing %4 of the profile "
+                                               "is beyond the range of numbers; no heights were given"),
+                                       NumberText(profile.start), k, NumberText(profile.step), k + 1));
     session_.heights = std::move(heights);
     session_.heightSources.resize(session_.theMap.lines.size(), HeightSource::None);
     for (const auto& [m, height] : outcome.assigned)

@@ -209,6 +209,14 @@ std::vector<std::string> OutputsOf(const CommandStep& step, const RunOptions& op
 // would destroy the input.
 std::optional<std::string> WhyOverwritesInput(const std::vector<CommandStep>& steps, const RunOptions& options);
 
+// Whether two steps of `steps`, or two files of one step, would write the
+// same file, whatever the names (spelling, links, hard links; save's
+// connection file too); the reason when they would. Standard output,
+// character devices and FIFOs are streams and may be written more than once.
+// `firstNumber` is the number the user sees for steps[0].
+std::optional<std::string> WhyWritesTwice(const std::vector<CommandStep>& steps, const RunOptions& options,
+                                          int firstNumber);
+
 // Reads a selection file or, through `images`, an image, as the file's kind
 // decides (io/raster_file_kind.h), and installs its raster in `session` with
 // its georeference (empty when it has none). `path` "-" is standard input;
@@ -216,9 +224,12 @@ std::optional<std::string> WhyOverwritesInput(const std::vector<CommandStep>& st
 // image nor a selection file is refused saying so. False when the choice of
 // an image's threshold was cancelled. The session is untouched then and when
 // this throws. An image's raster is at the scale its reader chose; a
-// selection file's is scaled by `selectionScale` (each pixel a square).
+// selection file's is scaled by `selectionScale` (each pixel a square). A
+// georeference whose transform cannot place the raster (document/
+// georeference.h; at the working scale, WorkingGeoreference's) is dropped,
+// the pixels kept, and `notes` (if any) told so, naming the file.
 bool OpenRaster(const std::string& path, Session& session, ImageSupport& images, Progress& progress,
-                int selectionScale = 1);
+                MessageSink* notes = nullptr, int selectionScale = 1);
 
 struct RunOptions {
     // SVG exports show the raster that vectorize traced under the lines.

@@ -79,10 +79,6 @@
         <translation>je to složka</translation>
     </message>
     <message>
-        <source>cannot create a file in %1: %2</source>
-        <translation>ve složce %1 nelze vytvořit soubor: %2</translation>
-    </message>
-    <message>
         <source>cannot render %1: the raster is empty</source>
         <translation>nelze vykreslit %1: raster je prázdný</translation>
     </message>
@@ -255,10 +251,6 @@
         <translation>nelze číst %1: chybí dočasný soubor, do kterého jej zkopírovat: %2</translation>
     </message>
     <message>
-        <source>cannot read %1: copying it to the temporary file %2 failed: %3</source>
-        <translation>nelze číst %1: kopírování do dočasného souboru %2 selhalo: %3</translation>
-    </message>
-    <message>
         <source>not enough memory for an image of %1 x %2 pixels (%3 MiB)</source>
         <translation>na obrázek %1 × %2 pixelů (%3 MiB) nestačí paměť</translation>
     </message>
@@ -375,12 +367,84 @@
         <translation>raster (%1 × %2) neodpovídá velikosti dokumentu (%3 × %4)</translation>
     </message>
     <message>
-        <source>cannot open %1 at --scale %2: the working raster would have more than 2147483647 pixels</source>
-        <translation>%1 nelze otevřít s --scale %2: pracovní rastr by měl víc než 2147483647 pixelů</translation>
+        <source>a coefficient of its transform is not a finite number</source>
+        <translation>koeficient jeho transformace není konečné číslo</translation>
     </message>
     <message>
-        <source>the strokes are about %1 pixels wide: traced at %2 times the image&apos;s resolution (--scale 1 to trace at its own)</source>
-        <translation>tahy jsou široké asi %1 pixelu: vektorizuje se při %2násobném rozlišení obrázku (--scale 1 ve vlastním rozlišení)</translation>
+        <source>its transform puts every pixel on one line or one point (pixels of no area), so map coordinates cannot be turned back into pixels</source>
+        <translation>jeho transformace klade všechny pixely na jednu přímku nebo do jednoho bodu (pixely bez plochy), takže mapové souřadnice nelze převést zpět na pixely</translation>
+    </message>
+    <message>
+        <source>its transform puts the raster&apos;s corners beyond the range of numbers</source>
+        <translation>jeho transformace klade rohy rastru mimo rozsah čísel</translation>
+    </message>
+    <message>
+        <source>cannot read %1: it goes on beyond %2 bytes, more than the largest image this program opens</source>
+        <translation>%1 nelze přečíst: pokračuje za %2 bajtů, víc než největší obrázek, který program otevře</translation>
+    </message>
+    <message>
+        <source>cannot read %1: copying it to a temporary file failed: %2</source>
+        <translation>nelze číst %1: kopírování do dočasného souboru selhalo: %2</translation>
+    </message>
+    <message>
+        <source>%1 is not a regular file of at most 1 MiB; ignored</source>
+        <translation>%1 není obyčejný soubor o nejvýše 1 MiB; nebere se v úvahu</translation>
+    </message>
+    <message>
+        <source>the VRT or one of its sources is no regular file of a sane size</source>
+        <translation>VRT nebo některý z jeho zdrojů není obyčejný soubor rozumné velikosti</translation>
+    </message>
+    <message>
+        <source>its VRT sources nest too deeply</source>
+        <translation>jeho zdroje VRT jsou vnořeny příliš hluboko</translation>
+    </message>
+    <message>
+        <source>a VRT band that takes a file&apos;s bytes as pixels (a raw band) is not read</source>
+        <translation>pásmo VRT, které bere bajty souboru jako pixely (surové pásmo), se nečte</translation>
+    </message>
+    <message>
+        <source>its VRT source %1 is not a file in the VRT&apos;s own folder; a VRT may read only files beside it</source>
+        <translation>jeho zdroj VRT %1 není soubor ve složce tohoto VRT; VRT smí číst jen soubory vedle sebe</translation>
+    </message>
+    <message>
+        <source>its VRT source %1 is no image of a type this program reads</source>
+        <translation>jeho zdroj VRT %1 není obrázek typu, který program čte</translation>
+    </message>
+    <message>
+        <source>cannot open %1: it is not a regular file</source>
+        <translation>%1 nelze otevřít: není to obyčejný soubor</translation>
+    </message>
+    <message>
+        <source>cannot read the world file %1: it is not a regular file of at most 1 MiB</source>
+        <translation>soubor world %1 nelze přečíst: není to obyčejný soubor o nejvýše 1 MiB</translation>
+    </message>
+    <message>
+        <source>%1 is not a usable world file: %2</source>
+        <translation>%1 není použitelný soubor world: %2</translation>
+    </message>
+    <message>
+        <source>the georeference of %1 is not usable: %2; the raster is opened without it, at pixel coordinates</source>
+        <translation>georeference souboru %1 není použitelná: %2; rastr se otevírá bez ní, v souřadnicích pixelů</translation>
+    </message>
+    <message>
+        <source>the world file given for %1 is not usable for its raster: %2; the raster is opened without it</source>
+        <translation>soubor world zadaný pro %1 není pro jeho rastr použitelný: %2; rastr se otevírá bez něj</translation>
+    </message>
+    <message>
+        <source>&apos;elevate&apos;: the profile&apos;s first point lies more than 4294967296 pixels from the raster</source>
+        <translation>&apos;elevate&apos;: první bod profilu leží víc než 4294967296 pixelů od rastru</translation>
+    </message>
+    <message>
+        <source>&apos;elevate&apos;: the profile&apos;s second point lies more than 4294967296 pixels from the raster</source>
+        <translation>&apos;elevate&apos;: druhý bod profilu leží víc než 4294967296 pixelů od rastru</translation>
+    </message>
+    <message>
+        <source>&apos;elevate&apos;: the height %1 + %2 x %3 of crossing %4 of the profile is beyond the range of numbers; no heights were given</source>
+        <translation>&apos;elevate&apos;: výška %1 + %2 x %3 u %4. průsečíku profilu je mimo rozsah čísel; žádné výšky nebyly přiřazeny</translation>
+    </message>
+    <message>
+        <source>the format %1 does not write this file under this name (it may want the name to end in its own extension)</source>
+        <translation>formát %1 tento soubor pod tímto jménem nezapíše (jméno možná musí končit jeho vlastní příponou)</translation>
     </message>
     <message>
         <source>%1 % of the ink is specks rather than strokes, which points to the threshold: try another threshold or stroke colour</source>
@@ -401,10 +465,6 @@
     <message>
         <source>complete: %1 lines added; the lines cover %2 % of the ink&apos;s length (the traced lines %3 %)</source>
         <translation>doplnění: přidáno čar: %1; čáry pokrývají %2 % délky tahů (vektorizované čáry %3 %)</translation>
-    </message>
-    <message>
-        <source>warning: only %1 % of the ink&apos;s length is covered by lines: %2</source>
-        <translation>upozornění: čáry pokrývají jen %1 % délky tahů: %2</translation>
     </message>
     <message>
         <source>cannot write the terrain model %1: %2</source>
@@ -485,6 +545,26 @@
     <message>
         <source>the profile meets %1 a second time before %2 (the ground goes down again, or the line mixes two contours)</source>
         <translation>profil protíná %1 podruhé před %2 (terén zase klesá, nebo čára míchá dvě vrstevnice)</translation>
+    </message>
+    <message>
+        <source>the format %1 wrote no file</source>
+        <translation>formát %1 nezapsal žádný soubor</translation>
+    </message>
+    <message>
+        <source>%1 beside its VRT source %2 is not a regular file</source>
+        <translation>%1 vedle jeho zdroje VRT %2 není obyčejný soubor</translation>
+    </message>
+    <message>
+        <source>warning: only %1 % of the ink&apos;s length is covered by lines: %2</source>
+        <translation>upozornění: čáry pokrývají jen %1 % délky tahů: %2</translation>
+    </message>
+    <message>
+        <source>cannot open %1 at --scale %2: the working raster would have more than 2147483647 pixels</source>
+        <translation>%1 nelze otevřít s --scale %2: pracovní rastr by měl víc než 2147483647 pixelů</translation>
+    </message>
+    <message>
+        <source>the strokes are about %1 pixels wide: traced at %2 times the image&apos;s resolution (--scale 1 to trace at its own)</source>
+        <translation>tahy jsou široké asi %1 pixelu: vektorizuje se při %2násobném rozlišení obrázku (--scale 1 ve vlastním rozlišení)</translation>
     </message>
 </context>
 <context>

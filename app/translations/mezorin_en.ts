@@ -13,15 +13,7 @@
     </message>
     <message>
         <source>Výška vrstevnice:</source>
-        <translation>Výška první vrstevnice:&lt;/source&gt;
-        &lt;translation&gt;Height of the first contour:&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;Interval:&lt;/source&gt;
-        &lt;translation&gt;Interval:&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;Výška vrstevnice:</translation>
+        <translation>Contour height:</translation>
     </message>
 </context>
 <context>
@@ -85,10 +77,6 @@
     <message>
         <source>it is a folder</source>
         <translation>it is a folder</translation>
-    </message>
-    <message>
-        <source>cannot create a file in %1: %2</source>
-        <translation>cannot create a file in %1: %2</translation>
     </message>
     <message>
         <source>cannot render %1: the raster is empty</source>
@@ -263,10 +251,6 @@
         <translation>cannot read %1: no temporary file to copy it to: %2</translation>
     </message>
     <message>
-        <source>cannot read %1: copying it to the temporary file %2 failed: %3</source>
-        <translation>cannot read %1: copying it to the temporary file %2 failed: %3</translation>
-    </message>
-    <message>
         <source>not enough memory for an image of %1 x %2 pixels (%3 MiB)</source>
         <translation>not enough memory for an image of %1 x %2 pixels (%3 MiB)</translation>
     </message>
@@ -383,12 +367,84 @@
         <translation>the raster (%1 x %2) does not match the document size (%3 x %4)</translation>
     </message>
     <message>
-        <source>cannot open %1 at --scale %2: the working raster would have more than 2147483647 pixels</source>
-        <translation>cannot open %1 at --scale %2: the working raster would have more than 2147483647 pixels</translation>
+        <source>a coefficient of its transform is not a finite number</source>
+        <translation>a coefficient of its transform is not a finite number</translation>
     </message>
     <message>
-        <source>the strokes are about %1 pixels wide: traced at %2 times the image&apos;s resolution (--scale 1 to trace at its own)</source>
-        <translation>the strokes are about %1 pixels wide: traced at %2 times the image&apos;s resolution (--scale 1 to trace at its own)</translation>
+        <source>its transform puts every pixel on one line or one point (pixels of no area), so map coordinates cannot be turned back into pixels</source>
+        <translation>its transform puts every pixel on one line or one point (pixels of no area), so map coordinates cannot be turned back into pixels</translation>
+    </message>
+    <message>
+        <source>its transform puts the raster&apos;s corners beyond the range of numbers</source>
+        <translation>its transform puts the raster&apos;s corners beyond the range of numbers</translation>
+    </message>
+    <message>
+        <source>cannot read %1: it goes on beyond %2 bytes, more than the largest image this program opens</source>
+        <translation>cannot read %1: it goes on beyond %2 bytes, more than the largest image this program opens</translation>
+    </message>
+    <message>
+        <source>cannot read %1: copying it to a temporary file failed: %2</source>
+        <translation>cannot read %1: copying it to a temporary file failed: %2</translation>
+    </message>
+    <message>
+        <source>%1 is not a regular file of at most 1 MiB; ignored</source>
+        <translation>%1 is not a regular file of at most 1 MiB; ignored</translation>
+    </message>
+    <message>
+        <source>the VRT or one of its sources is no regular file of a sane size</source>
+        <translation>the VRT or one of its sources is no regular file of a sane size</translation>
+    </message>
+    <message>
+        <source>its VRT sources nest too deeply</source>
+        <translation>its VRT sources nest too deeply</translation>
+    </message>
+    <message>
+        <source>a VRT band that takes a file&apos;s bytes as pixels (a raw band) is not read</source>
+        <translation>a VRT band that takes a file&apos;s bytes as pixels (a raw band) is not read</translation>
+    </message>
+    <message>
+        <source>its VRT source %1 is not a file in the VRT&apos;s own folder; a VRT may read only files beside it</source>
+        <translation>its VRT source %1 is not a file in the VRT&apos;s own folder; a VRT may read only files beside it</translation>
+    </message>
+    <message>
+        <source>its VRT source %1 is no image of a type this program reads</source>
+        <translation>its VRT source %1 is no image of a type this program reads</translation>
+    </message>
+    <message>
+        <source>cannot open %1: it is not a regular file</source>
+        <translation>cannot open %1: it is not a regular file</translation>
+    </message>
+    <message>
+        <source>cannot read the world file %1: it is not a regular file of at most 1 MiB</source>
+        <translation>cannot read the world file %1: it is not a regular file of at most 1 MiB</translation>
+    </message>
+    <message>
+        <source>%1 is not a usable world file: %2</source>
+        <translation>%1 is not a usable world file: %2</translation>
+    </message>
+    <message>
+        <source>the georeference of %1 is not usable: %2; the raster is opened without it, at pixel coordinates</source>
+        <translation>the georeference of %1 is not usable: %2; the raster is opened without it, at pixel coordinates</translation>
+    </message>
+    <message>
+        <source>the world file given for %1 is not usable for its raster: %2; the raster is opened without it</source>
+        <translation>the world file given for %1 is not usable for its raster: %2; the raster is opened without it</translation>
+    </message>
+    <message>
+        <source>&apos;elevate&apos;: the profile&apos;s first point lies more than 4294967296 pixels from the raster</source>
+        <translation>&apos;elevate&apos;: the profile&apos;s first point lies more than 4294967296 pixels from the raster</translation>
+    </message>
+    <message>
+        <source>&apos;elevate&apos;: the profile&apos;s second point lies more than 4294967296 pixels from the raster</source>
+        <translation>&apos;elevate&apos;: the profile&apos;s second point lies more than 4294967296 pixels from the raster</translation>
+    </message>
+    <message>
+        <source>&apos;elevate&apos;: the height %1 + %2 x %3 of crossing %4 of the profile is beyond the range of numbers; no heights were given</source>
+        <translation>&apos;elevate&apos;: the height %1 + %2 x %3 of crossing %4 of the profile is beyond the range of numbers; no heights were given</translation>
+    </message>
+    <message>
+        <source>the format %1 does not write this file under this name (it may want the name to end in its own extension)</source>
+        <translation>the format %1 does not write this file under this name (it may want the name to end in its own extension)</translation>
     </message>
     <message>
         <source>%1 % of the ink is specks rather than strokes, which points to the threshold: try another threshold or stroke colour</source>
@@ -409,10 +465,6 @@
     <message>
         <source>complete: %1 lines added; the lines cover %2 % of the ink&apos;s length (the traced lines %3 %)</source>
         <translation>complete: %1 lines added; the lines cover %2 % of the ink&apos;s length (the traced lines %3 %)</translation>
-    </message>
-    <message>
-        <source>warning: only %1 % of the ink&apos;s length is covered by lines: %2</source>
-        <translation>warning: only %1 % of the ink&apos;s length is covered by lines: %2</translation>
     </message>
     <message>
         <source>cannot write the terrain model %1: %2</source>
@@ -493,6 +545,26 @@
     <message>
         <source>the profile meets %1 a second time before %2 (the ground goes down again, or the line mixes two contours)</source>
         <translation>the profile meets %1 a second time before %2 (the ground goes down again, or the line mixes two contours)</translation>
+    </message>
+    <message>
+        <source>the format %1 wrote no file</source>
+        <translation>the format %1 wrote no file</translation>
+    </message>
+    <message>
+        <source>%1 beside its VRT source %2 is not a regular file</source>
+        <translation>%1 beside its VRT source %2 is not a regular file</translation>
+    </message>
+    <message>
+        <source>warning: only %1 % of the ink&apos;s length is covered by lines: %2</source>
+        <translation>warning: only %1 % of the ink&apos;s length is covered by lines: %2</translation>
+    </message>
+    <message>
+        <source>cannot open %1 at --scale %2: the working raster would have more than 2147483647 pixels</source>
+        <translation>cannot open %1 at --scale %2: the working raster would have more than 2147483647 pixels</translation>
+    </message>
+    <message>
+        <source>the strokes are about %1 pixels wide: traced at %2 times the image&apos;s resolution (--scale 1 to trace at its own)</source>
+        <translation>the strokes are about %1 pixels wide: traced at %2 times the image&apos;s resolution (--scale 1 to trace at its own)</translation>
     </message>
 </context>
 <context>
@@ -643,147 +715,7 @@
     </message>
     <message>
         <source>Výšky vrstevnic</source>
-        <translation>Exportovat…&lt;/source&gt;
-        &lt;translation&gt;Export…&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;Na dokončení příkazu nestačí paměť.&lt;/source&gt;
-        &lt;translation&gt;Not enough memory to finish the command.&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;Příkaz selhal z neznámého důvodu.&lt;/source&gt;
-        &lt;translation&gt;The command failed for an unknown reason.&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;Otsu (%1)&lt;/source&gt;
-        &lt;translation&gt;Otsu (%1)&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;Světlé tahy na tmavém podkladu (tahy jsou pixely světlejší než práh)&lt;/source&gt;
-        &lt;translation&gt;Light strokes on a dark background (strokes are pixels lighter than the threshold)&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;Práh jasu (tahy jsou pixely tmavší než práh):&lt;/source&gt;
-        &lt;translation&gt;Brightness threshold (strokes are pixels darker than the threshold):&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;cs_CZ&lt;/source&gt;
-        &lt;comment&gt;the locale of this language&lt;/comment&gt;
-        &lt;translation&gt;en_US&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;Tahy: %1 % obrázku&lt;/source&gt;
-        &lt;translation&gt;Strokes: %1 % of the picture&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;Naposledy otevřené&lt;/source&gt;
-        &lt;translation&gt;Recent files&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;Vymazat seznam&lt;/source&gt;
-        &lt;translation&gt;Clear the list&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;Obrázky&lt;/source&gt;
-        &lt;translation&gt;Images&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;Všechny soubory&lt;/source&gt;
-        &lt;translation&gt;All files&lt;/translation&gt;
-    &lt;/message&gt;
-&lt;/context&gt;
-&lt;context&gt;
-    &lt;name&gt;mz::Review&lt;/name&gt;
-    &lt;message&gt;
-        &lt;source&gt;Zobrazit&lt;/source&gt;
-        &lt;translation&gt;View&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;Přiblížit&lt;/source&gt;
-        &lt;translation&gt;Zoom in&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;Oddálit&lt;/source&gt;
-        &lt;translation&gt;Zoom out&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;Celý rastr&lt;/source&gt;
-        &lt;translation&gt;Whole raster&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;1:1&lt;/source&gt;
-        &lt;translation&gt;1:1&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;Další chyba&lt;/source&gt;
-        &lt;translation&gt;Next error&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;Předchozí chyba&lt;/source&gt;
-        &lt;translation&gt;Previous error&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;Úpravy&lt;/source&gt;
-        &lt;translation&gt;Edit&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;Zpět&lt;/source&gt;
-        &lt;translation&gt;Undo&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;Znovu&lt;/source&gt;
-        &lt;translation&gt;Redo&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;Zrušit spojení&lt;/source&gt;
-        &lt;translation&gt;Delete the connection&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;x %1, y %2&lt;/source&gt;
-        &lt;translation&gt;x %1, y %2&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;mapa %1, %2&lt;/source&gt;
-        &lt;translation&gt;map %1, %2&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;čára %1&lt;/source&gt;
-        &lt;translation&gt;line %1&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;Chyba %1 z %2&lt;/source&gt;
-        &lt;translation&gt;Error %1 of %2&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;Vyberte druhý konec&lt;/source&gt;
-        &lt;translation&gt;Choose the other end&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;Spojení %1–%2 vybráno&lt;/source&gt;
-        &lt;translation&gt;Connection %1–%2 selected&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;čar %1, chyb %2&lt;/source&gt;
-        &lt;translation&gt;%1 lines, %2 errors&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;čar %1&lt;/source&gt;
-        &lt;translation&gt;%1 lines&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;Výškový profil&lt;/source&gt;
-        &lt;translation&gt;Height profile&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;výška %1&lt;/source&gt;
-        &lt;translation&gt;height %1&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;Klikněte na konec profilu&lt;/source&gt;
-        &lt;translation&gt;Click the end of the profile&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;Výšky vrstevnic</translation>
+        <translation>Contour heights</translation>
     </message>
 </context>
 </TS>

@@ -160,6 +160,40 @@ TEST(Elevate, MapCoordinatesGoThroughTheGeoreference) {
     EXPECT_EQ(plain.session.heights, pixels.session.heights);
 }
 
+// Points of 1e100 once met every line in rounding noise (all of them given
+// heights), and START + k * STEP beyond the range of numbers became infinite
+// heights that the exports then lost: both are refused, the heights kept.
+TEST(Elevate, FarPointsAndHeightsBeyondTheRangeOfNumbersAreRefused) {
+    struct Case {
+        Profile profile;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {{-1e100, 52, 1e100, 52, 100, 10}, "first point lies more than 4294967296 pixels"},
+        {{2, 52, 2, 1e100, 100, 10}, "second point"},
+        {{-1e100, -1e100, 1e100, 1e100, 100, 10, true}, "first point"},
+        {{2, 52, 202, 52, 1e308, 1e308}, "1e+308 + 1 x 1e+308 of crossing 2"},
+        {{2, 52, 202, 52, -1.7e308, -1e308}, "of crossing 2"},
+    };
+    for (const Case& c : cases) {
+        Contours contours;
+        contours.runner.elevate({2, 52, 50, 52, 7, 1});  // lines 0 and 1 have heights
+        const auto before = contours.session.heights;
+        try {
+            contours.runner.elevate(c.profile);
+            ADD_FAILURE() << c.mentions;
+        } catch (const MezorinError& e) {
+            EXPECT_THAT(e.what(), HasSubstr("'elevate'"));
+            EXPECT_THAT(e.what(), HasSubstr(c.mentions));
+        }
+        EXPECT_EQ(contours.session.heights, before) << c.mentions;
+    }
+    // At the limits that can be represented all is well.
+    Contours c;
+    c.runner.elevate({-4294967296.0, 52, 4294967296.0, 52, 1e308, -1e307});
+    EXPECT_EQ(c.session.heights[3], 1e308 + 3 * -1e307);
+}
+
 TEST(Elevate, AProfileThatMeetsNothingSaysSo) {
     Contours c;
     c.runner.elevate({2, 152, 8, 152, 100, 10});
