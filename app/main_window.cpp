@@ -1,9 +1,11 @@
 #include "app/main_window.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -14,6 +16,7 @@
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <functional>
 #include <new>
@@ -127,6 +130,13 @@ void WindowCommandHost::rasterOpened() {
 }
 
 void WindowCommandHost::viewChanged(Command command) {
+    // What open, vectorize and join make replaces the hand edits (a mending
+    // by hand also reports itself as a join).
+    if (!form_.inHandEdit_ && (command == Command::Open || command == Command::Vectorize || command == Command::Join)) {
+        form_.editedLinks_ = form_.editedHeights_ = false;
+        form_.UpdateTitle();
+    }
+    if (form_.review_ != nullptr && !form_.inHandEdit_) form_.review_->commandRan(command == Command::Open);
     // Open lays the window out for the new raster, which redraws; the others redraw.
     if (command == Command::Open)
         form_.FormResize();
@@ -205,6 +215,10 @@ TForm1::TForm1(UserInterface& ui, QWidget* parent)
     OpenDialog1->setNameFilters(OpenDialogNameFilters(MEZORIN_HAVE_GDAL != 0));
     ExportDialog1 = MakeFileDialog(this, "ExportDialog1", QFileDialog::AcceptSave, QStringLiteral("SVG (*.svg)"),
                                    QStringLiteral("svg"));
+    ExportDialog1->setWindowTitle(QCoreApplication::translate("Mezorin", "Exportovat"));
+    // The window asks itself, naming every file a save or an export replaces.
+    SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite);
+    ExportDialog1->setOption(QFileDialog::DontConfirmOverwrite);
     QStringList exportFilters{QStringLiteral("SVG (*.svg)"), QStringLiteral("DXF (*.dxf)"),
                               QStringLiteral("GeoJSON (*.geojson)")};
     if (MEZORIN_HAVE_GDAL != 0)
@@ -255,6 +269,8 @@ TForm1::TForm1(UserInterface& ui, QWidget* parent)
     resize(615, 633 + kStatusBarHeight);  // the design size above the status bar
     session.thinningCount = 0;
     habits_ = new WindowHabits(*this);
+    // Dialogs and message boxes stand over the window.
+    ui_.setWindow(this);
 }
 
 // ---- handlers -------------------------------------------------------------
@@ -302,7 +318,57 @@ void TForm1::ScrollBar2Change() {
 }
 
 void TForm1::OpenFileClick(const QString& path) {
-    RunCommand([this, &path] { OpenFile(path); });
+    RunCommand([this, &path] {
+        if (MayDropWork()) OpenFile(path);
+    });
+}
+
+void TForm1::RunHandEdit(bool heights, const std::function<bool()>& edit) {
+    bool edited = false;
+    {
+        const QScopedValueRollback<bool> guard(inHandEdit_, true);
+        edited = edit();
+    }
+    if (!edited) return;
+    (heights ? editedHeights_ : editedLinks_) = true;
+    review_->showNote({});
+    UpdateTitle();
+}
+
+bool TForm1::MayDropWork() {
+    if (!unsavedEdits()) return true;
+    QStringList lost;
+    if (editedLinks_) lost << QCoreApplication::translate("Mezorin", "Spojení upravená ručně nejsou uložena.");
+    if (editedHeights_) lost << QCoreApplication::translate("Mezorin", "Výšky vrstevnic nejsou exportovány.");
+    switch (ui_.askUnsaved(lost.join(QLatin1Char('\n')))) {
+        case UnsavedChoice::Discard: return true;
+        case UnsavedChoice::Cancel: return false;
+        case UnsavedChoice::Save: break;
+    }
+    // The connections go to the line and connection files, heights need an
+    // export; cancelling either dialog, or a failure, keeps the work.
+    bool kept = false;
+    RunCommand([this, &kept] {
+        if (editedLinks_ && !SaveResultFiles()) return;
+        if (editedHeights_ && !ExportFile()) return;
+        kept = true;
+    });
+    return kept;
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    if (MayDropWork())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TForm1::UpdateTitle() {
+    if (currentFile_.isEmpty())
+        setWindowTitle(unsavedEdits() ? QStringLiteral("Mezorin[*]") : QStringLiteral("Mezorin"));
+    else
+        setWindowTitle(QFileInfo(currentFile_).fileName() + QStringLiteral("[*] – Mezorin"));
+    setWindowModified(unsavedEdits());
 }
 
 void TForm1::RunCommand(const std::function<void()>& operation) {
@@ -323,6 +389,7 @@ void TForm1::RunCommand(const std::function<void()>& operation) {
 // ---- commands --------------------------------------------------------------
 
 void TForm1::OpenSelection() {
+    if (!MayDropWork()) return;
     habits_->prepareDialog(*OpenDialog1);
     const std::optional<QString> path = ui_.chooseFile(*OpenDialog1);
     if (!path) return;
@@ -330,24 +397,69 @@ void TForm1::OpenSelection() {
 }
 
 void TForm1::OpenFile(const QString& path) {
-    // A file that cannot be read throws and leaves the session as it was.
-    runner_.open(QFile::encodeName(path).toStdString());
+    // A file that cannot be read throws and leaves the session as it was;
+    // cancelling an image's threshold leaves it as well.
+    if (!runner_.open(QFile::encodeName(path).toStdString())) return;
+    currentFile_ = QFileInfo(path).absoluteFilePath();
+    UpdateTitle();
     habits_->fileOpened(path);
 }
 
-void TForm1::SaveResultFiles() {
-    habits_->prepareDialog(*SaveDialog1);
-    const std::optional<QString> path = ui_.chooseFile(*SaveDialog1);
-    if (!path) return;
-    runner_.save(QFile::encodeName(*path).toStdString());
-    habits_->fileSaved(*path);
+namespace {
+
+// The names of the files a step writes, for the status bar and the questions.
+QStringList NamesOf(const std::vector<std::string>& files) {
+    QStringList names;
+    for (const std::string& file : files) names << QFileInfo(QFile::decodeName(file.c_str())).fileName();
+    return names;
 }
 
-void TForm1::ExportFile() {
+QString Enumerated(const QStringList& names) {
+    if (names.size() < 2) return names.value(0);
+    return names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QLatin1Char(' ') +
+           QCoreApplication::translate("Mezorin", "a") + QLatin1Char(' ') + names.back();
+}
+
+}  // namespace
+
+bool TForm1::MayOverwrite(const CommandStep& step) {
+    std::vector<std::string> existing;
+    for (const std::string& file : OutputsOf(step, runner_.options))
+        if (QFileInfo::exists(QFile::decodeName(file.c_str()))) existing.push_back(file);
+    if (existing.empty()) return true;
+    const QString names = Enumerated(NamesOf(existing));
+    return ui_.confirm(existing.size() == 1
+                           ? QCoreApplication::translate("Mezorin", "Soubor %1 už existuje. Nahradit ho?").arg(names)
+                           : QCoreApplication::translate("Mezorin", "Soubory %1 už existují. Nahradit je?").arg(names));
+}
+
+bool TForm1::SaveResultFiles() {
+    habits_->prepareDialog(*SaveDialog1);
+    const std::optional<QString> path = ui_.chooseFile(*SaveDialog1);
+    if (!path) return false;
+    const CommandStep step{Command::Save, QFile::encodeName(*path).toStdString()};
+    if (!MayOverwrite(step)) return false;
+    runner_.save(step.path);
+    habits_->fileSaved(*path);
+    editedLinks_ = false;
+    UpdateTitle();
+    review_->showNote(QCoreApplication::translate("Mezorin", "Uloženo: %1")
+                          .arg(Enumerated(NamesOf(OutputsOf(step, runner_.options)))));
+    return true;
+}
+
+bool TForm1::ExportFile() {
     habits_->prepareDialog(*ExportDialog1);
     const std::optional<QString> path = ui_.chooseFile(*ExportDialog1);
-    if (!path) return;
-    runner_.exportTo(QFile::encodeName(*path).toStdString());
+    if (!path) return false;
+    const CommandStep step{Command::Export, QFile::encodeName(*path).toStdString()};
+    if (!MayOverwrite(step)) return false;
+    runner_.exportTo(step.path);
+    editedLinks_ = editedHeights_ = false;
+    UpdateTitle();
+    review_->showNote(QCoreApplication::translate("Mezorin", "Exportováno: %1")
+                          .arg(Enumerated(NamesOf(OutputsOf(step, runner_.options)))));
+    return true;
 }
 
 // ---- enabling, size and layout ----------------------------------------------
@@ -398,6 +510,14 @@ void TForm1::FormResize() {
         // When the window system applies the new size later, its resize event
         // lays the window out again.
         LayOutView();
+        // A view that shows the whole raster keeps showing it whole.
+        if (review_ != nullptr && review_->keepsFit()) {
+            const double fit = FitZoom(session.theMap.width, session.theMap.height, Image1->width(), Image1->height());
+            if (fit != Image1->zoom()) {
+                Image1->setZoom(fit);
+                LayOutView();
+            }
+        }
         RedrawView();
     });
 }
@@ -459,9 +579,29 @@ void TForm1::SetViewPort(double zoom, int h, int v) {
 }
 
 void TForm1::RedrawView() {
-    const ViewContent content{session.theMap, session.pixels, session.connections};
-    const ViewWindow window{ScrollBar1->value(), ScrollBar2->value(), Image1->width(), Image1->height(),
-                            Image1->zoom()};
+    ViewContent content{session.theMap, session.pixels, session.connections};
+    if (review_ != nullptr) {
+        content.showRaster = review_->showRaster->isChecked();
+        content.showNumbers = review_->showNumbers->isChecked();
+        content.showConnections = review_->showConnections->isChecked();
+    }
+    ViewWindow window{ScrollBar1->value(), ScrollBar2->value(), Image1->width(), Image1->height(), Image1->zoom()};
+    // Zoomed out, a raster smaller than the view stands in its middle. At 1:1
+    // the layout never makes the view larger than the raster.
+    QPoint origin;
+    if (window.zoom != 1.0) {
+        const int shownWidth = static_cast<int>(std::ceil(session.theMap.width * window.zoom - 1e-9));
+        const int shownHeight = static_cast<int>(std::ceil(session.theMap.height * window.zoom - 1e-9));
+        if (shownWidth < window.width) {
+            origin.setX((window.width - shownWidth) / 2);
+            window.width = shownWidth;
+        }
+        if (shownHeight < window.height) {
+            origin.setY((window.height - shownHeight) / 2);
+            window.height = shownHeight;
+        }
+    }
+    Image1->setOrigin(origin);
     Image1->setPicture(RenderZoomedView(content, window));
     if (review_ != nullptr) review_->refresh();
 }

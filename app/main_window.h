@@ -17,6 +17,7 @@
 #include "session/commands.h"
 
 class QAction;
+class QCloseEvent;
 class QFileDialog;
 class QMenu;
 class QMenuBar;
@@ -136,8 +137,23 @@ public:
     void ScrollBar2Change();
     void FormResize();
 
-    // Opens `path` as "Otevřít" does after its dialog (the program's file argument).
+    // Opens `path` as "Otevřít" does after its dialog (the program's file
+    // argument, a recent or a dropped file), after asking about unsaved edits.
     void OpenFileClick(const QString& path);
+
+    // The file the window holds (empty before the first open).
+    const QString& currentFile() const { return currentFile_; }
+    // Hand edits not yet kept in a file: connections mended or deleted (kept
+    // by "Uložit" or an export), contour heights (kept by an export). What the
+    // commands made by themselves is not counted.
+    bool unsavedEdits() const { return editedLinks_ || editedHeights_; }
+    // Runs a hand edit of the review (`heights`: contour heights, else the
+    // connections); when it returns true the work counts as edited.
+    void RunHandEdit(bool heights, const std::function<bool()>& edit);
+    // Before the work is dropped (closing, another file): when there are
+    // unsaved edits, asks "Uložit změny?" and saves if asked to. True when the
+    // work may go.
+    bool MayDropWork();
 
     // The window's outer size: frame, title bar and menu bar included, the
     // status bar below the design area left out (the layout rules apply to
@@ -157,13 +173,20 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
-    // The commands' operations that need a dialog first.
+    // The commands' operations that need a dialog first. Save and export
+    // return whether they wrote their files.
     void OpenSelection();
     void OpenFile(const QString& path);
-    void SaveResultFiles();
-    void ExportFile();
+    bool SaveResultFiles();
+    bool ExportFile();
+    // Asks before `step` writes over files that exist, naming each of them;
+    // true when none exists or the user agrees.
+    bool MayOverwrite(const CommandStep& step);
+    // "NAME[*] – Mezorin" with the file's name and the mark of unsaved edits.
+    void UpdateTitle();
 
     void LayOutView();
     void RedrawView();
@@ -192,6 +215,10 @@ private:
     CommandRunner runner_;
     WindowHabits* habits_ = nullptr;  // a child of the window
     Review* review_ = nullptr;
+    QString currentFile_;
+    bool editedLinks_ = false;
+    bool editedHeights_ = false;
+    bool inHandEdit_ = false;
     bool inFormResize_ = false;
     bool adjustingScrollRanges_ = false;
 };

@@ -422,6 +422,70 @@
         <source>Všechny soubory</source>
         <translation>Všechny soubory</translation>
     </message>
+    <message>
+        <source>Exportovat</source>
+        <translation>Exportovat</translation>
+    </message>
+    <message>
+        <source>Spojení upravená ručně nejsou uložena.</source>
+        <translation>Spojení upravená ručně nejsou uložena.</translation>
+    </message>
+    <message>
+        <source>Výšky vrstevnic nejsou exportovány.</source>
+        <translation>Výšky vrstevnic nejsou exportovány.</translation>
+    </message>
+    <message>
+        <source>a</source>
+        <translation>a</translation>
+    </message>
+    <message>
+        <source>Soubor %1 už existuje. Nahradit ho?</source>
+        <translation>Soubor %1 už existuje. Nahradit ho?</translation>
+    </message>
+    <message>
+        <source>Soubory %1 už existují. Nahradit je?</source>
+        <translation>Soubory %1 už existují. Nahradit je?</translation>
+    </message>
+    <message>
+        <source>Uloženo: %1</source>
+        <translation>Uloženo: %1</translation>
+    </message>
+    <message>
+        <source>Exportováno: %1</source>
+        <translation>Exportováno: %1</translation>
+    </message>
+    <message>
+        <source>Konec</source>
+        <translation>Konec</translation>
+    </message>
+    <message>
+        <source>Uložit změny?</source>
+        <translation>Uložit změny?</translation>
+    </message>
+    <message>
+        <source>Uložit</source>
+        <translation>Uložit</translation>
+    </message>
+    <message>
+        <source>Zahodit</source>
+        <translation>Zahodit</translation>
+    </message>
+    <message>
+        <source>Zrušit</source>
+        <translation>Zrušit</translation>
+    </message>
+    <message>
+        <source>Ano</source>
+        <translation>Ano</translation>
+    </message>
+    <message>
+        <source>Ne</source>
+        <translation>Ne</translation>
+    </message>
+    <message>
+        <source>Všechny čitelné soubory</source>
+        <translation>Všechny čitelné soubory</translation>
+    </message>
 </context>
 <context>
     <name>mz::Review</name>
@@ -474,24 +538,12 @@
         <translation>x %1, y %2</translation>
     </message>
     <message>
-        <source>mapa %1, %2</source>
-        <translation>mapa %1, %2</translation>
-    </message>
-    <message>
         <source>čára %1</source>
         <translation>čára %1</translation>
     </message>
     <message>
         <source>Chyba %1 z %2</source>
         <translation>Chyba %1 z %2</translation>
-    </message>
-    <message>
-        <source>Vyberte druhý konec</source>
-        <translation>Vyberte druhý konec</translation>
-    </message>
-    <message>
-        <source>Spojení %1–%2 vybráno</source>
-        <translation>Spojení %1–%2 vybráno</translation>
     </message>
     <message>
         <source>čar %1, chyb %2</source>
@@ -510,8 +562,80 @@
         <translation>výška %1</translation>
     </message>
     <message>
-        <source>Klikněte na konec profilu</source>
-        <translation>Klikněte na konec profilu</translation>
+        <source>čára %1, %2</source>
+        <translation>čára %1, %2</translation>
+    </message>
+    <message>
+        <source>začátek</source>
+        <translation>začátek</translation>
+    </message>
+    <message>
+        <source>konec</source>
+        <translation>konec</translation>
+    </message>
+    <message>
+        <source>Čísla čar</source>
+        <translation>Čísla čar</translation>
+    </message>
+    <message>
+        <source>Spojení</source>
+        <translation>Spojení</translation>
+    </message>
+    <message>
+        <source>Rastr</source>
+        <translation>Rastr</translation>
+    </message>
+    <message>
+        <source>Přerušit</source>
+        <translation>Přerušit</translation>
+    </message>
+    <message>
+        <source>Posunout vlevo</source>
+        <translation>Posunout vlevo</translation>
+    </message>
+    <message>
+        <source>Posunout vpravo</source>
+        <translation>Posunout vpravo</translation>
+    </message>
+    <message>
+        <source>Posunout nahoru</source>
+        <translation>Posunout nahoru</translation>
+    </message>
+    <message>
+        <source>Posunout dolů</source>
+        <translation>Posunout dolů</translation>
+    </message>
+    <message>
+        <source>O stránku nahoru</source>
+        <translation>O stránku nahoru</translation>
+    </message>
+    <message>
+        <source>O stránku dolů</source>
+        <translation>O stránku dolů</translation>
+    </message>
+    <message>
+        <source>mapa %1; %2</source>
+        <translation>mapa %1; %2</translation>
+    </message>
+    <message>
+        <source>Výškový profil: klikněte na konec profilu (Esc zruší)</source>
+        <translation>Výškový profil: klikněte na konec profilu (Esc zruší)</translation>
+    </message>
+    <message>
+        <source>Výškový profil: klikněte na začátek profilu (Esc zruší)</source>
+        <translation>Výškový profil: klikněte na začátek profilu (Esc zruší)</translation>
+    </message>
+    <message>
+        <source>Vyberte druhý konec (první: %1; Esc zruší)</source>
+        <translation>Vyberte druhý konec (první: %1; Esc zruší)</translation>
+    </message>
+    <message>
+        <source>Vybráno spojení: %1 – %2</source>
+        <translation>Vybráno spojení: %1 – %2</translation>
+    </message>
+    <message>
+        <source>%1 × %2 px</source>
+        <translation>%1 × %2 px</translation>
     </message>
 </context>
 </TS>

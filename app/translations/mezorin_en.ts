@@ -422,6 +422,70 @@
         <source>Všechny soubory</source>
         <translation>All files</translation>
     </message>
+    <message>
+        <source>Exportovat</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>Spojení upravená ručně nejsou uložena.</source>
+        <translation>Connections edited by hand are not saved.</translation>
+    </message>
+    <message>
+        <source>Výšky vrstevnic nejsou exportovány.</source>
+        <translation>Contour heights are not exported.</translation>
+    </message>
+    <message>
+        <source>a</source>
+        <translation>and</translation>
+    </message>
+    <message>
+        <source>Soubor %1 už existuje. Nahradit ho?</source>
+        <translation>The file %1 already exists. Replace it?</translation>
+    </message>
+    <message>
+        <source>Soubory %1 už existují. Nahradit je?</source>
+        <translation>The files %1 already exist. Replace them?</translation>
+    </message>
+    <message>
+        <source>Uloženo: %1</source>
+        <translation>Saved: %1</translation>
+    </message>
+    <message>
+        <source>Exportováno: %1</source>
+        <translation>Exported: %1</translation>
+    </message>
+    <message>
+        <source>Konec</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <source>Uložit změny?</source>
+        <translation>Save changes?</translation>
+    </message>
+    <message>
+        <source>Uložit</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Zahodit</source>
+        <translation>Discard</translation>
+    </message>
+    <message>
+        <source>Zrušit</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Ano</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>Ne</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>Všechny čitelné soubory</source>
+        <translation>All files the program reads</translation>
+    </message>
 </context>
 <context>
     <name>mz::Review</name>
@@ -474,24 +538,12 @@
         <translation>x %1, y %2</translation>
     </message>
     <message>
-        <source>mapa %1, %2</source>
-        <translation>map %1, %2</translation>
-    </message>
-    <message>
         <source>čára %1</source>
         <translation>line %1</translation>
     </message>
     <message>
         <source>Chyba %1 z %2</source>
         <translation>Error %1 of %2</translation>
-    </message>
-    <message>
-        <source>Vyberte druhý konec</source>
-        <translation>Choose the other end</translation>
-    </message>
-    <message>
-        <source>Spojení %1–%2 vybráno</source>
-        <translation>Connection %1–%2 selected</translation>
     </message>
     <message>
         <source>čar %1, chyb %2</source>
@@ -510,8 +562,80 @@
         <translation>height %1</translation>
     </message>
     <message>
-        <source>Klikněte na konec profilu</source>
-        <translation>Click the end of the profile</translation>
+        <source>čára %1, %2</source>
+        <translation>line %1, %2</translation>
+    </message>
+    <message>
+        <source>začátek</source>
+        <translation>start</translation>
+    </message>
+    <message>
+        <source>konec</source>
+        <translation>end</translation>
+    </message>
+    <message>
+        <source>Čísla čar</source>
+        <translation>Line numbers</translation>
+    </message>
+    <message>
+        <source>Spojení</source>
+        <translation>Connections</translation>
+    </message>
+    <message>
+        <source>Rastr</source>
+        <translation>Raster</translation>
+    </message>
+    <message>
+        <source>Přerušit</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Posunout vlevo</source>
+        <translation>Move left</translation>
+    </message>
+    <message>
+        <source>Posunout vpravo</source>
+        <translation>Move right</translation>
+    </message>
+    <message>
+        <source>Posunout nahoru</source>
+        <translation>Move up</translation>
+    </message>
+    <message>
+        <source>Posunout dolů</source>
+        <translation>Move down</translation>
+    </message>
+    <message>
+        <source>O stránku nahoru</source>
+        <translation>Page up</translation>
+    </message>
+    <message>
+        <source>O stránku dolů</source>
+        <translation>Page down</translation>
+    </message>
+    <message>
+        <source>mapa %1; %2</source>
+        <translation>map %1, %2</translation>
+    </message>
+    <message>
+        <source>Výškový profil: klikněte na konec profilu (Esc zruší)</source>
+        <translation>Height profile: click the profile's end (Esc cancels)</translation>
+    </message>
+    <message>
+        <source>Výškový profil: klikněte na začátek profilu (Esc zruší)</source>
+        <translation>Height profile: click the profile's start (Esc cancels)</translation>
+    </message>
+    <message>
+        <source>Vyberte druhý konec (první: %1; Esc zruší)</source>
+        <translation>Pick the second end (first: %1; Esc cancels)</translation>
+    </message>
+    <message>
+        <source>Vybráno spojení: %1 – %2</source>
+        <translation>Connection selected: %1 – %2</translation>
+    </message>
+    <message>
+        <source>%1 × %2 px</source>
+        <translation>%1 × %2 px</translation>
     </message>
 </context>
 </TS>

@@ -259,7 +259,7 @@ void MainWindowTest::controlsAndStartUp() {
 
     // Menus: captions exact (the thinning item keeps its own spelling); the
     // file items have the usual shortcuts, the filters none. "Soubor" ends
-    // with the recent files, after a separator. The view and edit menus of
+    // with the recent files and "Konec", each after a separator. The view and edit menus of
     // the review follow the design's two.
     const QList<QAction*> menus = form.MainMenu1->actions();
     QCOMPARE(menus.size(), 4);
@@ -276,9 +276,11 @@ void MainWindowTest::controlsAndStartUp() {
         if (form.Filtr1->actions().contains(item)) QVERIFY(item->shortcut().isEmpty());
     }
     QCOMPARE(form.Otevt1->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
-    QCOMPARE(form.Soubor1->actions().last()->menu()->objectName(), QStringLiteral("recentMenu"));
-    QCOMPARE(items, QStringList({"Otevt1=Otevřít", "Uloit1=Uložit", "Exportovat1=Exportovat…", "Oprava1=Oprava",
-                                 "thlen1=Štíhlení auto", "theln11=Štíhelní"}));
+    const QList<QAction*> fileItems = form.Soubor1->actions();
+    QCOMPARE(fileItems.at(fileItems.size() - 3)->menu()->objectName(), QStringLiteral("recentMenu"));
+    QVERIFY(fileItems.at(fileItems.size() - 2)->isSeparator());
+    QCOMPARE(items, QStringList({"Otevt1=Otevřít", "Uloit1=Uložit", "Exportovat1=Exportovat…", "Konec1=Konec",
+                                 "Oprava1=Oprava", "thlen1=Štíhlení auto", "theln11=Štíhelní"}));
 
     // File dialogs.
     QCOMPARE(form.OpenDialog1->objectName(), QStringLiteral("OpenDialog1"));
