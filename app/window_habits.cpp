@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "app/layout.h"
 #include "app/main_window.h"
 #include "app/review.h"
 #include "app/window_placement.h"
@@ -159,11 +160,12 @@ QSize WindowHabits::wholeRasterSize(QSize raster) const {
 void WindowHabits::growForRaster() {
     const QSize whole = wholeRasterSize(QSize(form_.session.theMap.width, form_.session.theMap.height));
     const QSize now = form_.outerSize();
-    const QSize grown = now.expandedTo(whole);
+    const QSize grown = SettledFormSize(now.expandedTo(whole), form_.session.theMap.width, form_.session.theMap.height);
     if (grown == now) return;
-    const QSize frame = form_.frameGeometry().size() - form_.size();  // frame and title bar
+    // The window system may apply the size later: the frame is reckoned from it.
+    const QSize beyondOuter = form_.frameGeometry().size() - now;  // the status bar
     form_.setOuterSize(grown);
-    keepOnScreen(form_.size() + frame);
+    keepOnScreen(grown + beyondOuter);
 }
 
 void WindowHabits::keepOnScreen(QSize frame) {
@@ -202,10 +204,10 @@ void WindowHabits::applyStartSize() {
         QTimer::singleShot(kFrameWaitMs, this, &WindowHabits::applyStartSize);
         return;
     }
-    const QSize frame = form_.frameGeometry().size() - form_.size();
+    const QSize beyondOuter = form_.frameGeometry().size() - form_.outerSize();  // the status bar
     form_.setOuterSize(startSize_);
+    keepOnScreen(startSize_ + beyondOuter);
     startSize_ = QSize();
-    keepOnScreen(form_.size() + frame);
 }
 
 void WindowHabits::rememberPlacement() { settings_.setValue(QLatin1String(kGeometryKey), form_.saveGeometry()); }

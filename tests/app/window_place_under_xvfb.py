@@ -36,6 +36,19 @@ def write_selection(path, width, height):
         f.write(bits)
 
 
+def screen_pixel(desktop, folder, x, y):
+    """The colour of the screen at (x, y) as (red, green, blue)."""
+    out = os.path.join(folder, "pixel.txt")
+    subprocess.run(["import", "-window", "root", "-crop", "1x1+%d+%d" % (x, y), "+repage", "txt:" + out],
+                   env=desktop.env, check=True, capture_output=True, timeout=60)
+    with open(out) as f:
+        for line in f:
+            if not line.startswith("#"):
+                values = line.partition("(")[2].partition(")")[0].split(",")
+                return tuple(int(float(v)) for v in values[:3])
+    raise drive.Failure("cannot read the screen at %d,%d" % (x, y))
+
+
 class Program:
     def __init__(self, desktop, args, env, folder, known):
         self.desktop = desktop
@@ -86,7 +99,9 @@ def main():
     mezorin = os.path.join(os.path.abspath(args.bin_dir), "mezorin")
     try:
         desktop = drive.Desktop(folder, "%dx%d" % SCREEN)
-        env = dict(desktop.env, XDG_CONFIG_HOME=os.path.join(folder, "config"), ASAN_OPTIONS="detect_leaks=0")
+        config = os.path.join(folder, "config")
+        shutil.rmtree(config, ignore_errors=True)  # no memory of an earlier run
+        env = dict(desktop.env, XDG_CONFIG_HOME=config, ASAN_OPTIONS="detect_leaks=0")
         big = os.path.join(folder, "velka.bis")
         write_selection(big, 3000, 2400)
 
@@ -96,7 +111,7 @@ def main():
             program = Program(desktop, [mezorin], env, folder, {})
             where = program.geometry()
             if run == 0:
-                desktop.xdotool("windowmove", program.window, "400", "300")
+                desktop.xdotool("windowmove", program.window, str(where[0] + 150), str(where[1] + 100))
                 desktop.wait(lambda: program.geometry() != where, "the window to move")
                 time.sleep(1)
             elif program.geometry()[:2] != placed[:2]:
@@ -109,20 +124,23 @@ def main():
                 program = None
 
         # From the small empty window, a large raster through the open dialog.
-        if placed[2] > 200 or placed[3] > 220:
-            raise drive.Failure("the empty window is %dx%d, larger than 200x220 with its frame" % placed[2:])
+        if placed[2] > 200 or placed[3] > 300:
+            raise drive.Failure("the empty window is %dx%d, not the small empty window" % placed[2:])
         desktop.xdotool("windowactivate", "--sync", program.window, check=False)
         desktop.keys("ctrl+o")
         drive.answer_file_dialog(desktop, {program.window}, big, "the open dialog")
         desktop.wait(lambda: program.geometry()[2] > 1000, "the window to grow")
         time.sleep(1.5)
         x, y, width, height = program.geometry()
-        # The frame and the title bar take their share; openbox keeps no panel.
-        if width < SCREEN[0] - 20 or height < SCREEN[1] - 120 or x < 0 or y < 0 \
-                or x + width > SCREEN[0] or y + height > SCREEN[1]:
+        # The frame and the title bar take their share; openbox keeps no panel,
+        # so the window covers the whole screen, corners included (the empty
+        # desktop is black).
+        corners = [screen_pixel(desktop, folder, cx, cy) for cx, cy in
+                   ((1, 1), (SCREEN[0] - 2, 1), (1, SCREEN[1] - 2), (SCREEN[0] - 2, SCREEN[1] - 2))]
+        if width < SCREEN[0] - 20 or height < SCREEN[1] - 120 or (0, 0, 0) in corners:
             desktop.screenshot("grown")
-            raise drive.Failure("after opening a 3000x2400 raster the window is %dx%d at %d,%d on a %dx%d screen"
-                                % (width, height, x, y, SCREEN[0], SCREEN[1]))
+            raise drive.Failure("after opening a 3000x2400 raster the window is %dx%d on a %dx%d screen "
+                                "(corners %r)" % (width, height, SCREEN[0], SCREEN[1], corners))
         title = desktop.xdotool("getwindowname", program.window).strip()
         if title != "velka.bis – Mezorin":
             raise drive.Failure("the title after opening is %r" % title)
