@@ -6,8 +6,10 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QAbstractProxyModel>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -189,6 +191,7 @@ private slots:
     void titleNamesTheFile();
     void quitAsksAboutUnsavedEdits();
     void openDialogShowsTheOpenFilesType();
+    void fileDialogDatesInTheWindowsLanguage();
     void chooseLanguage_data();
     void chooseLanguage();
     void czechThroughout();
@@ -515,7 +518,7 @@ void HabitsTest::titleNamesTheFile() {
     form.RunHandEdit(false, [] { return true; });
     QVERIFY(form.isWindowModified());
     ui.answers.push_back(QString::fromStdString(files_.path("nazev.car")));
-    form.Uloit1Click();
+    form.Uloit1->trigger();
     QVERIFY(!form.isWindowModified());
 }
 
@@ -565,6 +568,25 @@ void HabitsTest::openDialogShowsTheOpenFilesType() {
     // The export dialog is titled as its command, not as "Uložit".
     QCOMPARE(form.ExportDialog1->windowTitle(), QStringLiteral("Exportovat"));
     QCOMPARE(ui.errors, QStringList());
+}
+
+void HabitsTest::fileDialogDatesInTheWindowsLanguage() {
+    test::TempDir folder;
+    const QString map = WriteSelection(folder, "datum.bis", 10, 10);
+    RecordingUserInterface ui;
+    TForm1 form(ui);
+    QFileDialog& dialog = *form.OpenDialog1;
+    dialog.setDirectory(QString::fromStdString(folder.root().string()));
+    dialog.show();
+    const QAbstractProxyModel* proxy = dialog.proxyModel();
+    QVERIFY(proxy != nullptr);
+    auto* files = qobject_cast<QFileSystemModel*>(proxy->sourceModel());
+    QVERIFY(files != nullptr);
+    QTRY_VERIFY(files->index(map, 3).isValid() && !files->index(map, 3).data().toString().isEmpty());
+    const QModelIndex shown = proxy->mapFromSource(files->index(map, 3));
+    QCOMPARE(shown.data().toString(), QLocale().toString(QFileInfo(map).lastModified(), QLocale::ShortFormat));
+    QCOMPARE(QLocale().language(), QLocale::Czech);
+    dialog.hide();
 }
 
 void HabitsTest::chooseLanguage_data() {
