@@ -8,6 +8,8 @@
 #include <memory>
 #include <QString>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "app/map_view.h"
 #include "app/user_interface.h"
@@ -120,19 +122,9 @@ public:
     QFileDialog* SaveDialog1;
     QFileDialog* ExportDialog1;
 
-    // Event handlers. Each runs one command to its end and reports a failure
-    // in an error box; nothing is thrown out of them.
-    void Otevt1Click();
-    void Uloit1Click();
-    void Exportovat1Click();
-    void Button2Click();
-    void Oprava1Click();
-    void Button12Click();
-    void thlen1Click();
-    void Button13Click();
-    void theln11Click();
-    void Button10Click();
-    void Button18Click();
+    // Runs `command` as its button or menu item does: at once, or after its
+    // file dialog. A failure is shown in an error box; nothing is thrown.
+    void CommandClick(Command command);
     void ScrollBar1Change();
     void ScrollBar2Change();
     void FormResize();
@@ -176,12 +168,14 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // The commands' operations that need a dialog first. Save and export
-    // return whether they wrote their files.
-    void OpenSelection();
-    void OpenFile(const QString& path);
-    bool SaveResultFiles();
-    bool ExportFile();
+    // The command buttons and menu items, from the command table
+    // (session/commands.cpp), with their connections and shortcuts.
+    void CreateCommandControls(QWidget* client);
+    // Runs a command that takes a file on the file chosen in its dialog, or
+    // on `path`; true when it opened or wrote its files (false when a dialog
+    // or a question was cancelled).
+    bool RunWithDialog(Command command);
+    bool RunWithFile(Command command, const QString& path);
     // Asks before `step` writes over files that exist, naming each of them;
     // true when none exists or the user agrees.
     bool MayOverwrite(const CommandStep& step);
@@ -193,7 +187,7 @@ private:
 
     // Runs one operation, showing any exception it throws in an error box.
     void RunCommand(const std::function<void()>& operation);
-    // Sets the enabled state of every control from `commands`.
+    // Sets the enabled state of every control from `commands` and the table.
     void ApplyEnabling();
     // Lets the window manager keep the size between the limits FormResize enforces.
     void ApplySizeLimits();
@@ -213,6 +207,12 @@ private:
     std::unique_ptr<ImageSupport> gdalImages_;
     WindowCommandHost host_;
     CommandRunner runner_;
+    // The controls of the commands, in the table's order, and the file
+    // dialog of each command that takes a file.
+    std::vector<std::pair<Command, QPushButton*>> buttons_;
+    std::vector<std::pair<Command, QAction*>> items_;
+    std::vector<std::pair<MenuGroup, QMenu*>> menus_;
+    std::vector<std::pair<Command, QFileDialog*>> fileDialogs_;
     WindowHabits* habits_ = nullptr;  // a child of the window
     Review* review_ = nullptr;
     QString currentFile_;

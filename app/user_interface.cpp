@@ -68,14 +68,16 @@ UnsavedChoice UserInterface::askUnsaved(const QString&) { return UnsavedChoice::
 bool UserInterface::confirm(const QString&) { return true; }
 
 UnsavedChoice DesktopUserInterface::askUnsaved(const QString& details) {
-    QMessageBox box(QMessageBox::Warning, kTitle, QCoreApplication::translate("Mezorin", "Uložit změny?"),
+    QMessageBox box(QMessageBox::Warning, kTitle, QCoreApplication::translate("UnsavedQuestion", "Uložit změny?"),
                     QMessageBox::NoButton, window());
     box.setObjectName(QStringLiteral("UnsavedQuestion"));
     box.setInformativeText(details);
-    QPushButton* save = box.addButton(QCoreApplication::translate("Mezorin", "Uložit"), QMessageBox::AcceptRole);
+    QPushButton* save =
+        box.addButton(QCoreApplication::translate("UnsavedQuestion", "Uložit"), QMessageBox::AcceptRole);
     QPushButton* discard =
-        box.addButton(QCoreApplication::translate("Mezorin", "Zahodit"), QMessageBox::DestructiveRole);
-    QPushButton* cancel = box.addButton(QCoreApplication::translate("Mezorin", "Zrušit"), QMessageBox::RejectRole);
+        box.addButton(QCoreApplication::translate("UnsavedQuestion", "Zahodit"), QMessageBox::DestructiveRole);
+    QPushButton* cancel =
+        box.addButton(QCoreApplication::translate("UnsavedQuestion", "Zrušit"), QMessageBox::RejectRole);
     box.setDefaultButton(save);
     box.setEscapeButton(cancel);
     WidenForTitle(box);

@@ -67,10 +67,6 @@ QString FilterFor(const QFileDialog& dialog, const QString& path) {
 }  // namespace
 
 WindowHabits::WindowHabits(TForm1& form) : QObject(&form), form_(form), recent_(settings_) {
-    form_.Otevt1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    form_.Uloit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    form_.Exportovat1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
-
     // Qt's own dialogs, so that they speak the window's language everywhere,
     // dates included; the list of names typed so far goes with the dialog.
     for (QFileDialog* dialog : {form_.OpenDialog1, form_.SaveDialog1, form_.ExportDialog1}) {

@@ -1,9 +1,8 @@
-// Everyday habits around the main window's commands: the shortcuts Ctrl+O,
-// Ctrl+S, Ctrl+E and Ctrl+Q ("Konec"), file dialogs that start in the current
-// file's folder, suggest its name and show the type of the open file, the list
-// of recently opened files, opening a file dropped on the window, the window's
-// place and size kept from one run to the next, and a window that grows to
-// show a raster it opens.
+// Everyday habits around the main window's commands: "Konec" (Ctrl+Q), file
+// dialogs that start in the current file's folder, suggest its name and show
+// the type of the open file, the list of recently opened files, opening a file
+// dropped on the window, the window's place kept from one run to the next, and
+// a window that grows to show a raster it opens.
 #pragma once
 
 #include <QObject>

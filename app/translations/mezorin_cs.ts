@@ -459,6 +459,57 @@
         <translation>Konec</translation>
     </message>
     <message>
+        <source>Ano</source>
+        <translation>Ano</translation>
+    </message>
+    <message>
+        <source>Ne</source>
+        <translation>Ne</translation>
+    </message>
+    <message>
+        <source>Všechny čitelné soubory</source>
+        <translation>Všechny čitelné soubory</translation>
+    </message>
+    <message>
+        <source>Čáry</source>
+        <translation>Čáry</translation>
+    </message>
+    <message>
+        <source>Otevře selekci (.bis) nebo obrázek; dosavadní čáry a spojení zahodí</source>
+        <translation>Otevře selekci (.bis) nebo obrázek; dosavadní čáry a spojení zahodí</translation>
+    </message>
+    <message>
+        <source>Vyplní tečky a zářezy pozadí uvnitř tahů</source>
+        <translation>Vyplní tečky a zářezy pozadí uvnitř tahů</translation>
+    </message>
+    <message>
+        <source>Ztenčí každý tah ze všech čtyř stran</source>
+        <translation>Ztenčí každý tah ze všech čtyř stran</translation>
+    </message>
+    <message>
+        <source>Ztenčí každý tah z jedné strany; strana se s každým během mění</source>
+        <translation>Ztenčí každý tah z jedné strany; strana se s každým během mění</translation>
+    </message>
+    <message>
+        <source>Převede tahy rastru na čáry</source>
+        <translation>Převede tahy rastru na čáry</translation>
+    </message>
+    <message>
+        <source>Spojí konce čar, které k sobě patří, a spočítá konce, které zůstaly bez partnera</source>
+        <translation>Spojí konce čar, které k sobě patří, a spočítá konce, které zůstaly bez partnera</translation>
+    </message>
+    <message>
+        <source>Zapíše čáry do souboru .car a tabulku jejich konců do souboru .kon vedle něj</source>
+        <translation>Zapíše čáry do souboru .car a tabulku jejich konců do souboru .kon vedle něj</translation>
+    </message>
+    <message>
+        <source>Zapíše čáry a spojení pro kreslicí, CAD a GIS programy (SVG, DXF, GeoJSON, GeoPackage…)</source>
+        <translation>Zapíše čáry a spojení pro kreslicí, CAD a GIS programy (SVG, DXF, GeoJSON, GeoPackage…)</translation>
+    </message>
+</context>
+<context>
+    <name>UnsavedQuestion</name>
+    <message>
         <source>Uložit změny?</source>
         <translation>Uložit změny?</translation>
     </message>
@@ -473,18 +524,6 @@
     <message>
         <source>Zrušit</source>
         <translation>Zrušit</translation>
-    </message>
-    <message>
-        <source>Ano</source>
-        <translation>Ano</translation>
-    </message>
-    <message>
-        <source>Ne</source>
-        <translation>Ne</translation>
-    </message>
-    <message>
-        <source>Všechny čitelné soubory</source>
-        <translation>Všechny čitelné soubory</translation>
     </message>
 </context>
 <context>

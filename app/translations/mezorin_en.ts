@@ -459,6 +459,57 @@
         <translation>Quit</translation>
     </message>
     <message>
+        <source>Ano</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>Ne</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>Všechny čitelné soubory</source>
+        <translation>All files the program reads</translation>
+    </message>
+    <message>
+        <source>Čáry</source>
+        <translation>Lines</translation>
+    </message>
+    <message>
+        <source>Otevře selekci (.bis) nebo obrázek; dosavadní čáry a spojení zahodí</source>
+        <translation>Opens a selection (.bis) or an image; drops the lines and connections so far</translation>
+    </message>
+    <message>
+        <source>Vyplní tečky a zářezy pozadí uvnitř tahů</source>
+        <translation>Fills background specks and notches inside strokes</translation>
+    </message>
+    <message>
+        <source>Ztenčí každý tah ze všech čtyř stran</source>
+        <translation>Thins every stroke from all four sides</translation>
+    </message>
+    <message>
+        <source>Ztenčí každý tah z jedné strany; strana se s každým během mění</source>
+        <translation>Thins every stroke from one side; the side changes from run to run</translation>
+    </message>
+    <message>
+        <source>Převede tahy rastru na čáry</source>
+        <translation>Traces the raster&apos;s strokes into lines</translation>
+    </message>
+    <message>
+        <source>Spojí konce čar, které k sobě patří, a spočítá konce, které zůstaly bez partnera</source>
+        <translation>Joins the line ends that belong together and counts the ends left without a partner</translation>
+    </message>
+    <message>
+        <source>Zapíše čáry do souboru .car a tabulku jejich konců do souboru .kon vedle něj</source>
+        <translation>Writes the lines to a .car file and the table of their ends to a .kon file beside it</translation>
+    </message>
+    <message>
+        <source>Zapíše čáry a spojení pro kreslicí, CAD a GIS programy (SVG, DXF, GeoJSON, GeoPackage…)</source>
+        <translation>Writes the lines and connections for drawing, CAD and GIS programs (SVG, DXF, GeoJSON, GeoPackage…)</translation>
+    </message>
+</context>
+<context>
+    <name>UnsavedQuestion</name>
+    <message>
         <source>Uložit změny?</source>
         <translation>Save changes?</translation>
     </message>
@@ -473,18 +524,6 @@
     <message>
         <source>Zrušit</source>
         <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>Ano</source>
-        <translation>Yes</translation>
-    </message>
-    <message>
-        <source>Ne</source>
-        <translation>No</translation>
-    </message>
-    <message>
-        <source>Všechny čitelné soubory</source>
-        <translation>All files the program reads</translation>
     </message>
 </context>
 <context>
@@ -619,11 +658,11 @@
     </message>
     <message>
         <source>Výškový profil: klikněte na konec profilu (Esc zruší)</source>
-        <translation>Height profile: click the profile's end (Esc cancels)</translation>
+        <translation>Height profile: click the profile&apos;s end (Esc cancels)</translation>
     </message>
     <message>
         <source>Výškový profil: klikněte na začátek profilu (Esc zruší)</source>
-        <translation>Height profile: click the profile's start (Esc cancels)</translation>
+        <translation>Height profile: click the profile&apos;s start (Esc cancels)</translation>
     </message>
     <message>
         <source>Vyberte druhý konec (první: %1; Esc zruší)</source>

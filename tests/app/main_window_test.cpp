@@ -155,6 +155,7 @@ private slots:
     void layout_data();
     void layout();
     void controlsAndStartUp();
+    void commandTableInTheWindow();
     void openScrollsAndClamps();
     void viewRendering();
     void redrawAfterScrollingShowsNoOldLines();
@@ -260,13 +261,15 @@ void MainWindowTest::controlsAndStartUp() {
     // Menus: captions exact (the thinning item keeps its own spelling); the
     // file items have the usual shortcuts, the filters none. "Soubor" ends
     // with the recent files and "Konec", each after a separator. The view and edit menus of
-    // the review follow the design's two.
+    // the review follow the design's two and the menu of the two commands
+    // that only had buttons.
     const QList<QAction*> menus = form.MainMenu1->actions();
-    QCOMPARE(menus.size(), 4);
+    QCOMPARE(menus.size(), 5);
     QCOMPARE(menus[0]->text(), QStringLiteral("Soubor"));
     QCOMPARE(menus[1]->text(), QStringLiteral("Filtr"));
-    QCOMPARE(menus[2]->text(), QStringLiteral("Zobrazit"));
-    QCOMPARE(menus[3]->text(), QStringLiteral("Úpravy"));
+    QCOMPARE(menus[2]->text(), QStringLiteral("Čáry"));  // "Vektorizace" and "Pospojovat"
+    QCOMPARE(menus[3]->text(), QStringLiteral("Zobrazit"));
+    QCOMPARE(menus[4]->text(), QStringLiteral("Úpravy"));
     QCOMPARE(form.Soubor1->objectName(), QStringLiteral("Soubor1"));
     QCOMPARE(form.Filtr1->objectName(), QStringLiteral("Filtr1"));
     QStringList items;
@@ -330,6 +333,63 @@ void MainWindowTest::controlsAndStartUp() {
     QCOMPARE(ui.dialogs, QStringList({"OpenDialog1"}));
     QCOMPARE(Enabling(form), QStringLiteral("open"));
     QVERIFY(ui.errors.isEmpty());
+}
+
+// Every row of the command table with a caption has its button (in the
+// column, in table order) and its menu item with its key, and they run the
+// command and follow its enabling.
+void MainWindowTest::commandTableInTheWindow() {
+    FakeUserInterface ui;
+    TForm1 form(ui);
+    int buttons = 0;
+    auto check = [&] {
+        for (const CommandInfo& info : AllCommands()) {
+            const QString word = QString::fromLatin1(info.word.data(), static_cast<qsizetype>(info.word.size()));
+            if (info.caption.empty()) {
+                QVERIFY2(info.button.empty() && info.menu == MenuGroup::None, qPrintable(word));
+                continue;
+            }
+            QVERIFY2(!info.button.empty() || info.menu != MenuGroup::None, qPrintable(word));
+            const bool enabled = form.commands.enabled(info.command);
+            // What it does, in the window's language, on its button and item.
+            const QString tip = QCoreApplication::translate("Mezorin", std::string(info.tip).c_str());
+            if (!info.button.empty()) {
+                auto* button = form.findChild<QPushButton*>(QString::fromLatin1(info.button.data()));
+                QVERIFY2(button != nullptr, qPrintable(word));
+                QCOMPARE(button->text(), QCoreApplication::translate("Mezorin", std::string(info.caption).c_str()));
+                QCOMPARE(button->isEnabled(), enabled);
+                QVERIFY2(button->toolTip().startsWith(tip) && !tip.isEmpty(), qPrintable(word));
+            }
+            if (info.menu != MenuGroup::None) {
+                QMenu* menu = info.menu == MenuGroup::File     ? form.Soubor1
+                              : info.menu == MenuGroup::Filter ? form.Filtr1
+                                                               : form.findChild<QMenu*>(QStringLiteral("Cary1"));
+                auto* item = menu->findChild<QAction*>(QString::fromLatin1(info.item.data()));
+                QVERIFY2(item != nullptr && menu->actions().contains(item), qPrintable(word));
+                QCOMPARE(item->text(), QCoreApplication::translate("Mezorin", std::string(info.menuCaption()).c_str()));
+                QCOMPARE(item->shortcut(), QKeySequence(QString::fromLatin1(info.key.data())));
+                QVERIFY2(item->toolTip().startsWith(tip) && !tip.isEmpty(), qPrintable(word));
+                // A whole menu is disabled, or the item itself.
+                QCOMPARE(item->isEnabled() && menu->menuAction()->isEnabled(), enabled);
+            }
+        }
+    };
+    for (const CommandInfo& info : AllCommands()) buttons += info.button.empty() ? 0 : 1;
+    QCOMPARE(static_cast<int>(form.centralWidget()->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly).size()),
+             buttons);
+    check();
+
+    // Through the states: opened, vectorized (each a button or an item of the table).
+    test::TempDir dir;
+    const std::string path = dir.path("table.bis");
+    WriteRaster(path, 40, 30, [](int x, int y) { return x == 5 || y == 7 ? kStroke : kBackground; });
+    ui.answers.push_back(QString::fromStdString(path));
+    form.Otevt1->trigger();
+    QCOMPARE(form.session.theMap.width, 40);
+    check();
+    form.Button10->click();
+    QVERIFY(form.commands.enabled(Command::Save) && !form.commands.enabled(Command::Vectorize));
+    check();
 }
 
 void MainWindowTest::openScrollsAndClamps() {
