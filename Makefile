@@ -58,7 +58,7 @@ bench: build
 # Every libFuzzer target runs for FUZZ_SECONDS (default 60), one after the
 # other, starting from its stored corpus; what it finds stays in
 # build-fuzz/corpus/<name>.
-FUZZ_TARGETS := selection filters vectorize join
+FUZZ_TARGETS := selection filters vectorize join georeference map_export
 
 fuzz: deps
 	cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \

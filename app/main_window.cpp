@@ -104,6 +104,16 @@ QString Tip(const CommandInfo& info) {
     return tip;
 }
 
+// The menu item of a command of the table in `menu`: caption, tooltip and key.
+QAction* MakeCommandItem(QMenu* menu, const CommandInfo& info) {
+    QAction* item = MakeItem(menu, info.item, Caption(info.menuCaption()));
+    item->setToolTip(Tip(info));
+    if (!info.key.empty())
+        item->setShortcut(QKeySequence(QString::fromLatin1(info.key.data(), static_cast<qsizetype>(info.key.size())),
+                                       QKeySequence::PortableText));
+    return item;
+}
+
 QFileDialog* MakeFileDialog(QWidget* parent, const char* name, QFileDialog::AcceptMode mode, const QString& filter,
                             const QString& suffix) {
     auto* dialog = new QFileDialog(parent);
@@ -277,6 +287,15 @@ TForm1::TForm1(UserInterface& ui, QWidget* parent)
         new Review(*this, runner_, ui_, [this](const std::function<void()>& operation) { RunCommand(operation); });
     MainMenu1->addMenu(review_->viewMenu());
     MainMenu1->addMenu(review_->editMenu());
+    // The commands of the table's group Edit close the review's "Úpravy".
+    review_->editMenu()->addSeparator();
+    for (const CommandInfo& info : AllCommands()) {
+        if (info.menu != MenuGroup::Edit) continue;
+        QAction* item = MakeCommandItem(review_->editMenu(), info);
+        const Command command = info.command;
+        connect(item, &QAction::triggered, this, [this, command] { CommandClick(command); });
+        items_.emplace_back(command, item);
+    }
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
     statusBar()->setSizeGripEnabled(false);
     statusBar()->setFixedHeight(kStatusBarHeight);
@@ -471,12 +490,7 @@ void TForm1::CreateCommandControls(QWidget* client) {
         menus_.emplace_back(group.group, menu);
         for (const CommandInfo& info : AllCommands()) {
             if (info.menu != group.group) continue;
-            QAction* item = MakeItem(menu, info.item, Caption(info.menuCaption()));
-            item->setToolTip(Tip(info));
-            if (!info.key.empty())
-                item->setShortcut(
-                    QKeySequence(QString::fromLatin1(info.key.data(), static_cast<qsizetype>(info.key.size())),
-                                 QKeySequence::PortableText));
+            QAction* item = MakeCommandItem(menu, info);
             const Command command = info.command;
             connect(item, &QAction::triggered, this, [this, command] { CommandClick(command); });
             items_.emplace_back(command, item);
@@ -521,6 +535,8 @@ void TForm1::ApplyEnabling() {
         }
         if (group.enabledAsAWhole) menu->menuAction()->setEnabled(any);
     }
+    for (const auto& [command, item] : items_)
+        if (InfoOf(command).menu == MenuGroup::Edit) item->setEnabled(commands.enabled(command));
 }
 
 QSize TForm1::Chrome() const { return frameGeometry().size() - size() - QSize(0, kStatusBarHeight); }

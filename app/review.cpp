@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <tuple>
 
 #include "app/main_window.h"
@@ -108,7 +109,18 @@ Review::Review(TForm1& form, CommandRunner& runner, UserInterface& ui,
     editMenu_->addSeparator();
     profile = item(editMenu_, "VyskovyProfil1", tr("Výškový profil"), {QKeySequence(Qt::Key_P)});
     profile->setCheckable(true);
+    contourHeights = item(editMenu_, "VyskyVrstevnic1", tr("Výšky vrstevnic"), {QKeySequence(Qt::Key_V)});
+    contourHeights->setCheckable(true);
+    // Their commands' tooltips, as the table's items have them.
+    auto tip = [](QAction* a, Command command) {
+        a->setToolTip(QCoreApplication::translate("Mezorin", std::string(InfoOf(command).tip).c_str()) +
+                      QStringLiteral(" (") + a->shortcut().toString(QKeySequence::NativeText) + QLatin1Char(')'));
+    };
+    tip(profile, Command::Elevate);
+    tip(contourHeights, Command::Heights);
+    editMenu_->setToolTipsVisible(true);
     connect(profile, &QAction::toggled, this, [this](bool on) {
+        if (on) contourHeights->setChecked(false);
         profileStart_.reset();
         if (on) {
             // One mode at a time: a half-picked connection ends.
@@ -117,6 +129,13 @@ Review::Review(TForm1& form, CommandRunner& runner, UserInterface& ui,
         }
         refresh();
         form_.Image1->update();
+    });
+    connect(contourHeights, &QAction::toggled, this, [this](bool on) {
+        if (on) {
+            profile->setChecked(false);
+            pending_ = -1;
+        }
+        refresh();
     });
 
     // Keys without a menu item, for the whole window.
@@ -332,6 +351,32 @@ void Review::profileClick(QPoint at) {
     form_.Image1->update();
 }
 
+void Review::contourHeightClick(QPoint at) {
+    const QPointF p = ToRaster(window(), at.x(), at.y());
+    const std::int32_t line = lineNear(p, kPickRadius / std::max(window().zoom, 1e-9));
+    if (line < 0) return;
+    const auto& heights = form_.session.heights;
+    if (std::none_of(heights.begin(), heights.end(), [](const auto& h) { return h.has_value(); })) known_.clear();
+    const std::size_t n = static_cast<std::size_t>(line);
+    const double offered = n < heights.size() && heights[n] ? *heights[n] : lastStart_;
+    const std::optional<std::pair<double, double>> answer = ui_.askContourHeight(offered, lastStep_);
+    if (!answer) return;
+    std::tie(lastStart_, lastStep_) = *answer;
+    // The view draws the traced vertices where the image's pixels lie kExportShift on.
+    known_.push_back({p.x() + kExportShift, p.y() + kExportShift, lastStart_, false});
+    HeightsRequest request;
+    request.step = lastStep_;
+    request.known = known_;
+    run_([&] {
+        form_.RunHandEdit(true, [&] {
+            runner_.heights(request);
+            return true;
+        });
+    });
+    refresh();
+    form_.Image1->update();
+}
+
 // A profile is drawn either with two clicks or by dragging from its start to
 // its end: a button let go away from where it went down ends it there.
 void Review::profileRelease(QPoint at) {
@@ -343,6 +388,10 @@ void Review::profileRelease(QPoint at) {
 void Review::clickAt(QPoint at) {
     if (profile->isChecked() && profile->isEnabled()) {
         profileClick(at);
+        return;
+    }
+    if (contourHeights->isChecked() && contourHeights->isEnabled()) {
+        contourHeightClick(at);
         return;
     }
     if (form_.session.connections.connectionCount == 0) return;
@@ -449,10 +498,12 @@ void Review::showCursor() {
 QPoint Review::mouseOnPicture() const { return mouse_ - form_.Image1->origin(); }
 
 void Review::cancelModes() {
-    const bool any = pending_ >= 0 || selected_ >= 0 || profileStart_ || profile->isChecked();
+    const bool any =
+        pending_ >= 0 || selected_ >= 0 || profileStart_ || profile->isChecked() || contourHeights->isChecked();
     pending_ = selected_ = -1;
     profileStart_.reset();
     if (profile->isChecked()) profile->setChecked(false);
+    if (contourHeights->isChecked()) contourHeights->setChecked(false);
     if (!any) return;
     refresh();
     form_.Image1->update();
@@ -496,6 +547,8 @@ void Review::showCurrentError() {
         text = tr("Výškový profil: klikněte na konec profilu (Esc zruší)");
     else if (profile->isChecked() && profile->isEnabled())
         text = tr("Výškový profil: klikněte na začátek profilu (Esc zruší)");
+    else if (contourHeights->isChecked() && contourHeights->isEnabled())
+        text = tr("Výšky vrstevnic: klikněte na vrstevnici známé výšky (Esc zruší)");
     else if (pending_ >= 0)
         text = tr("Vyberte druhý konec (první: %1; Esc zruší)").arg(EndName(table, pending_));
     else if (selected_ >= 0)
@@ -525,6 +578,7 @@ void Review::refresh() {
     redo->setEnabled(runner_.history.canRedo());
     disconnect->setEnabled(selected_ >= 0);
     profile->setEnabled(form_.commands.enabled(Command::Elevate));
+    contourHeights->setEnabled(form_.commands.enabled(Command::Heights));
     if (!profile->isEnabled()) profileStart_.reset();
     for (QAction* a : {panLeft, panRight, panUp, panDown, pageUp, pageDown}) a->setEnabled(loaded);
     if (loaded) {

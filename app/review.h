@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "imageio/zoomed_view.h"
+#include "session/commands.h"
 
 class QAction;
 class QLabel;
@@ -71,6 +72,10 @@ public:
     // across contours, the first height and the interval are asked, and the
     // heights (the command layer's elevate) show beside the lines.
     QAction* profile = nullptr;
+    // "Výšky vrstevnic" (V, checkable, after a join): a click on a contour asks
+    // its height and the interval; every contour the known heights reach
+    // through its neighbours gets its height (the command layer's heights).
+    QAction* contourHeights = nullptr;
 
     // What the view shows now.
     ViewWindow window() const;
@@ -136,6 +141,7 @@ private:
     void showCurrentError();
     void profileClick(QPoint at);
     void profileRelease(QPoint at);
+    void contourHeightClick(QPoint at);
 
     TForm1& form_;
     CommandRunner& runner_;
@@ -153,6 +159,7 @@ private:
     QPoint profilePressedAt_;  // where on the view that click was
     double lastStart_ = 0.0;
     double lastStep_ = 10.0;
+    std::vector<KnownPoint> known_;  // the heights given by clicks since the last join
     UserInterface& ui_;
     QPointF scrollRest_;  // parts of a raster pixel not yet scrolled
     QPoint mouse_;        // on the view widget

@@ -112,8 +112,16 @@ std::optional<std::pair<double, double>> UserInterface::askHeights(double start,
     return std::pair{start, step};
 }
 
-std::optional<std::pair<double, double>> DesktopUserInterface::askHeights(double start, double step) {
-    QDialog dialog(window());
+std::optional<std::pair<double, double>> UserInterface::askContourHeight(double height, double step) {
+    return std::pair{height, step};
+}
+
+namespace {
+
+// The heights dialog over `window`: two numbers under their labels, OK and Cancel.
+std::optional<std::pair<double, double>> AskTwoNumbers(QWidget* window, const QString& firstLabel, double firstValue,
+                                                       double secondValue) {
+    QDialog dialog(window);
     dialog.setObjectName(QStringLiteral("HeightsDialog"));
     dialog.setWindowTitle(kTitle);
     auto* form = new QFormLayout(&dialog);
@@ -124,9 +132,9 @@ std::optional<std::pair<double, double>> DesktopUserInterface::askHeights(double
         box->setValue(value);
         return box;
     };
-    QDoubleSpinBox* first = number(start);
-    QDoubleSpinBox* interval = number(step);
-    form->addRow(QCoreApplication::translate("HeightsDialog", "Výška první vrstevnice:"), first);
+    QDoubleSpinBox* first = number(firstValue);
+    QDoubleSpinBox* interval = number(secondValue);
+    form->addRow(firstLabel, first);
     form->addRow(QCoreApplication::translate("HeightsDialog", "Interval:"), interval);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
@@ -134,6 +142,17 @@ std::optional<std::pair<double, double>> DesktopUserInterface::askHeights(double
     form->addRow(buttons);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return std::pair{first->value(), interval->value()};
+}
+
+}  // namespace
+
+std::optional<std::pair<double, double>> DesktopUserInterface::askHeights(double start, double step) {
+    return AskTwoNumbers(window(), QCoreApplication::translate("HeightsDialog", "Výška první vrstevnice:"), start,
+                         step);
+}
+
+std::optional<std::pair<double, double>> DesktopUserInterface::askContourHeight(double height, double step) {
+    return AskTwoNumbers(window(), QCoreApplication::translate("HeightsDialog", "Výška vrstevnice:"), height, step);
 }
 
 void DesktopUserInterface::showError(const QString& text) { ShowBox(window(), QMessageBox::Critical, text); }

@@ -41,6 +41,10 @@ public:
     // the next, offered as `start` and `step`; nothing when the user cancels.
     // Without a dialog: the values offered.
     virtual std::optional<std::pair<double, double>> askHeights(double start, double step);
+    // The height of the contour the user clicked and the contour interval,
+    // offered as `height` and `step`; nothing when the user cancels. Without
+    // a dialog: the values offered.
+    virtual std::optional<std::pair<double, double>> askContourHeight(double height, double step);
     // "Uložit změny?" with Uložit, Zahodit and Zrušit, `details` saying what
     // would be lost. Without a dialog: discard.
     virtual UnsavedChoice askUnsaved(const QString& details);
@@ -71,6 +75,7 @@ public:
                                                 const QImage& previewLuminance) override;
     // A small dialog with the two numbers.
     std::optional<std::pair<double, double>> askHeights(double start, double step) override;
+    std::optional<std::pair<double, double>> askContourHeight(double height, double step) override;
     UnsavedChoice askUnsaved(const QString& details) override;
     bool confirm(const QString& question) override;
 };

@@ -154,7 +154,46 @@ void DeclareOptions(CLI::App& app, Request& request, Declared& declared) {
           });
 
     app.add_flag("--map", request.mapProfiles,
-                 "The points of 'elevate' are map coordinates (of the raster's georeference) rather than pixels");
+                 "The points of 'elevate', 'heights' and --known are map coordinates (of the raster's "
+                 "georeference) rather than pixels");
+    CLI::Option* interval =
+        app.add_option("--contour-interval", request.contourInterval,
+                       "The whole job gives the merged lines heights (after join): contours every STEP, the heights "
+                       "following from the --known points")
+            ->type_name("STEP");
+    CLI::Option* known = app.add_option("--known", request.knownPoints,
+                                        "A point of known height on or next to a contour, in pixels of the image (map "
+                                        "coordinates with --map); give it again for more points")
+                             ->type_name("X,Y=H");
+    check(interval, request.contourInterval, [known](const std::string& t) {
+        ParseContourInterval(t, "--contour-interval");
+        if (known->count() == 0)
+            throw UsageError{"--contour-interval and --known go together: the interval and at least one known height"};
+    });
+    declared.checks.push_back([&request, known, interval] {
+        for (const std::string& k : request.knownPoints) ParseKnownPoint(k, "--known");
+        if (known->count() > 0 && interval->count() == 0)
+            throw UsageError{"--contour-interval and --known go together: the interval and at least one known height"};
+    });
+    CLI::Option* dem = app.add_option("--dem", request.demPath,
+                                      "The whole job also writes the terrain model interpolated between the contours "
+                                      "as a GeoTIFF (needs --contour-interval and --known)")
+                           ->type_name("OUT.tif");
+    check(dem, request.demPath, [&run, interval](const std::string&) {
+        if (interval->count() == 0)
+            throw UsageError{"--dem needs the contours' heights: give --contour-interval and --known too"};
+        if (run.terrainExport == nullptr)
+            throw UsageError{"--dem needs GDAL, and this mezorin-cli was built without it"};
+    });
+    std::string& cell = text();
+    check(app.add_option("--cell", cell,
+                         "Cell size of the terrain model in map units (pixels without georeferencing); default: the "
+                         "image's own grid")
+              ->type_name("SIZE"),
+          cell, [&](const std::string& t) {
+              run.demCell = ParseDistance("--cell", t);
+              if (!(run.demCell > 0)) throw UsageError{"--cell: the cell size must be above 0"};
+          });
     CLI::Option* verbose =
         app.add_flag("-v,--verbose", request.verbose,
                      "Also print the image library's warnings and the time of each command (on standard error)");
@@ -224,6 +263,7 @@ std::optional<int> ParseArguments(const std::vector<std::string>& args, Request&
         request.words.insert(request.words.end(), tail.begin(), tail.end());
     try {
         request.options.mapExport = MapExports();
+        request.options.terrainExport = TerrainExports();
         for (const auto& check : declared.checks) check();
     } catch (const UsageError& e) {
         err << kProgram << ": " << e.text << "\n";

@@ -1,6 +1,7 @@
 #include "cli/gdal_module.h"
 
 #include "gis/ogr_export.h"
+#include "gis/terrain_export.h"
 #include "rasterio/gdal_image.h"
 #include "rasterio/gdal_image_support.h"
 
@@ -17,7 +18,13 @@ const MapExportSupport* MapExports() {
     return &writer;
 }
 
-constexpr GdalModuleApi kGdalApi{&MakeGdalImageSupport, &ReadWorldFile, &CoordinateSystemWkt, &MapExports};
+const TerrainExportSupport* TerrainExports() {
+    static const GdalTerrainExport writer;
+    return &writer;
+}
+
+constexpr GdalModuleApi kGdalApi{&MakeGdalImageSupport, &ReadWorldFile, &CoordinateSystemWkt, &MapExports,
+                                 &TerrainExports};
 
 }  // namespace
 }  // namespace mz::cli

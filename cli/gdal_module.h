@@ -28,6 +28,8 @@ struct GdalModuleApi {
     // The writer of map exports (GeoPackage, Shapefile, ...); lives as long
     // as the process.
     const MapExportSupport* (*mapExports)();
+    // The writer of terrain models (GeoTIFF); lives as long as the process.
+    const TerrainExportSupport* (*terrainExports)();
 };
 
 // Whether the GDAL parts are there (linked in, or the module beside the

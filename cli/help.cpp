@@ -12,10 +12,12 @@ namespace mz::cli {
 namespace {
 
 constexpr char kWholeJob[] = R"(The whole job: mezorin-cli IN [OUT] (IN is an existing file, or "-" for
-standard input, and no command words follow) runs open IN, vectorize, join and
-then save OUT when OUT ends in .car, export OUT otherwise. Without OUT it
-writes IN's name with @EXT@ in the current folder (as the desktop program
-without a display writes NAME.car), and says "wrote OUT" when it is done.
+standard input, and no command words follow) runs open IN, vectorize,
+complete, join (with --contour-interval STEP --known X,Y=H...: heights, and with --dem
+OUT.tif: dem) and then save OUT when OUT ends in .car, export OUT otherwise.
+Without OUT it writes IN's name with @EXT@ in the current folder (as the
+desktop program without a display writes NAME.car), and says "wrote OUT" when
+it is done.
 
 )";
 
@@ -119,7 +121,9 @@ adds the image library's warnings and, after each command, its time
 only; the line of each FILE has its time). --json prints instead one JSON object
 per file on standard output, one a line (JSON Lines): "file", "ok", "lines",
 "connections", "unjoined_ends" (the N of "Počet chyb N"; null for a command that
-did not run), "seconds", "written" (the files written) and, for a file that
+did not run), "ink_covered" and "traced_covered" (after complete: the share of
+the ink's length, 0 to 1, that all lines and the traced lines alone cover),
+"seconds", "written" (the files written) and, for a file that
 failed, "error"; in a single run a file is each open with the commands after
 it, in a batch each FILE.
 
@@ -141,6 +145,7 @@ Examples:
   mezorin-cli open map.tif vectorize join export map.gpkg
   mezorin-cli --simplify 20 --min-length 500 open map.tif vectorize join export map.shp
   mezorin-cli open contours.png vectorize join elevate 10,400 600,20 100 10 export contours.gpkg
+  mezorin-cli --contour-interval 5 --known 1803,525=120 --known 669,631=170 --dem dem.tif topo.jpg topo.gpkg
   mezorin-cli --batch out --jobs 4 vectorize join save {name}.car export {name}.geojson -- scans/*.png)";
 
 // Where the text of a command's help starts, and the width of the lines.

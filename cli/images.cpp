@@ -113,6 +113,23 @@ const MapExportSupport* MapExports() {
     return &writer;
 }
 
+namespace {
+
+// The GeoTIFF writer from the module, loaded when a model is first written.
+class LazyTerrainExport : public TerrainExportSupport {
+public:
+    void write(const std::string& path, const TerrainModel& model) const override {
+        GdalModule().terrainExports()->write(path, model);
+    }
+};
+
+}  // namespace
+
+const TerrainExportSupport* TerrainExports() {
+    static const LazyTerrainExport writer;
+    return &writer;
+}
+
 std::unique_ptr<ImageSupport> MakeImageSupport(const ImageOptions& options, std::mutex* drawingLock) {
     return std::make_unique<GdalThenQt>(MakeQtImageSupport(options.threshold, options.invert, drawingLock), options);
 }
@@ -134,6 +151,8 @@ namespace {
 bool HaveGdal() { return false; }
 
 const MapExportSupport* MapExports() { return nullptr; }
+
+const TerrainExportSupport* TerrainExports() { return nullptr; }
 
 std::unique_ptr<ImageSupport> MakeImageSupport(const ImageOptions& options, std::mutex* drawingLock) {
     return MakeQtImageSupport(options.threshold, options.invert, drawingLock);

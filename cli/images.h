@@ -28,6 +28,8 @@ std::unique_ptr<ImageSupport> MakeImageSupport(const ImageOptions& options, std:
 // The writer of map exports (GeoPackage, Shapefile, ...) of this build, or
 // null without GDAL.
 const MapExportSupport* MapExports();
+// The writer of terrain models (GeoTIFF), or null without GDAL.
+const TerrainExportSupport* TerrainExports();
 
 // --world FILE and --srs DEF: throw MezorinError naming what is wrong.
 std::array<double, 6> LoadWorldFile(const std::string& path);

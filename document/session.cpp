@@ -13,6 +13,20 @@ void InstallRaster(PixelGrid grid, Session& session) noexcept {
     session.connections.connectionCount = 0;
     session.georef = {};
     session.heights.clear();
+    session.tracedShare.reset();
+    session.coveredShare.reset();
+    session.heightSources.clear();
+    session.tracedPixels = PixelGrid();
+}
+
+const char* HeightSourceName(HeightSource source) {
+    switch (source) {
+        case HeightSource::Known: return "known";
+        case HeightSource::Derived: return "derived";
+        case HeightSource::Profile: return "profile";
+        case HeightSource::None: break;
+    }
+    return "none";
 }
 
 }  // namespace mz

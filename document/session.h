@@ -12,6 +12,13 @@
 
 namespace mz {
 
+// Where the height of a line came from: given at a known point, derived
+// from the known heights through the neighbouring contours, counted along a
+// profile (elevate), or none.
+enum class HeightSource : std::uint8_t { None, Known, Derived, Profile };
+// "none", "known", "derived", "profile": the value of height_source in the exports.
+const char* HeightSourceName(HeightSource source);
+
 struct Session {
     Hmapa theMap;
     PixelGrid pixels;
@@ -21,6 +28,15 @@ struct Session {
     // Heights of the lines (contour elevations), indexed by line number, set
     // by elevate; emptied by open, vectorize and join.
     std::vector<std::optional<double>> heights;
+    // Beside heights: where each came from (shorter: None).
+    std::vector<HeightSource> heightSources;
+    // The raster as vectorize found it, before tracing erased it (the
+    // contours' stroke widths are measured on it); emptied by open.
+    PixelGrid tracedPixels;
+    // Share of the ink's length the lines cover (0 .. 1), as the last complete
+    // measured it before and after its lines; emptied by open and vectorize.
+    std::optional<double> tracedShare;
+    std::optional<double> coveredShare;
 };
 
 // The end of every open, whatever the file type: a new empty document of the

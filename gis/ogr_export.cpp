@@ -248,6 +248,16 @@ std::optional<double> HeightOf(const MapExportContent& content, std::int32_t lin
     return content.heights[static_cast<std::size_t>(line)];
 }
 
+// "known", "derived", "profile" or "none": where the line's height came from.
+const char* SourceOf(const MapExportContent& content, std::int32_t line) {
+    if (!HeightOf(content, line)) return HeightSourceName(HeightSource::None);
+    const auto j = static_cast<std::size_t>(line);
+    // Heights without their sources were given along a profile.
+    if (content.heightSources == nullptr || j >= content.heightSources->size())
+        return HeightSourceName(HeightSource::Profile);
+    return HeightSourceName((*content.heightSources)[j]);
+}
+
 Prepared Prepare(const MapExportContent& content, const MapExportOptions& options, const ToMap& toMap) {
     const Hmapa& map = content.map;
     Prepared p;
@@ -301,6 +311,7 @@ void WriteLines(const Sink& sink, const MapExportContent& content, const MapExpo
         f.setOptional("end_to_end", end.partnerEnd);
         f.set("merged", p.mergedOf[j]);
         f.setOptional("elevation", z);
+        f.set("height_source", SourceOf(content, n));
         f.geometry(std::move(geometry));
         f.write();
     }
@@ -367,6 +378,7 @@ void WriteMerged(const Sink& sink, const MapExportContent& content, const MapExp
         f.set("longest_join", merged.longestJoin * toMap.pixelSize());
         f.set("largest_turn_gon", std::round(merged.largestTurnGon * 1e4) / 1e4);
         f.setOptional("elevation", z);
+        f.set("height_source", merged.members.empty() ? "none" : SourceOf(content, merged.members.front().line));
         f.geometry(std::move(geometry));
         f.write();
     }
@@ -409,6 +421,7 @@ void DefineFields(const char* layer, Sink& sink, bool dxf) {
         f.add("end_to_end", OFTString);
         f.add("merged", OFTInteger);
         f.add("elevation", OFTReal);
+        f.add("height_source", OFTString);
     } else if (name == "connections") {
         f.add("from_line", OFTInteger);
         f.add("from_end", OFTString);
@@ -427,6 +440,7 @@ void DefineFields(const char* layer, Sink& sink, bool dxf) {
         f.add("longest_join", OFTReal);
         f.add("largest_turn_gon", OFTReal);
         f.add("elevation", OFTReal);
+        f.add("height_source", OFTString);
     } else {
         f.add("line", OFTInteger);
         f.add("end", OFTString);
@@ -615,6 +629,16 @@ void OgrMapExport::write(const std::string& path, const MapExportContent& conten
             Fail(path, gdalErrors.failure(Message::Verbatim(e.what())));
         }
     }
+
+    // Some formats make a folder of layers for a name without their own
+    // extension (Shapefile, FlatGeobuf, CSV): nothing the export lists would
+    // be written, and the export must not say it was.
+    for (const std::string& file : files)
+        if (!fs::is_regular_file(temp.path() / fs::path(file).filename(), ec))
+            Fail(file, Message(MZ_TEXT("Message",
+                                       "the format %1 does not write this file under this name (it may want the "
+                                       "name to end in its own extension)"),
+                               driverName));
 
     // Everything the format wrote (side files too), renamed into place; an
     // earlier file of the same name is kept aside until all are in place.

@@ -2,26 +2,39 @@
 
 #include <cpl_conv.h>
 #include <cpl_error.h>
+#include <cpl_minixml.h>
 #include <cpl_string.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <gdal.h>
+#include <gdal_priv.h>
 #include <ogr_spatialref.h>
 #include <ogr_srs_api.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <cstring>
 #include <fstream>
 #include <limits>
 #include <mutex>
 #include <optional>
 #include <sstream>
+#include <string_view>
 
 #include "io/file_util.h"
+#include "io/raster_file_kind.h"
 #include "rasterio/gdal_setup.h"
 
 namespace mz {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr std::int64_t kMaxPixels = std::numeric_limits<std::int32_t>::max();
 // The samples of one strip of rows read at once: with GDAL's block cache
@@ -30,19 +43,189 @@ constexpr std::int64_t kStripBytes = 8 << 20;
 // Rows spread into the column-major grid together.
 constexpr int kBandRows = 64;
 
-// GDAL's drivers for the image types this program reads. Others are never
-// asked: some of them (XYZ, CSV and the like) claim files that are no images.
-const char* const kDrivers[] = {"GTiff", "PNG", "JPEG",        "BMP", "GIF",  "BIGGIF",
-                                "WEBP",  "PNM", "JP2OpenJPEG", "VRT", nullptr};
+// GDAL's drivers for the image types this program reads, the one (or two)
+// for the type the file's signature tells. Others are never asked: some of
+// them (XYZ, CSV and the like) claim files that are no images, and the VRT
+// driver takes any file with "<VRTDataset" in its first bytes, whose sources
+// it then opens, so only a file that begins as a VRT goes to it.
+std::vector<const char*> DriversFor(RasterFileKind kind) {
+    switch (kind) {
+        case RasterFileKind::Png: return {"PNG", nullptr};
+        case RasterFileKind::Jpeg: return {"JPEG", nullptr};
+        case RasterFileKind::Tiff: return {"GTiff", nullptr};
+        case RasterFileKind::Bmp: return {"BMP", nullptr};
+        case RasterFileKind::Pnm: return {"PNM", nullptr};
+        case RasterFileKind::Gif: return {"GIF", "BIGGIF", nullptr};
+        case RasterFileKind::WebP: return {"WEBP", nullptr};
+        case RasterFileKind::Jpeg2000: return {"JP2OpenJPEG", nullptr};
+        case RasterFileKind::Vrt: return {"VRT", nullptr};
+        case RasterFileKind::Selection: break;
+    }
+    return {nullptr};
+}
 
 enum class Layout { Grey, GreyAlpha, Rgb, Rgba };
 
+// Side files (world files, .prj, .aux.xml) larger than this are not read.
+constexpr std::int64_t kSidecarBytes = 1 << 20;
+// A VRT larger than this is not read (they are a few kilobytes).
+constexpr std::int64_t kVrtBytes = 16 << 20;
+
+// The content of `path` when it is a regular file of at most `limit` bytes;
+// nothing for a missing name. A FIFO, a device or a larger file is neither
+// opened for reading nor read: `refused` is set.
+std::optional<std::string> ReadRegularFile(const std::string& path, std::int64_t limit, bool& refused) {
+    refused = false;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    if (!S_ISREG(st.st_mode)) {  // not even opened: a FIFO would wait for a writer
+        refused = true;
+        return std::nullopt;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return std::nullopt;
+    std::string text;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > limit) {
+        refused = true;
+        ::close(fd);
+        return std::nullopt;
+    }
+    text.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t have = 0;
+    while (have < text.size()) {
+        const ssize_t got = ::read(fd, text.data() + have, text.size() - have);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        have += static_cast<std::size_t>(got);
+    }
+    ::close(fd);
+    text.resize(have);
+    return text;
+}
+
+void ReportIgnoredSidecar(const std::string& path, MessageSink* diagnostics) {
+    if (diagnostics != nullptr)
+        diagnostics->report(
+            Message(MZ_TEXT("Message", "%1 is not a regular file of at most 1 MiB; ignored"), Quoted(path)));
+}
+
+// A side file's text; empty when it is missing or refused (SidecarsOf has
+// said so).
 std::string ReadSmallFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str().substr(0, 1 << 20);
+    bool refused = false;
+    return ReadRegularFile(path, kSidecarBytes, refused).value_or(std::string());
+}
+
+std::string Lowered(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The files GDAL may read beside `path` (its sibling list): the names in its
+// folder that begin with its stem and a dot (any case: NAME.tfw,
+// NAME.EXT.aux.xml, NAME.prj), if they are regular files of at most
+// kSidecarBytes, and the file itself; the others are named to `diagnostics`. Given to GDAL, the list keeps
+// it from opening anything else there: a FIFO named like a world file, a
+// link to a device, a huge .aux.xml.
+CPLStringList SidecarsOf(const std::string& path, MessageSink* diagnostics) {
+    CPLStringList names;
+    const fs::path file(path);
+    const std::string own = file.filename().string();
+    names.AddString(own.c_str());
+    const std::string stem = Lowered(file.stem().string()) + ".";
+    std::error_code ec;
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name == own || Lowered(name).rfind(stem, 0) != 0) continue;
+        struct stat st {};
+        if (::stat(it->path().c_str(), &st) != 0) continue;
+        if (S_ISREG(st.st_mode) && st.st_size <= kSidecarBytes)
+            names.AddString(name.c_str());
+        else if (!S_ISDIR(st.st_mode))
+            ReportIgnoredSidecar(it->path().string(), diagnostics);
+    }
+    return names;
+}
+
+// Whether GDAL's VRT reader would take the file: "<VRTDataset" in its first
+// 1024 bytes.
+bool LooksLikeVrt(const std::string& path) {
+    char head[1024];
+    std::size_t got = 0;
+    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+        got = std::fread(head, 1, sizeof head, file);
+        std::fclose(file);
+    }
+    return std::string_view(head, got).find("<VRTDataset") != std::string_view::npos;
+}
+
+// Refuses a VRT that reaches beyond its own folder: every source must be a
+// regular file in the VRT's folder (links resolved), of an image type this
+// program reads (or a VRT, checked in turn), and no band may be a raw band
+// (a file's bytes taken as pixels). Throws MezorinError naming `name`.
+void CheckVrtSources(const std::string& path, const std::string& name, int depth = 0) {
+    auto refuse = [&](const Message& why) {
+        throw MezorinError(Message(MZ_TEXT("Message", "cannot open %1: %2"), name, why));
+    };
+    bool refused = false;
+    const std::optional<std::string> text = ReadRegularFile(path, kVrtBytes, refused);
+    if (!text) refuse(Message(MZ_TEXT("Message", "the VRT or one of its sources is no regular file of a sane size")));
+    if (depth > 8) refuse(Message(MZ_TEXT("Message", "its VRT sources nest too deeply")));
+    std::error_code ec;
+    const fs::path folder = fs::canonical(fs::absolute(fs::path(path), ec).parent_path(), ec);
+    const std::size_t at = text->find("<VRTDataset");
+    std::unique_ptr<CPLXMLNode, decltype(&CPLDestroyXMLNode)> root(
+        CPLParseXMLString(text->c_str() + (at == std::string::npos ? 0 : at)), &CPLDestroyXMLNode);
+    if (!root) return;  // GDAL reports what it cannot parse
+    std::vector<const CPLXMLNode*> pending{root.get()};
+    while (!pending.empty()) {
+        const CPLXMLNode* node = pending.back();
+        pending.pop_back();
+        for (const CPLXMLNode* n = node; n != nullptr; n = n->psNext) {
+            if (n->eType != CXT_Element) continue;
+            const char* subClass = CPLGetXMLValue(n, "subClass", "");
+            if (EQUAL(subClass, "VRTRawRasterBand"))
+                refuse(Message(MZ_TEXT("Message",
+                                       "a VRT band that takes a file's bytes as pixels (a raw band) is "
+                                       "not read")));
+            if (EQUAL(n->pszValue, "SourceFilename") || EQUAL(n->pszValue, "SourceDataset")) {
+                const std::string source = CPLGetXMLValue(n, nullptr, "");
+                const bool relative = EQUAL(CPLGetXMLValue(n, "relativeToVRT", "0"), "1");
+                const fs::path at = relative ? folder / source : fs::path(source);
+                std::error_code ec2;
+                const fs::path real = fs::canonical(at, ec2);
+                if (source.empty() || source.rfind("/vsi", 0) == 0 || ec2 || real.parent_path() != folder ||
+                    !fs::is_regular_file(real, ec2))
+                    refuse(Message(MZ_TEXT("Message",
+                                           "its VRT source %1 is not a file in the VRT's own folder; a VRT may "
+                                           "read only files beside it"),
+                                   Quoted(source)));
+                // GDAL opens a source with any of its readers, the VRT reader
+                // included wherever "<VRTDataset" is in the first bytes: such a
+                // source is checked as a VRT whatever its signature.
+                const RasterFileKind kind = RasterFileKindOf(real.string());
+                if (kind == RasterFileKind::Vrt || LooksLikeVrt(real.string()))
+                    CheckVrtSources(real.string(), name, depth + 1);
+                else if (kind == RasterFileKind::Selection)
+                    refuse(Message(MZ_TEXT("Message", "its VRT source %1 is no image of a type this program reads"),
+                                   Quoted(source)));
+                // Nor does GDAL get a sibling list for a source: what lies
+                // beside it by its name must be a regular file.
+                const std::string stem = Lowered(real.stem().string()) + ".";
+                std::error_code ec3;
+                for (fs::directory_iterator it(folder, ec3), end; !ec3 && it != end; it.increment(ec3)) {
+                    const std::string beside = it->path().filename().string();
+                    struct stat st {};
+                    if (Lowered(beside).rfind(stem, 0) == 0 && ::stat(it->path().c_str(), &st) == 0 &&
+                        !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+                        refuse(Message(MZ_TEXT("Message", "%1 beside its VRT source %2 is not a regular file"),
+                                       Quoted(it->path().string()), Quoted(source)));
+                }
+            }
+            if (n->psChild != nullptr) pending.push_back(n->psChild);
+        }
+    }
 }
 
 std::string WktOf(OGRSpatialReferenceH srs) {
@@ -242,8 +425,21 @@ GdalImage::GdalImage(const std::string& path, const std::string& name, MessageSi
     s.diagnostics = diagnostics;
     s.path = path;
     GdalErrorScope errors(diagnostics);
-    s.dataset =
-        GDALOpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR, kDrivers, nullptr, nullptr);
+    // Only the file given, a regular file, is opened: no name GDAL would take
+    // for a network address, a virtual file system or a connection string.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        const int err = errno;
+        throw MezorinError(Message(MZ_TEXT("Message", "cannot open %1: %2"), name, ErrnoMessage(err)));
+    }
+    if (!S_ISREG(st.st_mode))
+        throw MezorinError(Message(MZ_TEXT("Message", "cannot open %1: it is not a regular file"), name));
+    const RasterFileKind kind = RasterFileKindOf(path);
+    if (kind == RasterFileKind::Vrt) CheckVrtSources(path, name);
+    const std::vector<const char*> drivers = DriversFor(kind);
+    const CPLStringList siblings = SidecarsOf(path, diagnostics);
+    s.dataset = GDALOpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR, drivers.data(),
+                           nullptr, siblings.List());
     if (s.dataset == nullptr)
         throw MezorinError(
             Message(MZ_TEXT("Message", "cannot open %1: %2"), name,
@@ -514,8 +710,10 @@ Georeference GeoreferenceBeside(const std::string& path, MessageSink* diagnostic
     GdalErrorScope errors(diagnostics);
     Georeference georef;
     std::array<double, 6> transform{};
-    if (GDALReadWorldFile(path.c_str(), nullptr, transform.data()) ||
-        GDALReadWorldFile(path.c_str(), "wld", transform.data()))
+    const CPLStringList siblings = SidecarsOf(path, diagnostics);
+    char** list = const_cast<char**>(siblings.List());
+    if (GDALReadWorldFile2(path.c_str(), nullptr, transform.data(), list, nullptr) ||
+        GDALReadWorldFile2(path.c_str(), "wld", transform.data(), list, nullptr))
         georef.geoTransform = transform;
     georef.srsWkt = PrjBeside(path, diagnostics);
     return georef;
@@ -524,11 +722,19 @@ Georeference GeoreferenceBeside(const std::string& path, MessageSink* diagnostic
 std::array<double, 6> ReadWorldFile(const std::string& path) {
     ReadyGdal();
     GdalErrorScope errors(nullptr);
-    if (std::ifstream probe(path); !probe)
+    bool refused = false;
+    if (!ReadRegularFile(path, kSidecarBytes, refused)) {
+        if (refused)
+            throw MezorinError(
+                Message(MZ_TEXT("Message", "cannot read the world file %1: it is not a regular file of at most 1 MiB"),
+                        Quoted(path)));
         throw MezorinError("cannot read the world file " + Quoted(path) + ": " + ErrnoText(errno));
+    }
     std::array<double, 6> transform{};
     if (!GDALLoadWorldFile(path.c_str(), transform.data()))
         throw MezorinError(Quoted(path) + " is not a world file: it needs six numbers, one a line");
+    if (auto why = WhyUnusableTransform(transform, 1, 1))
+        throw MezorinError(Message(MZ_TEXT("Message", "%1 is not a usable world file: %2"), Quoted(path), *why));
     return transform;
 }
 

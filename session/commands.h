@@ -27,6 +27,7 @@
 #include "session/command_state.h"
 #include "session/edits.h"
 #include "session/map_export.h"
+#include "session/terrain_export.h"
 
 namespace mz {
 
@@ -67,15 +68,16 @@ public:
 };
 
 // The flag of CommandState a command needs.
-enum class Needs { Nothing, Raster, Filters, Vectorize, Save, Join, Elevate };
+enum class Needs { Nothing, Raster, Filters, Vectorize, Save, Join, Elevate, Complete };
 
-// What follows a command's word: nothing, a file name, or a profile
-// (X0,Y0 X1,Y1 START STEP).
-enum class Arguments { None, Path, Profile };
+// What follows a command's word: nothing, a file name, a profile
+// (X0,Y0 X1,Y1 START STEP), or an interval and known heights (STEP X,Y=H ...,
+// as many X,Y=H as given).
+enum class Arguments { None, Path, Profile, Heights };
 
 // The window's menu a command's item stands in: "Soubor", "Filtr", "Čáry",
-// or none.
-enum class MenuGroup { None, File, Filter, Lines };
+// "Úpravy" (the review's menu, whose command items follow its own), or none.
+enum class MenuGroup { None, File, Filter, Lines, Edit };
 
 class CommandRunner;
 struct CommandStep;
@@ -115,7 +117,7 @@ struct CommandInfo {
     void (*run)(CommandRunner& runner, const CommandStep& step) = nullptr;
 
     bool takesPath() const { return arguments == Arguments::Path; }
-    // The number of words after the command's word.
+    // The number of words after the command's word (Heights: at least this many).
     int argumentCount() const;
     // The caption of its menu item.
     std::string_view menuCaption() const { return itemCaption.empty() ? caption : itemCaption; }
@@ -147,11 +149,37 @@ struct Profile {
 // "STEP". Throws MezorinError saying which word is wrong and how.
 Profile ParseProfile(const std::vector<std::string>& words);
 
+// A point of known height on or next to a contour: pixels of the raster or,
+// when `mapCoordinates`, map coordinates.
+struct KnownPoint {
+    double x = 0.0;
+    double y = 0.0;
+    double height = 0.0;
+    bool mapCoordinates = false;
+};
+
+// What `heights` works from: the contour interval and the known points.
+struct HeightsRequest {
+    double step = 0.0;
+    std::vector<KnownPoint> known;
+};
+
+// "X,Y=H" (--known and the words of `heights`). Throws MezorinError saying
+// what is wrong, `what` naming the word's place ("--known", "'heights'").
+KnownPoint ParseKnownPoint(const std::string& word, const std::string& what);
+// A contour interval, a number above 0. Throws MezorinError.
+double ParseContourInterval(const std::string& word, const std::string& what);
+// The words of `heights`: STEP, then X,Y=H ... (at least one).
+HeightsRequest ParseHeightsRequest(const std::vector<std::string>& words);
+// Whether `word` has the form of a known point (it holds '=').
+bool LooksLikeKnownPoint(const std::string& word);
+
 // One command with what follows it, as a list of them is given on the command line.
 struct CommandStep {
     Command command;
-    std::string path;   // for the commands that take one
-    Profile profile{};  // for elevate
+    std::string path;          // for the commands that take one
+    Profile profile{};         // for elevate
+    HeightsRequest heights{};  // for heights
 };
 
 // Whether `steps` may run in that order under the enabling rules, from a
@@ -178,8 +206,11 @@ std::optional<std::string> WhyOverwritesInput(const std::vector<CommandStep>& st
 // pipes and FIFOs are read once (io/local_input.h). A file that is neither an
 // image nor a selection file is refused saying so. False when the choice of
 // an image's threshold was cancelled. The session is untouched then and when
-// this throws.
-bool OpenRaster(const std::string& path, Session& session, ImageSupport& images, Progress& progress);
+// this throws. A georeference whose transform cannot place the raster
+// (document/georeference.h) is dropped, the pixels kept, and `notes` (if any)
+// told so, naming the file.
+bool OpenRaster(const std::string& path, Session& session, ImageSupport& images, Progress& progress,
+                MessageSink* notes = nullptr);
 
 struct RunOptions {
     // SVG exports show the raster that vectorize traced under the lines.
@@ -199,6 +230,11 @@ struct RunOptions {
     // no extension to tell it; the program writes it itself. Svg also makes
     // an export to a file of any name the program's own SVG.
     std::optional<ExportFormat> streamFormat;
+    // The writer of terrain models (GeoTIFF); without it `dem` refuses.
+    const TerrainExportSupport* terrainExport = nullptr;
+    // Cell size of the terrain model in map units (pixels without
+    // georeferencing); 0: the grid of the opened raster.
+    double demCell = 0.0;
 };
 
 // Runs commands on one session for one front end. A command that fails throws
@@ -223,6 +259,8 @@ public:
     void thin();
     void vectorize();
     void join();
+    // Traces the ink the lines of vectorize left (session/complete.cpp).
+    void complete();
     void save(const std::string& path);
     void exportTo(const std::string& path);
     void saveRaster(const std::string& path);
@@ -230,6 +268,14 @@ public:
     // Heights for the merged lines the profile crosses (after join); says
     // which lines it crossed twice and which had another height before.
     void elevate(const Profile& profile);
+    // Heights for every merged line from the contour interval and a few known
+    // points (after join): known, derived through the neighbouring contours,
+    // or none; reports the lines that mix two contours, the known heights the
+    // contours between them do not fit and the lines left without a height.
+    void heights(const HeightsRequest& request);
+    // Writes the terrain model interpolated between the contours with heights
+    // to `path` (GeoTIFF, Float32, nodata where no contour reaches).
+    void dem(const std::string& path);
 
     // Mending the joined ends by hand (the window's review): links two
     // unlinked ends as a join would, or frees a linked end and its partner.

@@ -363,7 +363,8 @@ void MainWindowTest::commandTableInTheWindow() {
             if (info.menu != MenuGroup::None) {
                 QMenu* menu = info.menu == MenuGroup::File     ? form.Soubor1
                               : info.menu == MenuGroup::Filter ? form.Filtr1
-                                                               : form.findChild<QMenu*>(QStringLiteral("Cary1"));
+                              : info.menu == MenuGroup::Lines  ? form.findChild<QMenu*>(QStringLiteral("Cary1"))
+                                                               : form.findChild<QMenu*>(QStringLiteral("Upravy1"));
                 auto* item = menu->findChild<QAction*>(QString::fromLatin1(info.item.data()));
                 QVERIFY2(item != nullptr && menu->actions().contains(item), qPrintable(word));
                 QCOMPARE(item->text(), QCoreApplication::translate("Mezorin", std::string(info.menuCaption()).c_str()));

@@ -590,7 +590,8 @@ void ReviewTest::contourProfile() {
 }
 
 // Esc ends whatever is half done: the end picked first (with the line that
-// follows the mouse from it), a profile begun and its mode, a selection.
+// follows the mouse from it), a profile begun and its mode, a selection, the
+// contour heights mode.
 void ReviewTest::escapeEndsEveryMode() {
     FakeUserInterface ui;
     TForm1 form(ui);
@@ -638,7 +639,21 @@ void ReviewTest::escapeEndsEveryMode() {
     QTest::mouseClick(form.Image1, Qt::LeftButton, Qt::NoModifier, OnView(form, Hbod2D{65, 230}));
     QVERIFY(form.session.heights.empty());
     QCOMPARE(review.messageLabel->text(), QStringLiteral("Chyba 1 z 3"));  // N's end is still the current one
-    QVERIFY(ui.errors.isEmpty());
+
+    // The contour heights mode stays on through its clicks, each a hand edit
+    // of the heights, until Esc.
+    review.contourHeights->setChecked(true);
+    QCOMPARE(review.messageLabel->text(),
+             QStringLiteral("Výšky vrstevnic: klikněte na vrstevnici známé výšky (Esc zruší)"));
+    QVERIFY(!form.unsavedEdits());
+    QTest::mouseClick(form.Image1, Qt::LeftButton, Qt::NoModifier, OnView(form, Hbod2D{60, 200}));
+    QVERIFY(review.contourHeights->isChecked());
+    QVERIFY(form.session.heights.size() > 2 && form.session.heights[2] == 0.0);  // the height offered first
+    QVERIFY(form.unsavedEdits());
+    QTest::keyClick(&form, Qt::Key_Escape);
+    QVERIFY(!review.contourHeights->isChecked());
+    QCOMPARE(review.messageLabel->text(), QStringLiteral("Chyba 1 z 3"));
+    QVERIFY2(ui.errors.isEmpty(), qPrintable(ui.errors.join('\n')));
 }
 
 // The cursor's place, the zoom and the raster's size follow every move of the

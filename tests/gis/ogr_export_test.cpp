@@ -71,7 +71,7 @@ struct Fixture {
         table[1].distance = table[2].distance = 5;
         table[5].partner = EdgeEnd;
     }
-    MapExportContent content() const { return {map, table, georef, heights}; }
+    MapExportContent content() const { return {map, table, georef, heights, nullptr}; }
 };
 
 GDALDatasetUniquePtr OpenVector(const std::string& path) {
@@ -274,6 +274,21 @@ TEST(MapExport, HeightsGiveZ) {
     const auto merged = Features(ds->GetLayerByName("merged"));
     EXPECT_EQ(merged[0].fields.at("members"), "0,1");
     EXPECT_EQ(merged[0].fields.at("elevation"), "120");
+    // Heights without their sources came from profiles.
+    EXPECT_EQ(lines[0].fields.at("height_source"), "profile");
+    EXPECT_EQ(lines[2].fields.at("height_source"), "none");
+    EXPECT_EQ(merged[0].fields.at("height_source"), "profile");
+    const std::vector<HeightSource> sources{HeightSource::Known, HeightSource::Derived};
+    MapExportContent withSources = fx.content();
+    withSources.heightSources = &sources;
+    OgrMapExport().write(dir.path("y.gpkg"), withSources, {});
+    const auto sourced = OpenVector(dir.path("y.gpkg"));
+    ASSERT_TRUE(sourced);
+    const auto sourcedLines = Features(sourced->GetLayerByName("lines"));
+    EXPECT_EQ(sourcedLines[0].fields.at("height_source"), "known");
+    EXPECT_EQ(sourcedLines[1].fields.at("height_source"), "derived");
+    EXPECT_EQ(sourcedLines[2].fields.at("height_source"), "none");
+    EXPECT_EQ(Features(sourced->GetLayerByName("merged"))[0].fields.at("height_source"), "known");
 
     const auto dxf = OpenVector(dir.path("x.dxf"));
     ASSERT_TRUE(dxf);
