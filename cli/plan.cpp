@@ -176,9 +176,12 @@ Plan CheckRequest(Request& request) {
         withOpen.insert(withOpen.end(), plan.steps.begin(), plan.steps.end());
         CheckOrder(withOpen, 0);
         plan.jobs = PlanBatch(plan.steps, request.files, request.batchDir, request.options);
+        for (const BatchJob& job : plan.jobs)
+            if (auto why = WhyWritesTwice(job.steps, request.options, 0)) throw UsageError{*why};
     } else {
         CheckOrder(plan.steps, 1);
         if (auto why = WhyOverwritesInput(plan.steps, request.options)) throw UsageError{*why};
+        if (auto why = WhyWritesTwice(plan.steps, request.options, 1)) throw UsageError{*why};
     }
     CheckStandardOutput(plan.steps, request);
     for (const CommandStep& step : plan.steps) {

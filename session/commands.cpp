@@ -1,5 +1,7 @@
 #include "session/commands.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -285,7 +287,7 @@ bool ToMapExport(const std::string& path, const RunOptions& options) {
 }  // namespace
 
 std::vector<std::string> OutputsOf(const CommandStep& step, const RunOptions& options) {
-    if (step.command == Command::Save) return {step.path, ConnectionFileName(step.path)};
+    if (step.command == Command::Save) return {step.path, SavedConnectionFile(step.path)};
     if (step.command == Command::Export && ToMapExport(step.path, options))
         return options.mapExport->files(step.path, options.mapExportOptions.format);
     if (InfoOf(step.command).takesPath() && step.command != Command::Open) return {step.path};
@@ -305,6 +307,60 @@ std::optional<std::string> WhyOverwritesInput(const std::vector<CommandStep>& st
             if (!id) continue;
             for (const auto& [input, inputId] : inputs)
                 if (*id == inputId) return "'" + output + "' would overwrite the input file '" + input + "'";
+        }
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+// What names one output file whatever its spelling: the name with its links
+// followed and its folder made absolute, and the file's identity where it
+// exists (for hard links). Nothing for the outputs that are streams rather
+// than files: standard output, character devices and FIFOs.
+struct OutputIdentity {
+    std::string name;
+    std::optional<std::pair<dev_t, ino_t>> file;
+};
+
+std::optional<OutputIdentity> IdentityOfOutput(const std::string& output) {
+    if (output == kStandardOutput) return std::nullopt;
+    const std::string target = OutputTarget(output);
+    struct stat st {};
+    if (::stat(target.c_str(), &st) == 0 && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode))) return std::nullopt;
+    std::error_code ec;
+    std::filesystem::path name = std::filesystem::weakly_canonical(std::filesystem::absolute(target, ec), ec);
+    if (ec) name = std::filesystem::absolute(target, ec).lexically_normal();
+    return OutputIdentity{name.string(), FileIdentity(target)};
+}
+
+}  // namespace
+
+std::optional<std::string> WhyWritesTwice(const std::vector<CommandStep>& steps, const RunOptions& options,
+                                          int firstNumber) {
+    struct Written {
+        std::string output;
+        std::size_t step;
+        OutputIdentity id;
+    };
+    std::vector<Written> written;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        if (steps[i].command == Command::Open) continue;
+        for (const std::string& output : OutputsOf(steps[i], options)) {
+            auto id = IdentityOfOutput(output);
+            if (!id) continue;
+            for (const Written& w : written) {
+                if (w.id.name != id->name && !(w.id.file && w.id.file == id->file)) continue;
+                auto named = [&](std::size_t k) {
+                    return "'" + std::string(commandName(steps[k].command)) + "' (command " +
+                           std::to_string(static_cast<int>(k) + firstNumber) + ")";
+                };
+                const std::string which = w.output == output ? "'" + output + "' again"
+                                                             : "'" + output + "', the same file as '" + w.output + "'";
+                const std::string by = w.step == i ? "it writes" : named(w.step) + " writes";
+                return named(i) + " would write " + which + ", which " + by + "; a command list writes each file once";
+            }
+            written.push_back({output, i, std::move(*id)});
         }
     }
     return std::nullopt;

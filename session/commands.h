@@ -200,6 +200,14 @@ std::vector<std::string> OutputsOf(const CommandStep& step, const RunOptions& op
 // would destroy the input.
 std::optional<std::string> WhyOverwritesInput(const std::vector<CommandStep>& steps, const RunOptions& options);
 
+// Whether two steps of `steps`, or two files of one step, would write the
+// same file, whatever the names (spelling, links, hard links; save's
+// connection file too); the reason when they would. Standard output,
+// character devices and FIFOs are streams and may be written more than once.
+// `firstNumber` is the number the user sees for steps[0].
+std::optional<std::string> WhyWritesTwice(const std::vector<CommandStep>& steps, const RunOptions& options,
+                                          int firstNumber);
+
 // Reads a selection file or, through `images`, an image, as the file's kind
 // decides (io/raster_file_kind.h), and installs its raster in `session` with
 // its georeference (empty when it has none). `path` "-" is standard input;

@@ -79,10 +79,6 @@
         <translation>je to složka</translation>
     </message>
     <message>
-        <source>cannot create a file in %1: %2</source>
-        <translation>ve složce %1 nelze vytvořit soubor: %2</translation>
-    </message>
-    <message>
         <source>cannot render %1: the raster is empty</source>
         <translation>nelze vykreslit %1: raster je prázdný</translation>
     </message>
@@ -549,6 +545,10 @@
     <message>
         <source>the profile meets %1 a second time before %2 (the ground goes down again, or the line mixes two contours)</source>
         <translation>profil protíná %1 podruhé před %2 (terén zase klesá, nebo čára míchá dvě vrstevnice)</translation>
+    </message>
+    <message>
+        <source>the format %1 wrote no file</source>
+        <translation>formát %1 nezapsal žádný soubor</translation>
     </message>
     <message>
         <source>%1 beside its VRT source %2 is not a regular file</source>

@@ -79,10 +79,6 @@
         <translation>it is a folder</translation>
     </message>
     <message>
-        <source>cannot create a file in %1: %2</source>
-        <translation>cannot create a file in %1: %2</translation>
-    </message>
-    <message>
         <source>cannot render %1: the raster is empty</source>
         <translation>cannot render %1: the raster is empty</translation>
     </message>
@@ -549,6 +545,10 @@
     <message>
         <source>the profile meets %1 a second time before %2 (the ground goes down again, or the line mixes two contours)</source>
         <translation>the profile meets %1 a second time before %2 (the ground goes down again, or the line mixes two contours)</translation>
+    </message>
+    <message>
+        <source>the format %1 wrote no file</source>
+        <translation>the format %1 wrote no file</translation>
     </message>
     <message>
         <source>%1 beside its VRT source %2 is not a regular file</source>
