@@ -12,15 +12,15 @@ namespace mz::cli {
 
 // The run of one file: from its open to the next open or the end.
 struct FileSummary {
-    std::string file;                  // as given to open ("-": standard input)
-    std::optional<int> lines;          // after vectorize
-    std::optional<int> connections;    // after join: links between line ends
-    std::optional<int> unjoinedEnds;   // after join: the ends "Počet chyb N" counts
+    std::string file;                     // as given to open ("-": standard input)
+    std::optional<int> lines;             // after vectorize
+    std::optional<int> connections;       // after join: links between line ends
+    std::optional<int> unjoinedEnds;      // after join: the ends "Počet chyb N" counts
     std::optional<double> inkCovered;     // after complete: share of the ink's length the lines cover
     std::optional<double> tracedCovered;  // the same for the traced lines alone
-    double seconds = 0.0;              // of the commands that ran
-    std::vector<std::string> written;  // the files the commands wrote, in order
-    std::optional<std::string> error;  // "COMMAND: what went wrong"
+    double seconds = 0.0;                 // of the commands that ran
+    std::vector<std::string> written;     // the files the commands wrote, in order
+    std::optional<std::string> error;     // "COMMAND: what went wrong"
     // After heights or elevate: merged lines by where their height came from
     // (none, known, derived, profile).
     std::optional<std::array<int, 4>> heights;

@@ -645,11 +645,11 @@ void ReviewTest::escapeEndsEveryMode() {
     review.contourHeights->setChecked(true);
     QCOMPARE(review.messageLabel->text(),
              QStringLiteral("Výšky vrstevnic: klikněte na vrstevnici známé výšky (Esc zruší)"));
-    QVERIFY(!form.unsavedEdits());
     QTest::mouseClick(form.Image1, Qt::LeftButton, Qt::NoModifier, OnView(form, Hbod2D{60, 200}));
     QVERIFY(review.contourHeights->isChecked());
     QVERIFY(form.session.heights.size() > 2 && form.session.heights[2] == 0.0);  // the height offered first
-    QVERIFY(form.unsavedEdits());
+    QVERIFY(!form.MayDropWork());                                                // asked, and cancelled
+    QVERIFY(ui.unsavedAsked.last().contains(QStringLiteral("Výšky vrstevnic nejsou exportovány.")));
     QTest::keyClick(&form, Qt::Key_Escape);
     QVERIFY(!review.contourHeights->isChecked());
     QCOMPARE(review.messageLabel->text(), QStringLiteral("Chyba 1 z 3"));
