@@ -87,9 +87,9 @@ enum class Needs { Nothing, Raster, Filters, Vectorize, Save, Join, Elevate, Com
 // as many X,Y=H as given).
 enum class Arguments { None, Path, Profile, Heights };
 
-// The window's menus of commands: "Soubor", "Filtr", and "Úpravy" (the
-// review's menu, whose command items follow its own).
-enum class MenuGroup { None, File, Filter, Edit };
+// The window's menu a command's item stands in: "Soubor", "Filtr", "Čáry",
+// "Úpravy" (the review's menu, whose command items follow its own), or none.
+enum class MenuGroup { None, File, Filter, Lines, Edit };
 
 class CommandRunner;
 struct CommandStep;
@@ -122,6 +122,9 @@ struct CommandInfo {
     std::string_view item{};         // object name of its menu item, in table order within its menu
     std::string_view itemCaption{};  // the menu item's caption where it differs from `caption`
     std::string_view key{};          // the menu item's shortcut, in QKeySequence's portable text ("Ctrl+O")
+    // The tooltip of its button and menu item, in Czech, marked
+    // MZ_TEXT("Mezorin", "...") for the catalogues.
+    std::string_view tip{};
 
     void (*run)(CommandRunner& runner, const CommandStep& step) = nullptr;
 

@@ -619,8 +619,123 @@
         <translation>Všechny soubory</translation>
     </message>
     <message>
+        <source>Exportovat</source>
+        <translation>Exportovat</translation>
+    </message>
+    <message>
+        <source>Spojení upravená ručně nejsou uložena.</source>
+        <translation>Spojení upravená ručně nejsou uložena.</translation>
+    </message>
+    <message>
+        <source>Výšky vrstevnic nejsou exportovány.</source>
+        <translation>Výšky vrstevnic nejsou exportovány.</translation>
+    </message>
+    <message>
+        <source>a</source>
+        <translation>a</translation>
+    </message>
+    <message>
+        <source>Soubor %1 už existuje. Nahradit ho?</source>
+        <translation>Soubor %1 už existuje. Nahradit ho?</translation>
+    </message>
+    <message>
+        <source>Soubory %1 už existují. Nahradit je?</source>
+        <translation>Soubory %1 už existují. Nahradit je?</translation>
+    </message>
+    <message>
+        <source>Uloženo: %1</source>
+        <translation>Uloženo: %1</translation>
+    </message>
+    <message>
+        <source>Exportováno: %1</source>
+        <translation>Exportováno: %1</translation>
+    </message>
+    <message>
+        <source>Konec</source>
+        <translation>Konec</translation>
+    </message>
+    <message>
+        <source>Ano</source>
+        <translation>Ano</translation>
+    </message>
+    <message>
+        <source>Ne</source>
+        <translation>Ne</translation>
+    </message>
+    <message>
+        <source>Všechny čitelné soubory</source>
+        <translation>Všechny čitelné soubory</translation>
+    </message>
+    <message>
+        <source>Čáry</source>
+        <translation>Čáry</translation>
+    </message>
+    <message>
+        <source>Otevře selekci (.bis) nebo obrázek; dosavadní čáry a spojení zahodí</source>
+        <translation>Otevře selekci (.bis) nebo obrázek; dosavadní čáry a spojení zahodí</translation>
+    </message>
+    <message>
+        <source>Vyplní tečky a zářezy pozadí uvnitř tahů</source>
+        <translation>Vyplní tečky a zářezy pozadí uvnitř tahů</translation>
+    </message>
+    <message>
+        <source>Ztenčí každý tah ze všech čtyř stran</source>
+        <translation>Ztenčí každý tah ze všech čtyř stran</translation>
+    </message>
+    <message>
+        <source>Ztenčí každý tah z jedné strany; strana se s každým během mění</source>
+        <translation>Ztenčí každý tah z jedné strany; strana se s každým během mění</translation>
+    </message>
+    <message>
+        <source>Převede tahy rastru na čáry</source>
+        <translation>Převede tahy rastru na čáry</translation>
+    </message>
+    <message>
+        <source>Spojí konce čar, které k sobě patří, a spočítá konce, které zůstaly bez partnera</source>
+        <translation>Spojí konce čar, které k sobě patří, a spočítá konce, které zůstaly bez partnera</translation>
+    </message>
+    <message>
+        <source>Zapíše čáry do souboru .car a tabulku jejich konců do souboru .kon vedle něj</source>
+        <translation>Zapíše čáry do souboru .car a tabulku jejich konců do souboru .kon vedle něj</translation>
+    </message>
+    <message>
+        <source>Zapíše čáry a spojení pro kreslicí, CAD a GIS programy (SVG, DXF, GeoJSON, GeoPackage…)</source>
+        <translation>Zapíše čáry a spojení pro kreslicí, CAD a GIS programy (SVG, DXF, GeoJSON, GeoPackage…)</translation>
+    </message>
+    <message>
         <source>Doplnit chybějící čáry</source>
         <translation>Doplnit chybějící čáry</translation>
+    </message>
+    <message>
+        <source>Dotáhne čáry tam, kde vektorizace tahy vynechala (krátké nebo tenké tahy), a připojí je ke koncům, na které navazují</source>
+        <translation>Dotáhne čáry tam, kde vektorizace tahy vynechala (krátké nebo tenké tahy), a připojí je ke koncům, na které navazují</translation>
+    </message>
+    <message>
+        <source>Dá vrstevnicím, které profil protne, výšky od první po intervalu</source>
+        <translation>Dá vrstevnicím, které profil protne, výšky od první po intervalu</translation>
+    </message>
+    <message>
+        <source>Dopočítá výšky vrstevnic z intervalu a z výšek vrstevnic, na které kliknete</source>
+        <translation>Dopočítá výšky vrstevnic z intervalu a z výšek vrstevnic, na které kliknete</translation>
+    </message>
+</context>
+<context>
+    <name>UnsavedQuestion</name>
+    <message>
+        <source>Uložit změny?</source>
+        <translation>Uložit změny?</translation>
+    </message>
+    <message>
+        <source>Uložit</source>
+        <translation>Uložit</translation>
+    </message>
+    <message>
+        <source>Zahodit</source>
+        <translation>Zahodit</translation>
+    </message>
+    <message>
+        <source>Zrušit</source>
+        <translation>Zrušit</translation>
     </message>
 </context>
 <context>
@@ -674,24 +789,12 @@
         <translation>x %1, y %2</translation>
     </message>
     <message>
-        <source>mapa %1, %2</source>
-        <translation>mapa %1, %2</translation>
-    </message>
-    <message>
         <source>čára %1</source>
         <translation>čára %1</translation>
     </message>
     <message>
         <source>Chyba %1 z %2</source>
         <translation>Chyba %1 z %2</translation>
-    </message>
-    <message>
-        <source>Vyberte druhý konec</source>
-        <translation>Vyberte druhý konec</translation>
-    </message>
-    <message>
-        <source>Spojení %1–%2 vybráno</source>
-        <translation>Spojení %1–%2 vybráno</translation>
     </message>
     <message>
         <source>čar %1, chyb %2</source>
@@ -710,12 +813,88 @@
         <translation>výška %1</translation>
     </message>
     <message>
-        <source>Klikněte na konec profilu</source>
-        <translation>Klikněte na konec profilu</translation>
+        <source>čára %1, %2</source>
+        <translation>čára %1, %2</translation>
+    </message>
+    <message>
+        <source>začátek</source>
+        <translation>začátek</translation>
+    </message>
+    <message>
+        <source>konec</source>
+        <translation>konec</translation>
+    </message>
+    <message>
+        <source>Čísla čar</source>
+        <translation>Čísla čar</translation>
+    </message>
+    <message>
+        <source>Spojení</source>
+        <translation>Spojení</translation>
+    </message>
+    <message>
+        <source>Rastr</source>
+        <translation>Rastr</translation>
+    </message>
+    <message>
+        <source>Přerušit</source>
+        <translation>Přerušit</translation>
+    </message>
+    <message>
+        <source>Posunout vlevo</source>
+        <translation>Posunout vlevo</translation>
+    </message>
+    <message>
+        <source>Posunout vpravo</source>
+        <translation>Posunout vpravo</translation>
+    </message>
+    <message>
+        <source>Posunout nahoru</source>
+        <translation>Posunout nahoru</translation>
+    </message>
+    <message>
+        <source>Posunout dolů</source>
+        <translation>Posunout dolů</translation>
+    </message>
+    <message>
+        <source>O stránku nahoru</source>
+        <translation>O stránku nahoru</translation>
+    </message>
+    <message>
+        <source>O stránku dolů</source>
+        <translation>O stránku dolů</translation>
+    </message>
+    <message>
+        <source>mapa %1; %2</source>
+        <translation>mapa %1; %2</translation>
+    </message>
+    <message>
+        <source>Výškový profil: klikněte na konec profilu (Esc zruší)</source>
+        <translation>Výškový profil: klikněte na konec profilu (Esc zruší)</translation>
+    </message>
+    <message>
+        <source>Výškový profil: klikněte na začátek profilu (Esc zruší)</source>
+        <translation>Výškový profil: klikněte na začátek profilu (Esc zruší)</translation>
+    </message>
+    <message>
+        <source>Vyberte druhý konec (první: %1; Esc zruší)</source>
+        <translation>Vyberte druhý konec (první: %1; Esc zruší)</translation>
+    </message>
+    <message>
+        <source>Vybráno spojení: %1 – %2</source>
+        <translation>Vybráno spojení: %1 – %2</translation>
+    </message>
+    <message>
+        <source>%1 × %2 px</source>
+        <translation>%1 × %2 px</translation>
     </message>
     <message>
         <source>Výšky vrstevnic</source>
         <translation>Výšky vrstevnic</translation>
+    </message>
+    <message>
+        <source>Výšky vrstevnic: klikněte na vrstevnici známé výšky (Esc zruší)</source>
+        <translation>Výšky vrstevnic: klikněte na vrstevnici známé výšky (Esc zruší)</translation>
     </message>
 </context>
 </TS>

@@ -13,7 +13,7 @@
     </message>
     <message>
         <source>Výška vrstevnice:</source>
-        <translation>Contour height:</translation>
+        <translation>Height of the contour:</translation>
     </message>
 </context>
 <context>
@@ -619,8 +619,123 @@
         <translation>All files</translation>
     </message>
     <message>
+        <source>Exportovat</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>Spojení upravená ručně nejsou uložena.</source>
+        <translation>Connections edited by hand are not saved.</translation>
+    </message>
+    <message>
+        <source>Výšky vrstevnic nejsou exportovány.</source>
+        <translation>Contour heights are not exported.</translation>
+    </message>
+    <message>
+        <source>a</source>
+        <translation>and</translation>
+    </message>
+    <message>
+        <source>Soubor %1 už existuje. Nahradit ho?</source>
+        <translation>The file %1 already exists. Replace it?</translation>
+    </message>
+    <message>
+        <source>Soubory %1 už existují. Nahradit je?</source>
+        <translation>The files %1 already exist. Replace them?</translation>
+    </message>
+    <message>
+        <source>Uloženo: %1</source>
+        <translation>Saved: %1</translation>
+    </message>
+    <message>
+        <source>Exportováno: %1</source>
+        <translation>Exported: %1</translation>
+    </message>
+    <message>
+        <source>Konec</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <source>Ano</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>Ne</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>Všechny čitelné soubory</source>
+        <translation>All files the program reads</translation>
+    </message>
+    <message>
+        <source>Čáry</source>
+        <translation>Lines</translation>
+    </message>
+    <message>
+        <source>Otevře selekci (.bis) nebo obrázek; dosavadní čáry a spojení zahodí</source>
+        <translation>Opens a selection (.bis) or an image; drops the lines and connections so far</translation>
+    </message>
+    <message>
+        <source>Vyplní tečky a zářezy pozadí uvnitř tahů</source>
+        <translation>Fills background specks and notches inside strokes</translation>
+    </message>
+    <message>
+        <source>Ztenčí každý tah ze všech čtyř stran</source>
+        <translation>Thins every stroke from all four sides</translation>
+    </message>
+    <message>
+        <source>Ztenčí každý tah z jedné strany; strana se s každým během mění</source>
+        <translation>Thins every stroke from one side; the side changes from run to run</translation>
+    </message>
+    <message>
+        <source>Převede tahy rastru na čáry</source>
+        <translation>Traces the raster&apos;s strokes into lines</translation>
+    </message>
+    <message>
+        <source>Spojí konce čar, které k sobě patří, a spočítá konce, které zůstaly bez partnera</source>
+        <translation>Joins the line ends that belong together and counts the ends left without a partner</translation>
+    </message>
+    <message>
+        <source>Zapíše čáry do souboru .car a tabulku jejich konců do souboru .kon vedle něj</source>
+        <translation>Writes the lines to a .car file and the table of their ends to a .kon file beside it</translation>
+    </message>
+    <message>
+        <source>Zapíše čáry a spojení pro kreslicí, CAD a GIS programy (SVG, DXF, GeoJSON, GeoPackage…)</source>
+        <translation>Writes the lines and connections for drawing, CAD and GIS programs (SVG, DXF, GeoJSON, GeoPackage…)</translation>
+    </message>
+    <message>
         <source>Doplnit chybějící čáry</source>
         <translation>Complete the missing lines</translation>
+    </message>
+    <message>
+        <source>Dotáhne čáry tam, kde vektorizace tahy vynechala (krátké nebo tenké tahy), a připojí je ke koncům, na které navazují</source>
+        <translation>Traces lines where vectorizing left strokes out (short or thin strokes) and hooks them onto the ends they continue</translation>
+    </message>
+    <message>
+        <source>Dá vrstevnicím, které profil protne, výšky od první po intervalu</source>
+        <translation>Gives the contours the profile crosses heights from the first one on, one interval apart</translation>
+    </message>
+    <message>
+        <source>Dopočítá výšky vrstevnic z intervalu a z výšek vrstevnic, na které kliknete</source>
+        <translation>Works out the contours&apos; heights from the interval and the heights of the contours you click</translation>
+    </message>
+</context>
+<context>
+    <name>UnsavedQuestion</name>
+    <message>
+        <source>Uložit změny?</source>
+        <translation>Save changes?</translation>
+    </message>
+    <message>
+        <source>Uložit</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Zahodit</source>
+        <translation>Discard</translation>
+    </message>
+    <message>
+        <source>Zrušit</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>
@@ -674,24 +789,12 @@
         <translation>x %1, y %2</translation>
     </message>
     <message>
-        <source>mapa %1, %2</source>
-        <translation>map %1, %2</translation>
-    </message>
-    <message>
         <source>čára %1</source>
         <translation>line %1</translation>
     </message>
     <message>
         <source>Chyba %1 z %2</source>
         <translation>Error %1 of %2</translation>
-    </message>
-    <message>
-        <source>Vyberte druhý konec</source>
-        <translation>Choose the other end</translation>
-    </message>
-    <message>
-        <source>Spojení %1–%2 vybráno</source>
-        <translation>Connection %1–%2 selected</translation>
     </message>
     <message>
         <source>čar %1, chyb %2</source>
@@ -710,12 +813,88 @@
         <translation>height %1</translation>
     </message>
     <message>
-        <source>Klikněte na konec profilu</source>
-        <translation>Click the end of the profile</translation>
+        <source>čára %1, %2</source>
+        <translation>line %1, %2</translation>
+    </message>
+    <message>
+        <source>začátek</source>
+        <translation>start</translation>
+    </message>
+    <message>
+        <source>konec</source>
+        <translation>end</translation>
+    </message>
+    <message>
+        <source>Čísla čar</source>
+        <translation>Line numbers</translation>
+    </message>
+    <message>
+        <source>Spojení</source>
+        <translation>Connections</translation>
+    </message>
+    <message>
+        <source>Rastr</source>
+        <translation>Raster</translation>
+    </message>
+    <message>
+        <source>Přerušit</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Posunout vlevo</source>
+        <translation>Move left</translation>
+    </message>
+    <message>
+        <source>Posunout vpravo</source>
+        <translation>Move right</translation>
+    </message>
+    <message>
+        <source>Posunout nahoru</source>
+        <translation>Move up</translation>
+    </message>
+    <message>
+        <source>Posunout dolů</source>
+        <translation>Move down</translation>
+    </message>
+    <message>
+        <source>O stránku nahoru</source>
+        <translation>Page up</translation>
+    </message>
+    <message>
+        <source>O stránku dolů</source>
+        <translation>Page down</translation>
+    </message>
+    <message>
+        <source>mapa %1; %2</source>
+        <translation>map %1, %2</translation>
+    </message>
+    <message>
+        <source>Výškový profil: klikněte na konec profilu (Esc zruší)</source>
+        <translation>Height profile: click the profile&apos;s end (Esc cancels)</translation>
+    </message>
+    <message>
+        <source>Výškový profil: klikněte na začátek profilu (Esc zruší)</source>
+        <translation>Height profile: click the profile&apos;s start (Esc cancels)</translation>
+    </message>
+    <message>
+        <source>Vyberte druhý konec (první: %1; Esc zruší)</source>
+        <translation>Pick the second end (first: %1; Esc cancels)</translation>
+    </message>
+    <message>
+        <source>Vybráno spojení: %1 – %2</source>
+        <translation>Connection selected: %1 – %2</translation>
+    </message>
+    <message>
+        <source>%1 × %2 px</source>
+        <translation>%1 × %2 px</translation>
     </message>
     <message>
         <source>Výšky vrstevnic</source>
         <translation>Contour heights</translation>
+    </message>
+    <message>
+        <source>Výšky vrstevnic: klikněte na vrstevnici známé výšky (Esc zruší)</source>
+        <translation>Contour heights: click a contour of known height (Esc cancels)</translation>
     </message>
 </context>
 </TS>
