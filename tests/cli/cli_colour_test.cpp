@@ -118,7 +118,8 @@ TEST(InkColour, WholeJobTracesTheStrokesOfThatColourOnly) {
         blue += std::abs(y + 82.5) < 1.5;
     }
     EXPECT_GT(blue, 0);
-    EXPECT_GT(lines.length, 240);
+    // The blue line adds most of its 144 px to the brown one's.
+    EXPECT_GT(lines.length, brown.length + 80);
 }
 
 TEST(InkColour, ColoursListsTheSheetsClasses) {
@@ -155,7 +156,8 @@ TEST(WorkingScale, WholeJobTracesThinStrokesFinerAndExportsInTheImagesCoordinate
     test::WriteAll(dir.path("ring.pgw"), "0.5\n0\n0\n-0.5\n1000.25\n1999.75\n");
     const CliResult r = Cli({dir.path("ring.png"), dir.path("out.gpkg")});
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_NE(r.out.find("the strokes are about 2."), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("the strokes are about "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("traced at 3 times"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("times the image's resolution"), std::string::npos) << r.out;
     const Traced traced = ReadLines(dir.path("out.gpkg"));
     ASSERT_FALSE(traced.vertices.empty());
@@ -292,7 +294,7 @@ TEST(InkColour, BadValuesAreUsageErrors) {
         {{"--ink-colour", "brown"}, "'brown' is not a colour"},
         {{"--ink-colour", "#9e5c29,"}, "'' is not a colour"},
         {{"--ink-colour", "#9e5c29", "--threshold", "100"}, "excludes"},
-        {{"--ink-colour", "#9e5c29", "--invert"}, "--ink-colour and --invert exclude each other"},
+        {{"--ink-colour", "#9e5c29", "--invert"}, "--invert excludes --ink-colour"},
         {{"--scale", "0"}, "'0' is not 1..4 or auto"},
         {{"--scale", "5"}, "'5' is not 1..4 or auto"},
         {{"--scale", "2x"}, "'2x' is not 1..4 or auto"},
