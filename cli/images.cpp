@@ -152,6 +152,7 @@ public:
         if (!HaveGdal()) return qt_.readImage(path, kind, progress);
         return gdal().readImage(path, kind, progress);
     }
+    WorkingScale lastScale() const override { return gdal_ ? gdal_->lastScale() : WorkingScale{}; }
     Georeference georeferenceOf(const std::string& path, RasterFileKind kind) override {
         if (!HaveGdal() || (kind == RasterFileKind::Selection && !GeoreferenceFilesBeside(path))) return {};
         return gdal().georeferenceOf(path, kind);
@@ -171,7 +172,7 @@ private:
         if (!gdal_)
             gdal_.reset(LoadGdal("reading images")
                             .makeImageSupport(HaveQt() ? &qt_ : nullptr, options_.threshold, options_.invert,
-                                              options_.diagnostics));
+                                              options_.diagnostics, options_.inks, options_.scale));
         return *gdal_;
     }
 
@@ -214,11 +215,30 @@ const MapExportSupport* MapExports() {
     return HaveGdal() ? &writer : nullptr;
 }
 
+namespace {
+
+// The GeoTIFF writer of terrain models, loaded when a model is first written.
+class LazyTerrainExport : public TerrainExportSupport {
+public:
+    void write(const std::string& path, const TerrainModel& model) const override {
+        LoadGdal("a terrain model").terrainExports()->write(path, model);
+    }
+};
+
+}  // namespace
+
+const TerrainExportSupport* TerrainExports() {
+    static const LazyTerrainExport writer;
+    return HaveGdal() ? &writer : nullptr;
+}
+
 std::array<double, 6> LoadWorldFile(const std::string& path) { return LoadGdal("--world").readWorldFile(path); }
 
 std::string LoadCoordinateSystem(const std::string& definition) {
     return LoadGdal("--srs").coordinateSystemWkt(definition);
 }
+
+std::vector<ColourClass> ColourClassesOf(const std::string& path) { return LoadGdal("--colours").colourClasses(path); }
 
 void PrepareForWorkers() {
     if (HaveQt()) LoadQt("a batch").prepareForWorkers();

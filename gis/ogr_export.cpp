@@ -8,18 +8,19 @@
 #include <ogr_geometry.h>
 #include <ogr_spatialref.h>
 #include <ogrsf_frmts.h>
-#include <stdlib.h>
-#include <unistd.h>
+#include <cpl_vsi.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
+#include <cstdio>
 #include <cmath>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <random>
+#include <string_view>
 
 #include "document/angles.h"
 #include "document/error.h"
@@ -248,6 +249,16 @@ std::optional<double> HeightOf(const MapExportContent& content, std::int32_t lin
     return content.heights[static_cast<std::size_t>(line)];
 }
 
+// "known", "derived", "profile" or "none": where the line's height came from.
+const char* SourceOf(const MapExportContent& content, std::int32_t line) {
+    if (!HeightOf(content, line)) return HeightSourceName(HeightSource::None);
+    const auto j = static_cast<std::size_t>(line);
+    // Heights without their sources were given along a profile.
+    if (content.heightSources == nullptr || j >= content.heightSources->size())
+        return HeightSourceName(HeightSource::Profile);
+    return HeightSourceName((*content.heightSources)[j]);
+}
+
 Prepared Prepare(const MapExportContent& content, const MapExportOptions& options, const ToMap& toMap) {
     const Hmapa& map = content.map;
     Prepared p;
@@ -301,6 +312,7 @@ void WriteLines(const Sink& sink, const MapExportContent& content, const MapExpo
         f.setOptional("end_to_end", end.partnerEnd);
         f.set("merged", p.mergedOf[j]);
         f.setOptional("elevation", z);
+        f.set("height_source", SourceOf(content, n));
         f.geometry(std::move(geometry));
         f.write();
     }
@@ -367,6 +379,7 @@ void WriteMerged(const Sink& sink, const MapExportContent& content, const MapExp
         f.set("longest_join", merged.longestJoin * toMap.pixelSize());
         f.set("largest_turn_gon", std::round(merged.largestTurnGon * 1e4) / 1e4);
         f.setOptional("elevation", z);
+        f.set("height_source", merged.members.empty() ? "none" : SourceOf(content, merged.members.front().line));
         f.geometry(std::move(geometry));
         f.write();
     }
@@ -409,6 +422,7 @@ void DefineFields(const char* layer, Sink& sink, bool dxf) {
         f.add("end_to_end", OFTString);
         f.add("merged", OFTInteger);
         f.add("elevation", OFTReal);
+        f.add("height_source", OFTString);
     } else if (name == "connections") {
         f.add("from_line", OFTInteger);
         f.add("from_end", OFTString);
@@ -427,6 +441,7 @@ void DefineFields(const char* layer, Sink& sink, bool dxf) {
         f.add("longest_join", OFTReal);
         f.add("largest_turn_gon", OFTReal);
         f.add("elevation", OFTReal);
+        f.add("height_source", OFTString);
     } else {
         f.add("line", OFTInteger);
         f.add("end", OFTString);
@@ -523,31 +538,50 @@ void WriteInto(const fs::path& folder, const std::string& path, const std::strin
     }
 }
 
-// A temporary folder beside the target, removed with what is left in it.
-class TempFolder {
+// A folder of GDAL's in-memory file system, where the format writes its
+// files before io's writer puts them on disk; removed with its files.
+class MemoryFolder {
 public:
-    explicit TempFolder(const fs::path& dir, const std::string& name) {
-        std::string pattern = (dir / ("." + name + ".tmp-XXXXXX")).string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            error_ = errno;
-            return;
-        }
-        path_ = pattern;
+    MemoryFolder() {
+        std::random_device seed;
+        char name[64];
+        std::snprintf(name, sizeof name, "/vsimem/mezorin-export-%08x%08x", static_cast<unsigned>(seed()),
+                      static_cast<unsigned>(seed()));
+        path_ = name;
+        VSIMkdir(path_.c_str(), 0700);
     }
-    ~TempFolder() {
-        if (path_.empty()) return;
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
+    ~MemoryFolder() { VSIRmdirRecursive(path_.c_str()); }
+    MemoryFolder(const MemoryFolder&) = delete;
+    MemoryFolder& operator=(const MemoryFolder&) = delete;
     const fs::path& path() const { return path_; }
-    int error() const { return error_; }
 
 private:
     fs::path path_;
-    int error_ = 0;
 };
+
+// The files the format made in `folder` (side files too: .shx, .dbf, .prj,
+// .xsd, ...), by name, each with its bytes, which stay GDAL's.
+std::vector<std::pair<std::string, std::string_view>> FilesIn(const MemoryFolder& folder, const std::string& path,
+                                                              const std::string& driverName) {
+    std::vector<std::pair<std::string, std::string_view>> files;
+    const CPLStringList names(VSIReadDirRecursive(folder.path().c_str()));
+    for (int i = 0; i < names.size(); ++i) {
+        const std::string name = names[i];
+        const std::string full = (folder.path() / name).string();
+        VSIStatBufL st;
+        if (VSIStatL(full.c_str(), &st) != 0) continue;
+        // A folder the format made is left out: the files the export lists
+        // are then missing, which the caller refuses.
+        if (VSI_ISDIR(st.st_mode) || name.find('/') != std::string::npos) continue;
+        vsi_l_offset length = 0;
+        const GByte* bytes = VSIGetMemFileBuffer(full.c_str(), &length, FALSE);
+        if (bytes == nullptr) Fail(path, Message::Verbatim("cannot read back the file " + name));
+        files.emplace_back(name, std::string_view(reinterpret_cast<const char*>(bytes), length));
+    }
+    if (files.empty()) Fail(path, Message(MZ_TEXT("Message", "the format %1 wrote no file"), driverName));
+    std::sort(files.begin(), files.end());
+    return files;
+}
 
 }  // namespace
 
@@ -586,6 +620,9 @@ std::optional<std::string> OgrMapExport::whyUnknownFormat(const std::string& for
         return "'" + format + "' is no vector format (see 'ogrinfo --formats' for the names)";
     if (driver->GetMetadataItem(GDAL_DCAP_CREATE) == nullptr)
         return "GDAL reads the format '" + format + "' but cannot write it";
+    // The files are made in memory first (see write).
+    if (driver->GetMetadataItem(GDAL_DCAP_VIRTUALIO) == nullptr)
+        return "'" + format + "' is no format of files (a database or a service), which exports write";
     return std::nullopt;
 }
 
@@ -597,59 +634,35 @@ void OgrMapExport::write(const std::string& path, const MapExportContent& conten
     if (auto why = whyUnknownFormat(driverName)) Fail(path, Message::Verbatim(*why));
 
     const fs::path target(path);
-    const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-    const std::vector<std::string> files = MapExportFiles(path, driverName);
-    std::error_code ec;
-    for (const std::string& file : files)
-        if (fs::is_directory(file, ec)) Fail(file, Message(MZ_TEXT("Message", "it is a folder")));
-
-    TempFolder temp(dir, target.filename().string());
-    if (temp.path().empty())
-        Fail(path, Message(MZ_TEXT("Message", "cannot create a file in %1: %2"), Quoted(dir.string()),
-                           ErrnoMessage(temp.error())));
+    const fs::path dir = target.parent_path();
+    // The format writes into memory; the files reach the disk together
+    // through the one writer of every output, with its guarantees (links
+    // written through, devices and FIFOs written into, mode and owner kept,
+    // the files replaced together under a lock, a full disk an error).
+    MemoryFolder memory;
     {
         GdalErrorScope gdalErrors;
         try {
-            WriteInto(temp.path(), path, driverName, content, options);
+            WriteInto(memory.path(), path, driverName, content, options);
         } catch (const std::runtime_error& e) {
             Fail(path, gdalErrors.failure(Message::Verbatim(e.what())));
         }
     }
-
-    // Everything the format wrote (side files too), renamed into place; an
-    // earlier file of the same name is kept aside until all are in place.
-    std::vector<fs::path> made;
-    for (const auto& entry : fs::directory_iterator(temp.path(), ec))
-        if (entry.is_regular_file(ec)) made.push_back(entry.path());
-    std::sort(made.begin(), made.end());
-    const fs::path backups = temp.path() / ".previous";
-    fs::create_directory(backups, ec);
-    std::vector<std::pair<fs::path, bool>> placed;  // target, whether an earlier one was kept aside
-    auto putBack = [&] {
-        for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
-            std::error_code ignored;
-            if (it->second)
-                fs::rename(backups / it->first.filename(), it->first, ignored);
-            else
-                fs::remove(it->first, ignored);
-        }
-    };
-    for (const fs::path& from : made) {
-        const fs::path to = dir / from.filename();
-        bool kept = false;
-        if (fs::exists(fs::symlink_status(to, ec))) {
-            std::error_code linkError;
-            fs::create_hard_link(to, backups / to.filename(), linkError);
-            kept = !linkError;
-        }
-        if (::rename(from.c_str(), to.c_str()) != 0) {
-            const int err = errno;
-            if (kept) fs::remove(backups / to.filename(), ec);
-            putBack();
-            Fail(to.string(), ErrnoMessage(err));
-        }
-        placed.emplace_back(to, kept);
+    const std::vector<std::pair<std::string, std::string_view>> made = FilesIn(memory, path, driverName);
+    // Some formats make a folder of layers for a name without their own
+    // extension (Shapefile, FlatGeobuf, CSV): nothing the export lists would
+    // be written, and the export must not say it was.
+    for (const std::string& file : MapExportFiles(path, driverName)) {
+        const std::string name = fs::path(file).filename().string();
+        if (std::none_of(made.begin(), made.end(), [&](const auto& m) { return m.first == name; }))
+            Fail(file, Message(MZ_TEXT("Message",
+                                       "the format %1 does not write this file under this name (it may want the "
+                                       "name to end in its own extension)"),
+                               driverName));
     }
+    std::vector<OutputBuffer> outputs;
+    for (const auto& [name, bytes] : made) outputs.push_back({(dir / name).string(), bytes});
+    WriteBuffersAtomically(outputs);
 }
 
 }  // namespace mz

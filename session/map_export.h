@@ -12,6 +12,7 @@
 #include "document/connections.h"
 #include "document/geometry.h"
 #include "document/georeference.h"
+#include "document/session.h"
 
 namespace mz {
 
@@ -22,6 +23,9 @@ struct MapExportContent {
     const Georeference& georef;          // empty: x = column, y = -row
     // A height for each line, or nothing; may be shorter than the lines.
     const std::vector<std::optional<double>>& heights;
+    // Where each height came from (the field height_source); null or
+    // shorter: the heights came from profiles.
+    const std::vector<HeightSource>* heightSources = nullptr;
 };
 
 struct MapExportOptions {
