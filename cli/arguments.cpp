@@ -9,7 +9,6 @@
 #include <iostream>
 
 #include "cli/batch.h"
-#include "cli/modules.h"
 #include "ink/working_scale.h"
 #include "io/export.h"
 #include "session/console.h"

@@ -14,7 +14,7 @@
 
 #include "cli/arguments.h"
 #include "cli/batch.h"
-#include "cli/images.h"
+#include "cli/modules.h"
 #include "cli/plan.h"
 #include "cli/summary.h"
 #include "io/export.h"

@@ -1,16 +1,18 @@
-// The optional libraries of the command-line program, each in a module of its
-// own beside mezorin-cli: mezorin-cli-qt.so (Qt: images, PNG pictures,
-// rendering the view) and mezorin-cli-gdal.so (GDAL: images, georeference,
-// map exports). mezorin-cli loads a module the first time a command needs it
-// (images.cpp), so that --help and runs on selection files load neither
-// library; a build without Qt or GDAL has no such module. The tests link the
-// modules of their build in.
+// The optional libraries of the command-line program and the image work it
+// does through them. Each library comes in a module of its own beside
+// mezorin-cli: mezorin-cli-qt.so (Qt: images, PNG pictures, rendering the
+// view) and mezorin-cli-gdal.so (GDAL: images, georeference, colour classes,
+// map exports, terrain models). mezorin-cli loads a module the first time a
+// command needs it (modules.cpp), so that --help and runs on selection files
+// load neither library; a build without Qt or GDAL has no such module. The
+// tests link the modules of their build in.
 //
-// A module is one extern "C" function returning its table (qt_module.cpp,
-// gdal_module.cpp).
+// A module is one extern "C" function returning its table
+// (module_tables.cpp).
 #pragma once
 
 #include <array>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -62,6 +64,52 @@ bool HaveGdal();
 // absent, or naming the module when it cannot be loaded.
 const QtModule& LoadQt(const std::string& what);
 const GdalModule& LoadGdal(const std::string& what);
+
+// ---- the image work, each library from its module ----------------------------
+
+struct ImageOptions {
+    std::optional<int> threshold;        // Otsu's threshold of each image when not given
+    bool invert = false;                 // light strokes: stroke at or above the threshold
+    MessageSink* diagnostics = nullptr;  // the image library's warnings (--verbose)
+    std::vector<Rgb> inks;               // --ink-colour: stroke is what belongs to these colours
+    int scale = 1;                       // --scale: the working scale of images, 0 chosen for each
+};
+
+// The image work; see QtImageSupport for `drawingLock`. An operation whose
+// library's module is absent fails with a message saying what it needs.
+std::unique_ptr<ImageSupport> MakeImageSupport(const ImageOptions& options, std::mutex* drawingLock);
+
+// The writer of map exports (GeoPackage, Shapefile, ...), or null without
+// the GDAL module.
+const MapExportSupport* MapExports();
+// The writer of terrain models (GeoTIFF), or null without the GDAL module.
+const TerrainExportSupport* TerrainExports();
+
+// --colours IN: the colour classes of an image. Throws MezorinError naming
+// the file.
+std::vector<ColourClass> ColourClassesOf(const std::string& path);
+
+// --world FILE and --srs DEF: throw MezorinError naming what is wrong.
+std::array<double, 6> LoadWorldFile(const std::string& path);
+std::string LoadCoordinateSystem(const std::string& definition);
+
+// Readies Qt's image plugins (when the Qt module is there); call on the main
+// thread before a batch starts its workers.
+void PrepareForWorkers();
+
+// Keeps a QGuiApplication on Qt's offscreen platform alive while it exists,
+// unless the process already has one; text rendering needs it. Create it on
+// the main thread before any worker thread renders.
+class GuiScope {
+public:
+    GuiScope();
+    ~GuiScope();
+    GuiScope(const GuiScope&) = delete;
+    GuiScope& operator=(const GuiScope&) = delete;
+
+private:
+    void* gui_ = nullptr;
+};
 
 }  // namespace mz::cli
 

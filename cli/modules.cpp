@@ -1,4 +1,4 @@
-#include "cli/images.h"
+#include "cli/modules.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <vector>
 
-#include "cli/modules.h"
 #include "io/file_util.h"
 
 namespace mz::cli {
@@ -19,12 +18,12 @@ namespace {
 
 // The modules linked into this program (the tests link those of their build);
 // mezorin-cli links none and loads them.
-#if MEZORIN_CLI_LINKED_QT
+#if MEZORIN_CLI_QT_MODULE
 constexpr auto kLinkedQt = &MezorinCliQtModule;
 #else
 constexpr const QtModule* (*kLinkedQt)() = nullptr;
 #endif
-#if MEZORIN_CLI_LINKED_GDAL
+#if MEZORIN_CLI_GDAL_MODULE
 constexpr auto kLinkedGdal = &MezorinCliGdalModule;
 #else
 constexpr const GdalModule* (*kLinkedGdal)() = nullptr;
