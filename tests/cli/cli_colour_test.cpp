@@ -243,14 +243,22 @@ TEST(WorkingScale, KnownPointsAndTheTerrainModelAreOnTheImagesGrid) {
     const struct {
         std::vector<std::string> options;
         std::string upper, lower;
+        bool wholeJob = false;
     } cases[] = {
         {{}, "50,30.5=100", "50,60.5=110"},
         {{"--map"}, "1101,1938=100", "1101,1878=110"},
+        // The whole job; each --known takes one point, the image follows.
+        {{}, "50,30.5=100", "50,60.5=110", true},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = c.options;
-        args.insert(args.end(), {"--scale", "3", "open", dir.path("two.png"), "vectorize", "join", "heights", "10",
-                                 c.upper, c.lower, "dem", dir.path("dem.tif"), "export", dir.path("out.gpkg")});
+        if (c.wholeJob)
+            args.insert(args.end(),
+                        {"--scale", "3", "--contour-interval", "10", "--dem", dir.path("dem.tif"), "--known", c.upper,
+                         "--known", c.lower, dir.path("two.png"), dir.path("out.gpkg")});
+        else
+            args.insert(args.end(), {"--scale", "3", "open", dir.path("two.png"), "vectorize", "join", "heights", "10",
+                                     c.upper, c.lower, "dem", dir.path("dem.tif"), "export", dir.path("out.gpkg")});
         const CliResult r = Cli(args);
         ASSERT_EQ(r.code, 0) << r.err;
 
