@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
@@ -126,23 +125,26 @@ void ThresholdDialog::build() {
 }
 
 void ThresholdDialog::buildColour() {
-    colourBox = new QGroupBox(QCoreApplication::translate("Mezorin", "Barva tahů"), this);
+    auto* panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("colourPanel"));
+    colourBox = new QCheckBox(QCoreApplication::translate("Mezorin", "Barva tahů"), panel);
     colourBox->setObjectName(QStringLiteral("colourBox"));
-    colourBox->setCheckable(true);
-    colourBox->setChecked(false);
     colourHint = new QLabel(QCoreApplication::translate("Mezorin",
                                                         "Tahy jsou pixely vybraných barev. Klikněte do náhledu na "
                                                         "barvu tahů nebo na její vzorek; s Ctrl přidáte další barvu."),
-                            colourBox);
+                            panel);
     colourHint->setObjectName(QStringLiteral("colourHint"));
     colourHint->setWordWrap(true);
-    auto* grid = new QGridLayout(colourBox);
-    grid->addWidget(colourHint, 0, 0, 1, kSwatchesPerRow);
+    auto* grid = new QGridLayout(panel);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->addWidget(colourBox, 0, 0, 1, kSwatchesPerRow + 1);
+    grid->addWidget(colourHint, 1, 0, 1, kSwatchesPerRow + 1);
+    grid->setColumnStretch(kSwatchesPerRow, 1);  // the swatches from the left
     const QLocale numbers = Numbers();
     for (std::size_t i = 0; i < classes_.size(); ++i) {
         const ColourClass& c = classes_[i];
         const QString share = numbers.toString(100.0 * c.share, 'f', 1);
-        auto* swatch = new QToolButton(colourBox);
+        auto* swatch = new QToolButton(panel);
         swatch->setObjectName(QStringLiteral("swatch%1").arg(i));
         swatch->setCheckable(true);
         swatch->setIcon(SwatchIcon(c.colour));
@@ -151,16 +153,22 @@ void ThresholdDialog::buildColour() {
         swatch->setText(share + QStringLiteral(" %"));
         swatch->setToolTip(QCoreApplication::translate("Mezorin", "%1: %2 % obrázku")
                                .arg(QString::fromStdString(ColourText(c.colour)), share));
-        connect(swatch, &QToolButton::toggled, this, [this] { colourChanged(); });
+        // A swatch picked turns the colour mode on.
+        connect(swatch, &QToolButton::toggled, this, [this](bool on) {
+            if (on && !colourMode())
+                setColourMode(true);
+            else
+                colourChanged();
+        });
         const int index = static_cast<int>(i);
-        grid->addWidget(swatch, 1 + index / kSwatchesPerRow, index % kSwatchesPerRow);
+        grid->addWidget(swatch, 2 + index / kSwatchesPerRow, index % kSwatchesPerRow);
         swatches.push_back(swatch);
     }
     auto* layout = static_cast<QVBoxLayout*>(this->layout());
-    layout->insertWidget(layout->indexOf(buttons), colourBox);
+    layout->insertWidget(layout->indexOf(buttons), panel);
     previewLabel->installEventFilter(this);
     previewLabel->setCursor(Qt::CrossCursor);
-    connect(colourBox, &QGroupBox::toggled, this, [this](bool on) {
+    connect(colourBox, &QCheckBox::toggled, this, [this](bool on) {
         for (QWidget* control : std::initializer_list<QWidget*>{slider, spinBox, otsuButton, invertBox})
             control->setEnabled(!on);
         if (on)

@@ -15,7 +15,6 @@
 
 class QCheckBox;
 class QDialogButtonBox;
-class QGroupBox;
 class QLabel;
 class QPushButton;
 class QSlider;
@@ -72,9 +71,9 @@ public:
     QLabel* previewLabel;
     QLabel* shareLabel;
     QDialogButtonBox* buttons;
-    // Only for an image in colour (null otherwise): "Barva tahů", checkable,
-    // its swatches one a class, and the hint.
-    QGroupBox* colourBox = nullptr;
+    // Only for an image in colour (null otherwise): the colour mode's
+    // "Barva tahů", its hint, and its swatches, one a class.
+    QCheckBox* colourBox = nullptr;
     std::vector<QToolButton*> swatches;
     QLabel* colourHint = nullptr;
 

@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
-#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
@@ -235,8 +234,7 @@ TEST(ThresholdDialog, AskStrokeReturnsTheColoursOrNothingOnEscape) {
             auto* dialog = dynamic_cast<ThresholdDialog*>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr);
             ASSERT_NE(dialog->colourBox, nullptr);
-            dialog->swatches[1]->setChecked(true);
-            dialog->setColourMode(true);
+            dialog->swatches[1]->click();  // turns the colour mode on
             if (accept)
                 dialog->buttons->button(QDialogButtonBox::Ok)->click();
             else
