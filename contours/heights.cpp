@@ -234,6 +234,9 @@ DerivedHeights DeriveHeights(const ContourGraph& graph, const HeightRules& rules
 
     std::vector<std::int32_t> level = order.level;
     std::vector<std::int8_t> up = order.upSide;
+    std::vector<bool> holds(n, false);  // a ring with another ring inside it
+    for (std::size_t l = 0; l < n; ++l)
+        if (graph.enclosingRing[l] >= 0) holds[At(graph.enclosingRing[l])] = true;
     std::vector<std::vector<std::size_t>> incident(n);
     for (std::size_t i = 0; i < graph.edges.size(); ++i) {
         const ContourEdge& e = graph.edges[i];
@@ -352,6 +355,17 @@ DerivedHeights DeriveHeights(const ContourGraph& graph, const HeightRules& rules
                         if (!fits(upL, level[At(l)])) now -= f.total();
                         if (!fits(1 - upL, newLevel[At(l)])) turned -= f.total();
                     }
+                }
+                // A lone ring with nothing inside it is a hilltop rather than
+                // a hollow where nothing else tells.
+                if (branch.size() == 1 && graph.insideSide[At(c)] >= 0 && !holds[At(c)]) {
+                    const int inside = graph.insideSide[At(c)];
+                    auto hollowness = [&](int upSide) {
+                        const int groundUp = direction > 0 ? upSide : 1 - upSide;
+                        return groundUp != inside ? 0.5 * graph.length[At(c)] : 0.0;
+                    };
+                    now -= hollowness(up[At(c)]);
+                    turned -= hollowness(1 - up[At(c)]);
                 }
                 if (turned > now + 1.0) {  // ties (within a pixel) keep the slope going
                     for (const std::int32_t l : branch) {

@@ -154,6 +154,18 @@ TEST(DeriveHeights, ACraterInsideTheSummitRingFollowsTheIndexContours) {
     EXPECT_EQ(DeriveHeights(g, rules).height, (std::vector<std::optional<double>>{100.0, 110.0, 120.0, 130.0, 140.0}));
 }
 
+TEST(DeriveHeights, ALoneRingOnASlopeIsAKnollUnlessSomethingTellsOtherwise) {
+    // Contours at 120, 110 and 100 (y = 100, 200, 380) and a small ring just
+    // below the 110 one: a knoll at 110 or a hollow at 100 fit the sides alike.
+    const std::vector<ContourPolyline> lines{Across(100), Across(200), Across(380), Ring(200, 230, 40, 12)};
+    const ContourGraph g = BuildContourGraph(lines, 400, 400);
+    EXPECT_EQ(DeriveHeights(g, Rules(4, 10, {{0, 120}, {1, 110}, {2, 100}})).height,
+              (std::vector<std::optional<double>>{120.0, 110.0, 100.0, 110.0}));
+    // Told: a hollow.
+    EXPECT_EQ(DeriveHeights(g, Rules(4, 10, {{0, 120}, {1, 110}, {2, 100}, {3, 100}})).height,
+              (std::vector<std::optional<double>>{120.0, 110.0, 100.0, 100.0}));
+}
+
 TEST(DeriveHeights, TwoHillsBesideASaddleAreAtOneLevel) {
     // An outer ring around two hills, each of two rings.
     const std::vector<ContourPolyline> lines{Ring(200, 200, 180, 110), Ring(120, 200, 70, 70), Ring(120, 200, 30, 30),
