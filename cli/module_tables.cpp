@@ -60,6 +60,7 @@ extern "C" const mz::cli::QtModule* MezorinCliQtModule() { return &mz::cli::kQtA
 #if MEZORIN_CLI_GDAL_MODULE
 #include "gis/ogr_export.h"
 #include "gis/terrain_export.h"
+#include "rasterio/gdal_georeference.h"
 #include "rasterio/gdal_image.h"
 #include "io/file_util.h"
 #include "rasterio/gdal_image_support.h"

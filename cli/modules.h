@@ -18,8 +18,9 @@
 #include <string>
 
 #include "ink/colour_classes.h"
-#include "session/commands.h"
+#include "session/image_support.h"
 #include "session/map_export.h"
+#include "session/terrain_export.h"
 
 namespace mz::cli {
 

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "io/luminance.h"
-#include "session/commands.h"
+#include "session/image_support.h"
 
 namespace mz {
 

@@ -11,11 +11,13 @@ std::string_view ExtensionOf(std::string_view path) {
     return path.substr(dot);
 }
 
-std::string LowerExtensionOf(std::string_view path) {
-    std::string extension(ExtensionOf(path));
-    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return extension;
+std::string Lowered(std::string_view name) {
+    std::string text(name);
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
 }
+
+std::string LowerExtensionOf(std::string_view path) { return Lowered(ExtensionOf(path)); }
 
 bool HasExtension(std::string_view path, std::string_view extension) { return LowerExtensionOf(path) == extension; }
 

@@ -19,6 +19,10 @@ std::string LowerExtensionOf(std::string_view path);
 // in any case.
 bool HasExtension(std::string_view path, std::string_view extension);
 
+// `name` with its ASCII letters in lower case: names compared in any case
+// (a file's stem against the names beside it).
+std::string Lowered(std::string_view name);
+
 // `path` without the extension of its name ("maps/a.car" -> "maps/a").
 std::string_view WithoutExtension(std::string_view path);
 

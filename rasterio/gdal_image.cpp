@@ -33,6 +33,7 @@
 #include "ink/working_scale.h"
 #include "io/file_util.h"
 #include "io/raster_file_kind.h"
+#include "rasterio/gdal_files.h"
 #include "rasterio/gdal_setup.h"
 
 namespace mz {
@@ -71,87 +72,8 @@ std::vector<const char*> DriversFor(RasterFileKind kind) {
 
 enum class Layout { Grey, GreyAlpha, Rgb, Rgba };
 
-// Side files (world files, .prj, .aux.xml) larger than this are not read.
-constexpr std::int64_t kSidecarBytes = 1 << 20;
 // A VRT larger than this is not read (they are a few kilobytes).
 constexpr std::int64_t kVrtBytes = 16 << 20;
-
-// The content of `path` when it is a regular file of at most `limit` bytes;
-// nothing for a missing name. A FIFO, a device or a larger file is neither
-// opened for reading nor read: `refused` is set.
-std::optional<std::string> ReadRegularFile(const std::string& path, std::int64_t limit, bool& refused) {
-    refused = false;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-    if (!S_ISREG(st.st_mode)) {  // not even opened: a FIFO would wait for a writer
-        refused = true;
-        return std::nullopt;
-    }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return std::nullopt;
-    std::string text;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > limit) {
-        refused = true;
-        ::close(fd);
-        return std::nullopt;
-    }
-    text.resize(static_cast<std::size_t>(st.st_size));
-    std::size_t have = 0;
-    while (have < text.size()) {
-        const ssize_t got = ::read(fd, text.data() + have, text.size() - have);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        have += static_cast<std::size_t>(got);
-    }
-    ::close(fd);
-    text.resize(have);
-    return text;
-}
-
-void ReportIgnoredSidecar(const std::string& path, MessageSink* diagnostics) {
-    if (diagnostics != nullptr)
-        diagnostics->report(
-            Message(MZ_TEXT("Message", "%1 is not a regular file of at most 1 MiB; ignored"), Quoted(path)));
-}
-
-// A side file's text; empty when it is missing or refused (SidecarsOf has
-// said so).
-std::string ReadSmallFile(const std::string& path) {
-    bool refused = false;
-    return ReadRegularFile(path, kSidecarBytes, refused).value_or(std::string());
-}
-
-std::string Lowered(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-// The files GDAL may read beside `path` (its sibling list): the names in its
-// folder that begin with its stem and a dot (any case: NAME.tfw,
-// NAME.EXT.aux.xml, NAME.prj), if they are regular files of at most
-// kSidecarBytes, and the file itself; the others are named to `diagnostics`. Given to GDAL, the list keeps
-// it from opening anything else there: a FIFO named like a world file, a
-// link to a device, a huge .aux.xml.
-CPLStringList SidecarsOf(const std::string& path, MessageSink* diagnostics) {
-    CPLStringList names;
-    const fs::path file(path);
-    const std::string own = file.filename().string();
-    names.AddString(own.c_str());
-    const std::string stem = Lowered(file.stem().string()) + ".";
-    std::error_code ec;
-    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name == own || Lowered(name).rfind(stem, 0) != 0) continue;
-        struct stat st {};
-        if (::stat(it->path().c_str(), &st) != 0) continue;
-        if (S_ISREG(st.st_mode) && st.st_size <= kSidecarBytes)
-            names.AddString(name.c_str());
-        else if (!S_ISDIR(st.st_mode))
-            ReportIgnoredSidecar(it->path().string(), diagnostics);
-    }
-    return names;
-}
 
 // Whether GDAL's VRT reader would take the file: "<VRTDataset" in its first
 // 1024 bytes.
@@ -231,43 +153,6 @@ void CheckVrtSources(const std::string& path, const std::string& name, int depth
             if (n->psChild != nullptr) pending.push_back(n->psChild);
         }
     }
-}
-
-std::string WktOf(OGRSpatialReferenceH srs) {
-    char* wkt = nullptr;
-    const char* const options[] = {"FORMAT=WKT2_2019", "MULTILINE=NO", nullptr};
-    if (OSRExportToWktEx(srs, &wkt, options) != OGRERR_NONE || wkt == nullptr) {
-        CPLFree(wkt);
-        return {};
-    }
-    std::string out = wkt;
-    CPLFree(wkt);
-    return out;
-}
-
-// `definition` as WKT. Never over the network; files only when `allowFiles`
-// (the user's --srs may name a .prj file, a .prj's content may not).
-std::optional<std::string> WktFromDefinition(const std::string& definition, bool allowFiles) {
-    OGRSpatialReference srs;
-    const char* const limits[] = {"ALLOW_NETWORK_ACCESS=NO", allowFiles ? nullptr : "ALLOW_FILE_ACCESS=NO", nullptr};
-    if (definition.empty() || srs.SetFromUserInput(definition.c_str(), limits) != OGRERR_NONE) return std::nullopt;
-    std::string wkt = WktOf(OGRSpatialReference::ToHandle(&srs));
-    if (wkt.empty()) return std::nullopt;
-    return wkt;
-}
-
-// A .prj beside `path`: the same name with the extension ".prj".
-std::string PrjBeside(const std::string& path, MessageSink* diagnostics) {
-    const std::string base(WithoutExtension(path));
-    for (const char* ext : {".prj", ".PRJ"}) {
-        const std::string text = ReadSmallFile(base + ext);
-        if (text.empty()) continue;
-        if (auto wkt = WktFromDefinition(text, false)) return *wkt;
-        if (diagnostics != nullptr)
-            diagnostics->report(Message(MZ_TEXT("Message", "the coordinate system in %1 is not understood; ignored"),
-                                        Quoted(base + ext)));
-    }
-    return {};
 }
 
 // The Orientation tag (274) of a TIFF file's first image, 1 when it has none.
@@ -1019,46 +904,6 @@ Georeference GdalImage::georeference() const {
     if (OGRSpatialReferenceH srs = GDALGetSpatialRef(s.dataset)) georef.srsWkt = WktOf(srs);
     if (georef.srsWkt.empty()) georef.srsWkt = PrjBeside(s.path, s.diagnostics);
     return georef;
-}
-
-Georeference GeoreferenceBeside(const std::string& path, MessageSink* diagnostics) {
-    ReadyGdal();
-    GdalErrorScope errors(diagnostics);
-    Georeference georef;
-    std::array<double, 6> transform{};
-    const CPLStringList siblings = SidecarsOf(path, diagnostics);
-    char** list = const_cast<char**>(siblings.List());
-    if (GDALReadWorldFile2(path.c_str(), nullptr, transform.data(), list, nullptr) ||
-        GDALReadWorldFile2(path.c_str(), "wld", transform.data(), list, nullptr))
-        georef.geoTransform = transform;
-    georef.srsWkt = PrjBeside(path, diagnostics);
-    return georef;
-}
-
-std::array<double, 6> ReadWorldFile(const std::string& path) {
-    ReadyGdal();
-    GdalErrorScope errors(nullptr);
-    bool refused = false;
-    if (!ReadRegularFile(path, kSidecarBytes, refused)) {
-        if (refused)
-            throw MezorinError(
-                Message(MZ_TEXT("Message", "cannot read the world file %1: it is not a regular file of at most 1 MiB"),
-                        Quoted(path)));
-        throw MezorinError("cannot read the world file " + Quoted(path) + ": " + ErrnoText(errno));
-    }
-    std::array<double, 6> transform{};
-    if (!GDALLoadWorldFile(path.c_str(), transform.data()))
-        throw MezorinError(Quoted(path) + " is not a world file: it needs six numbers, one a line");
-    if (auto why = WhyUnusableTransform(transform, 1, 1))
-        throw MezorinError(Message(MZ_TEXT("Message", "%1 is not a usable world file: %2"), Quoted(path), *why));
-    return transform;
-}
-
-std::string CoordinateSystemWkt(const std::string& definition) {
-    ReadyGdal();
-    GdalErrorScope errors(nullptr);
-    if (auto wkt = WktFromDefinition(definition, true)) return *wkt;
-    throw MezorinError("'" + definition + "' is not a coordinate system (give e.g. EPSG:3857, WKT or a PROJ string)");
 }
 
 }  // namespace mz

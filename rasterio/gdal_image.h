@@ -114,18 +114,4 @@ LuminancePreview PreviewOf(const LuminanceGrid& luminance, int maxWidth, int max
 // with the strips of the file.
 PixelGrid ThresholdAtScale(const LuminanceGrid& levels, const ThresholdChoice& choice, int scale);
 
-// The georeference of a file that has no reader of its own for it (selection
-// files): a world file beside it (GDAL's names for its extension, or .wld)
-// and a .prj of the same base name. Empty when there is none.
-Georeference GeoreferenceBeside(const std::string& path, MessageSink* diagnostics);
-
-// A world file (six lines: pixel width, two rotation terms, pixel height, the
-// map coordinates of the upper-left pixel's centre) as a geotransform in the
-// pixel-corner convention. Throws MezorinError naming the file.
-std::array<double, 6> ReadWorldFile(const std::string& path);
-
-// A coordinate system given as "EPSG:3857", WKT, a PROJ string or anything
-// else GDAL understands, as WKT. Throws MezorinError naming the definition.
-std::string CoordinateSystemWkt(const std::string& definition);
-
 }  // namespace mz

@@ -7,6 +7,7 @@
 
 #include "ink/working_scale.h"
 #include "io/file_util.h"
+#include "rasterio/gdal_georeference.h"
 
 namespace mz {
 

@@ -10,7 +10,7 @@
 
 #include "io/luminance.h"
 #include "rasterio/gdal_image.h"
-#include "session/commands.h"
+#include "session/image_support.h"
 
 namespace mz {
 

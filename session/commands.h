@@ -4,12 +4,17 @@
 // progress and messages go, what the window redraws, how an image's threshold
 // is chosen) comes in through CommandHost and ImageSupport.
 //
-// Adding a command: its algorithm in the core, a value of Command
-// (command_state.h), one row in the command table (kCommands in commands.cpp:
-// its word, arguments, enabling, help line and, for the window, its caption,
-// button, menu and key) and its function in CommandRunner. The command line's
-// parsing and --help, the order checks and the window's buttons, menu items
-// and enabling all come from the row.
+// Adding a command takes its algorithm in the core, with its tests; a value
+// of Command (command_state.h: with its Needs flag and CommandState's
+// begin/finish when it changes what other commands may do); one row in the
+// command table (kCommands in commands.cpp: its word, arguments, enabling,
+// help line and, for the window, its caption, button, menu, key and tooltip);
+// its function in CommandRunner; and its line in the README's table of
+// commands. The command line's parsing and --help, the order checks and the
+// window's buttons, menu items and enabling all come from the row, and a test
+// checks that every row is in --help, the README and the window. A new
+// caption or tooltip is marked MZ_TEXT and translated (app/translations); a
+// command that takes a file has its dialog in the window's constructor.
 #pragma once
 
 #include <array>
@@ -25,59 +30,14 @@
 #include "io/export.h"
 #include "io/raster_file_kind.h"
 #include "session/command_state.h"
+#include "session/command_host.h"
 #include "session/edits.h"
+#include "session/image_support.h"
 #include "session/map_export.h"
+#include "session/profile.h"
 #include "session/terrain_export.h"
 
 namespace mz {
-
-// The working scale of an image just read (ink/working_scale.h): its raster
-// has `scale` pixels each way for each of the image's; `chosen` when the
-// reader chose it from the strokes' width (about `strokeWidth` pixels).
-struct WorkingScale {
-    int scale = 1;
-    double strokeWidth = 0.0;
-    bool chosen = false;
-};
-
-// Work that needs an image library; the front ends supply it (Qt's, or one
-// that refuses everything when the program is built without Qt).
-class ImageSupport {
-public:
-    virtual ~ImageSupport() = default;
-    // The raster of the image file at `path`, of the kind its first bytes
-    // told, or nothing when the choice of a threshold was cancelled. Throws
-    // MezorinError naming the file.
-    virtual std::optional<PixelGrid> readImage(const std::string& path, RasterFileKind kind, Progress& progress) = 0;
-    // The working scale of the raster the last readImage gave (1 for
-    // readers that never rescale).
-    virtual WorkingScale lastScale() const { return {}; }
-    // Where the raster of the file at `path` lies on the map: an image's own
-    // georeferencing, a world file and .prj beside a selection file. Empty
-    // when the file has none, or without a library that reads it.
-    // (Defined here: the command-line program's image module takes this
-    // interface without the rest of the command layer.)
-    virtual Georeference georeferenceOf(const std::string& /*path*/, RasterFileKind /*kind*/) { return {}; }
-    // The raster as a PNG (black strokes, white background).
-    virtual std::string rasterPng(const PixelGrid& pixels) = 0;
-    // Draws the whole view as the window does and writes it as a PNG file.
-    virtual void renderView(const std::string& path, const Session& session) = 0;
-};
-
-// Where a command's progress and messages go, and what the front end does at
-// the points where a command changes the enabling or the picture.
-class CommandHost : public MessageSink {
-public:
-    virtual Progress& progress() = 0;
-    virtual ImageSupport& images() = 0;
-    // The CommandState has changed (at the start or the end of a command).
-    virtual void enablingChanged() {}
-    // Open has installed a new raster; the enabling has not changed yet.
-    virtual void rasterOpened() {}
-    // A command that changed what the view shows has done its work: open, the
-    // filters, vectorize (after "Hotovo") and join (after "Počet chyb N").
-    virtual void viewChanged(Command) {}
-};
 
 // The flag of CommandState a command needs.
 enum class Needs { Nothing, Raster, Filters, Vectorize, Save, Join, Elevate, Complete };
@@ -142,49 +102,6 @@ const CommandInfo& InfoOf(Command c);
 // The command with the command-line word `word`, or nullptr.
 const CommandInfo* FindCommand(std::string_view word);
 std::string_view commandName(Command c);  // the command-line word
-
-// A profile across contour lines: from (x0, y0) to (x1, y1), the first line
-// crossed at height `start`, each next one `step` higher. The points are
-// pixels of the image (x right, y down, integers at pixel centres; the
-// raster's at scale 1) or, when `mapCoordinates`, map coordinates.
-struct Profile {
-    double x0 = 0.0;
-    double y0 = 0.0;
-    double x1 = 0.0;
-    double y1 = 0.0;
-    double start = 0.0;
-    double step = 0.0;
-    bool mapCoordinates = false;
-};
-
-// The profile of `elevate` from its four words "X0,Y0" "X1,Y1" "START"
-// "STEP". Throws MezorinError saying which word is wrong and how.
-Profile ParseProfile(const std::vector<std::string>& words);
-
-// A point of known height on or next to a contour: pixels of the image (the
-// raster's at scale 1) or, when `mapCoordinates`, map coordinates.
-struct KnownPoint {
-    double x = 0.0;
-    double y = 0.0;
-    double height = 0.0;
-    bool mapCoordinates = false;
-};
-
-// What `heights` works from: the contour interval and the known points.
-struct HeightsRequest {
-    double step = 0.0;
-    std::vector<KnownPoint> known;
-};
-
-// "X,Y=H" (--known and the words of `heights`). Throws MezorinError saying
-// what is wrong, `what` naming the word's place ("--known", "'heights'").
-KnownPoint ParseKnownPoint(const std::string& word, const std::string& what);
-// A contour interval, a number above 0. Throws MezorinError.
-double ParseContourInterval(const std::string& word, const std::string& what);
-// The words of `heights`: STEP, then X,Y=H ... (at least one).
-HeightsRequest ParseHeightsRequest(const std::vector<std::string>& words);
-// Whether `word` has the form of a known point (it holds '=').
-bool LooksLikeKnownPoint(const std::string& word);
 
 // One command with what follows it, as a list of them is given on the command line.
 struct CommandStep {

@@ -22,6 +22,7 @@
 
 #include "io/file_util.h"
 #include "io/selection_file.h"
+#include "rasterio/gdal_georeference.h"
 #include "rasterio/gdal_image_support.h"
 #include "gdal_files.h"
 #include "support/test_files.h"
