@@ -21,6 +21,7 @@
 #include <gdal.h>
 
 #include "rasterio/gdal_image_support.h"
+#include "session/commands.h"
 #endif
 
 namespace {

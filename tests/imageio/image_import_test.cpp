@@ -10,6 +10,7 @@
 #include "imageio/raster_png.h"
 #include "io/raster_file_kind.h"
 #include "io/selection_file.h"
+#include "session/commands.h"
 #include "support/test_files.h"
 
 namespace mz {

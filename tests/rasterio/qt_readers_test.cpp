@@ -10,6 +10,7 @@
 #include "imageio/image_import.h"
 #include "imageio/image_support.h"
 #include "rasterio/gdal_image_support.h"
+#include "session/commands.h"
 #include "support/test_files.h"
 
 namespace mz {

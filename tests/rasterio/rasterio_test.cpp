@@ -24,6 +24,7 @@
 #include "io/selection_file.h"
 #include "rasterio/gdal_georeference.h"
 #include "rasterio/gdal_image_support.h"
+#include "session/commands.h"
 #include "gdal_files.h"
 #include "support/test_files.h"
 
