@@ -351,6 +351,9 @@ void WriteFilesAtomically(const std::vector<OutputFile>& files, RenameFunction r
             throw MezorinError(Message(MZ_TEXT("Message", "cannot write several files to standard output ('-')")));
         int err = 0;
         WriteAll(STDOUT_FILENO, f.bytes, err);
+        // A reader that stopped reading (| head) took what it wanted: no
+        // error, as with the messages to a closed standard output.
+        if (err == EPIPE) return;
         if (err != 0)
             throw MezorinError(Message(MZ_TEXT("Message", "cannot write to standard output: %1"), ErrnoMessage(err)));
         return;

@@ -1,8 +1,11 @@
 #include "session/commands.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -122,7 +125,7 @@ bool ToMapExport(const std::string& path, const RunOptions& options) {
 std::vector<std::string> OutputsOf(const CommandStep& step, const RunOptions& options) {
     if (step.command == Command::Save) return {step.path, ConnectionFileName(step.path)};
     if (step.command == Command::Export && ToMapExport(step.path, options))
-        return options.mapExport->files(step.path, options.mapExportOptions.format);
+        return options.mapExport->files(step.path, options.mapExportOptions);
     if (InfoOf(step.command).takesPath() && step.command != Command::Open) return {step.path};
     return {};
 }
@@ -140,6 +143,32 @@ std::optional<std::string> WhyOverwritesInput(const std::vector<CommandStep>& st
             if (!id) continue;
             for (const auto& [input, inputId] : inputs)
                 if (*id == inputId) return "'" + output + "' would overwrite the input file '" + input + "'";
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> WhyCannotWrite(const std::vector<CommandStep>& steps, const RunOptions& options) {
+    namespace fs = std::filesystem;
+    for (const CommandStep& step : steps) {
+        if (step.command == Command::Open || step.path == kStandardOutput) continue;
+        if (step.command == Command::Export && ToMapExport(step.path, options))
+            if (auto why = options.mapExport->whyRefused(step.path, options.mapExportOptions))
+                return "cannot export to '" + step.path + "': " + *why;
+        for (const std::string& output : OutputsOf(step, options)) {
+            const fs::path file(output);
+            const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+            std::error_code ec;
+            const fs::file_status status = fs::status(folder, ec);
+            if (!fs::exists(status))
+                return "cannot write '" + output + "': the folder '" + folder.string() + "' does not exist";
+            if (!fs::is_directory(status))
+                return "cannot write '" + output + "': '" + folder.string() + "' is not a folder";
+            const fs::file_status own = fs::status(file, ec);
+            if (fs::is_directory(own)) return "cannot write '" + output + "': it is a folder";
+            const bool writesIn = fs::exists(own) && !fs::is_regular_file(own);  // a device or FIFO
+            if (writesIn ? ::access(output.c_str(), W_OK) != 0 : ::access(folder.c_str(), W_OK | X_OK) != 0)
+                return "cannot write '" + output + "': " + ErrnoText(errno);
         }
     }
     return std::nullopt;
@@ -271,6 +300,10 @@ bool CommandRunner::open(const std::string& path) {
     if (!OpenRaster(path, session_, host_.images(), host_.progress())) return false;  // cancelled: nothing changes
     if (options.geoTransform) session_.georef.geoTransform = options.geoTransform;
     if (options.srsWkt) session_.georef.srsWkt = *options.srsWkt;
+    if (options.srsWkt && !session_.georef.geoTransform)
+        throw MezorinError(Quoted(path) +
+                           " has no georeference (no world file, no GeoTIFF tags) to place the coordinate system of "
+                           "--srs on: give a world file with --world as well");
     tracedRaster_.reset();
     history.clear();
     host_.rasterOpened();
@@ -377,6 +410,13 @@ void CommandRunner::exportTo(const std::string& path) {
     if (path == kStandardOutput) {
         if (!options.streamFormat)
             throw MezorinError("an export to standard output needs its format (svg, dxf or geojson)");
+        // DXF and GeoJSON in the coordinates of the map exports' files.
+        if (options.mapExport != nullptr && options.streamFormat != ExportFormat::Svg) {
+            const MapExportContent content{session_.theMap, session_.connections, session_.georef, session_.heights};
+            const char* driver = options.streamFormat == ExportFormat::Dxf ? "DXF" : "GeoJSON";
+            WriteFileAtomically(kStandardOutput, options.mapExport->text(driver, content, options.mapExportOptions));
+            return;
+        }
         ExportContent content{session_.theMap, session_.connections, {}};
         if (options.svgRaster && options.streamFormat == ExportFormat::Svg)
             content.rasterPng = tracedRaster_ ? *tracedRaster_ : host_.images().rasterPng(session_.pixels);

@@ -137,6 +137,12 @@ std::vector<std::string> OutputsOf(const CommandStep& step, const RunOptions& op
 // would destroy the input.
 std::optional<std::string> WhyOverwritesInput(const std::vector<CommandStep>& steps, const RunOptions& options);
 
+// Why a step of `steps` cannot write its output, or nothing: a map export the
+// format refuses, a folder that does not exist or cannot be written in, an
+// output that is a folder. Checked before anything runs, so that a long job
+// does not fail at its end.
+std::optional<std::string> WhyCannotWrite(const std::vector<CommandStep>& steps, const RunOptions& options);
+
 // Reads a selection file or, through `images`, an image, as the file's kind
 // decides (io/raster_file_kind.h), and installs its raster in `session` with
 // its georeference (empty when it has none). `path` "-" is standard input;

@@ -61,6 +61,10 @@ int RunOnConsole(const std::vector<CommandStep>& steps, ImageSupport& images, co
         err << program << ": " << *why << "\n";
         return 1;
     }
+    if (const auto why = WhyCannotWrite(steps, options)) {
+        err << program << ": " << *why << "\n";
+        return 1;
+    }
     KeepRunningWhenOutputCloses();
     TerminalProgress noBar(stderr, false);
     TerminalProgress& progress = console.progress != nullptr ? *console.progress : noBar;
