@@ -51,8 +51,8 @@ Commands (run in the order given, on one session, as in one window session):
   export OUT.EXT      write the lines (and, after join, the connections, merged
                      lines and unjoined ends) for drawing, CAD and GIS programs;
                      the extension picks the format: .svg, .gpkg, .shp,
-                     .geojson, .fgb, .gml, .kml, .dxf (--format NAME: any GDAL/OGR
-                     vector format)
+                     .geojson, .fgb, .gml, .kml, .dxf, .csv, .sqlite, .ods,
+                     .xlsx, .tab, .geojsonl (--format NAME: GDAL's name of one)
   elevate X0,Y0 X1,Y1 START STEP
                      contour heights (after join): the merged lines the profile
                      from X0,Y0 to X1,Y1 crosses get START, START+STEP, ... in
@@ -69,9 +69,11 @@ Commands (run in the order given, on one session, as in one window session):
                      what open recognises without looking inside)
 
 Standard output: "-" in place of the name of export (with --format svg, dxf
-or geojson: the program's own writers, in pixel coordinates; map formats go to
-files), render (PNG) or save-raster writes that one file to standard
-output, and the messages go to standard error so that they do not mix with it.
+or geojson: SVG in pixel coordinates; DXF and GeoJSON as their map export
+files, GeoJSON as one FeatureCollection whose features' "layer" names their
+layer; other map formats go to files), render (PNG) or save-raster writes that
+one file to standard output, and the messages go to standard error so that
+they do not mix with it. A reader that stops early (| head) ends it quietly.
 save writes two files and refuses "-"; so does a second command writing "-".
 
 Output files: each one is complete or not written at all (a temporary file
@@ -123,7 +125,10 @@ File formats:
         right, y downward, (0, 0) the top-left pixel's centre
 
 Map exports (written by GDAL/OGR): .gpkg GeoPackage, .shp Shapefile, .geojson
-GeoJSON, .fgb FlatGeobuf, .gml GML, .kml KML, .dxf DXF, or --format NAME. Four
+GeoJSON, .fgb FlatGeobuf, .gml GML, .kml KML, .dxf DXF, .csv CSV and .ods/.xlsx
+spreadsheets (the geometry as WKT text), .sqlite SQLite, .tab/.mif MapInfo,
+.geojsonl GeoJSON lines, or --format NAME for one of them; a format that would
+write no file, a folder or another name is refused before anything runs. Four
 layers:
   lines          one per traced line: line, vertices, length, start_state and
                  end_state (free, edge, joined), start_angle_gon, end_angle_gon,
@@ -140,11 +145,18 @@ layers:
                  that "Počet chyb N" counts): line, end (start, end), angle_gon
 GeoPackage, GML and KML hold the four layers in one file; the formats with one
 layer per file (Shapefile, GeoJSON, FlatGeobuf, ...) write NAME_lines.EXT,
-NAME_connections.EXT, NAME_merged.EXT and NAME_unjoined_ends.EXT beside OUT
-(Shapefile field names are cut to 10 characters). DXF draws the four as
+NAME_connections.EXT, NAME_merged.EXT and NAME_unjoined_ends.EXT beside OUT,
+EXT the format's own when OUT's is not (Shapefile field names are cut to 10
+characters; a members list longer than 254 characters goes on in members_2,
+...). --layer-prefix P names the layers P_lines, ... An existing GeoPackage,
+SQLite, ODS or XLSX file keeps its other layers: only the layers of the same
+names that a map export wrote are replaced (with --append: added to; a layer
+of that name Mezorin did not write refuses the export). DXF draws the four as
 drawing layers of one file, with each line's number as a text on layer
-line_numbers and the heights as the polylines' elevation. After elevate the
-lines and merged lines are 3D (LineString Z) with their heights. Every file
+line_numbers and the heights as the polylines' elevation, $INSUNITS from the
+coordinate system. After elevate the lines and merged lines with a height are
+3D (LineString Z); those without stay 2D (a Shapefile or FlatGeobuf layer
+with both is 2D, the heights in elevation). Every file
 appears complete or not at all (written in a temporary folder beside OUT and
 renamed into place).
 Map coordinates: every vertex is moved by (+2, +2) to the centre of its 5 x 5
@@ -152,13 +164,16 @@ tracking window (the .car and .kon files keep the window's top-left corner),
 then to the centre of that pixel (+0.5) and through the raster's
 georeference, in its coordinate system, which every layer carries. Without
 georeferencing x is the column and y minus the row, at pixel corners, so the
-lines lie on the image as GIS programs show it; there GeoJSON's coordinates
-are no longitude and latitude: use GeoPackage. With a coordinate system
-GeoJSON follows RFC 7946 (longitude and latitude, WGS 84).
---simplify T drops vertices (no line moving more than T, lines kept apart);
+lines lie on the image as GIS programs show it (GeoPackage: "Undefined
+Cartesian SRS"); GeoJSON and KML, longitude and latitude on WGS 84 (RFC 7946),
+are refused there: give --world and --srs, or use GeoPackage. --srs needs a
+georeference to go with (the raster's own or --world). --to-srs DEF
+reprojects the map exports.
+--simplify T drops vertices (no line moving more than T; a line keeps more
+where a shortcut would cross, touch or pass another line);
 --min-length L leaves out lines shorter than L unless their merged line is
 longer, with their connections and unjoined ends. .car and .kon files are never
-affected.
+affected; given with no map export to apply to, they are refused.
 
 What is printed: the messages "Hotovo" and "Počet chyb N" on standard output,
 errors on standard error, a progress bar on standard error when it is a
@@ -174,14 +189,16 @@ it, in a batch each FILE.
 
 Exit status: 0 success; 1 a command failed (its message is printed and the run
 stops; files written by earlier commands stay; in a batch: any FILE failed);
-2 a usage error. A standard output closed early (| head) does not stop the
+2 a usage error, or an output that cannot be written (a folder that is not
+there or not writable, a map format that cannot write it), found before
+anything runs. A standard output closed early (| head) does not stop the
 commands; it is reported once at the end and does not change the status.
 
 Examples:
   mezorin-cli scan.png
   mezorin-cli -q map.bis map.car
   mezorin-cli open map.bis repair thin-auto vectorize join save map.car
-  mezorin-cli --format geojson open scan.png vectorize join export - | jq .
+  mezorin-cli --format geojson --world scan.pgw --srs EPSG:5514 open scan.png vectorize join export - | jq .
   mezorin-cli --json scan.png scan.geojson
   mezorin-cli --threshold 140 open scan.png vectorize join export scan.svg
   mezorin-cli --invert --world scan.tfw --srs EPSG:5514 open scan.tif vectorize save scan.car
@@ -246,8 +263,8 @@ std::vector<CommandStep> ParseSteps(const std::vector<std::string>& words, const
         const bool toStdout = step.path == kStandardOutput && step.command != Command::Open;
         if (step.command == Command::Export && !toStdout && !Exportable(step.path, options))
             throw UsageError{options.mapExport != nullptr
-                                 ? "'export' needs a name ending in .svg, .gpkg, .shp, .geojson, .fgb, .gml, .kml or "
-                                   ".dxf (or --format NAME), not '" +
+                                 ? "'export' needs a name ending in .svg, .gpkg, .shp, .geojson, .fgb, .gml, .kml, "
+                                   ".dxf, .csv, .sqlite, .ods, .xlsx, .tab or .geojsonl (or --format NAME), not '" +
                                        step.path + "'"
                                  : "'export' needs a name ending in .svg, .dxf or .geojson, not '" + step.path + "'"};
         if (step.command == Command::Render && !toStdout && !HasExtension(step.path, ".png"))
@@ -340,6 +357,7 @@ struct Request {
     std::string srsDefinition;  // --srs: read into options.srsWkt
     std::string simplify;       // --simplify, --min-length: read into options.mapExportOptions
     std::string minLength;
+    std::string toSrs;  // --to-srs: read into options.mapExportOptions.toSrsWkt
     bool mapProfiles = false;  // --map
     bool verbose = false;      // the image library's warnings and the commands' times on standard error
     bool quiet = false;        // errors only
@@ -400,6 +418,19 @@ std::optional<int> ParseArguments(const std::vector<std::string>& args, Request&
                        "Leave out of map exports the lines shorter than L (map units; pixels without "
                        "georeferencing) that are not part of a longer merged line")
             ->type_name("L");
+    CLI::Option* prefixOption =
+        app.add_option("--layer-prefix", request.options.mapExportOptions.layerPrefix,
+                       "Name the layers of map exports P_lines, P_connections, ... (and their files, in the formats "
+                       "of one layer a file)")
+            ->type_name("P");
+    CLI::Option* appendOption =
+        app.add_flag("--append", request.options.mapExportOptions.append,
+                     "Add the features of map exports to the layers of the same names an existing file holds, "
+                     "in place of replacing them");
+    CLI::Option* toSrsOption =
+        app.add_option("--to-srs", request.toSrs,
+                       "Reproject map exports into this coordinate system (an EPSG code, WKT or a PROJ string)")
+            ->type_name("DEF");
     app.add_flag("--map", request.mapProfiles,
                  "The points of 'elevate' are map coordinates (of the raster's georeference) rather than pixels");
     CLI::Option* verboseOption =
@@ -457,10 +488,15 @@ std::optional<int> ParseArguments(const std::vector<std::string>& args, Request&
         if (srsOption->count() > 0) request.options.srsWkt = cli::LoadCoordinateSystem(request.srsDefinition);
         request.options.mapExport = cli::MapExports();
         const bool mapOptions = (formatOption->count() > 0 && !StreamFormat(request.options.mapExportOptions.format)) ||
-                                simplifyOption->count() + minLengthOption->count() > 0;
+                                simplifyOption->count() + minLengthOption->count() + prefixOption->count() +
+                                        appendOption->count() + toSrsOption->count() >
+                                    0;
         if (mapOptions && request.options.mapExport == nullptr)
             throw UsageError{
-                "--format, --simplify and --min-length need GDAL, and this mezorin-cli was built without it"};
+                "--format, --simplify, --min-length, --layer-prefix, --append and --to-srs need GDAL, and this "
+                "mezorin-cli was built without it"};
+        if (toSrsOption->count() > 0)
+            request.options.mapExportOptions.toSrsWkt = cli::LoadCoordinateSystem(request.toSrs);
         if (formatOption->count() > 0) {
             // svg, dxf and geojson are also the formats of 'export -', which the
             // program writes itself.
@@ -538,6 +574,38 @@ void CheckStandardOutput(const std::vector<CommandStep>& steps, const Request& r
         throw UsageError{"--json prints to standard output, so no command can write there ('-') with it"};
 }
 
+// The map exports' options and formats, and the folders every output goes
+// into, before anything runs.
+void CheckMapExports(const std::vector<CommandStep>& steps, const Request& request) {
+    const MapExportOptions& map = request.options.mapExportOptions;
+    const bool anyMapExport = std::any_of(steps.begin(), steps.end(), [&](const CommandStep& step) {
+        return WritesMapExport(step, request.options);
+    });
+    if (!anyMapExport) {
+        const char* given = map.simplify > 0              ? "--simplify"
+                            : map.minLength > 0           ? "--min-length"
+                            : !map.layerPrefix.empty()    ? "--layer-prefix"
+                            : map.append                  ? "--append"
+                            : !map.toSrsWkt.empty()       ? "--to-srs"
+                                                          : nullptr;
+        if (given != nullptr)
+            throw UsageError{std::string(given) +
+                             " applies to map exports (GeoPackage, Shapefile, ..., and DXF or GeoJSON to standard "
+                             "output), and no command here writes one: SVG, .car files and rasters are written "
+                             "as they are"};
+    }
+    if (!request.batch) {
+        if (auto why = WhyCannotWrite(steps, request.options)) throw UsageError{*why};
+        return;
+    }
+    // A batch's names are made in OUTDIR when it runs: the formats only.
+    for (const CommandStep& step : steps)
+        if (step.command == Command::Export && step.path != kStandardOutput &&
+            WritesMapExport(step, request.options))
+            if (auto why = request.options.mapExport->whyRefused(step.path, map))
+                throw UsageError{"cannot export to '" + step.path + "': " + *why};
+}
+
 Plan CheckRequest(Request& request) {
     Plan plan;
     if (request.batch && request.batchDir.empty()) throw UsageError{"--batch needs an output folder"};
@@ -562,6 +630,7 @@ Plan CheckRequest(Request& request) {
         if (auto why = WhyOverwritesInput(plan.steps, request.options)) throw UsageError{*why};
     }
     CheckStandardOutput(plan.steps, request);
+    CheckMapExports(plan.steps, request);
     for (const CommandStep& step : plan.steps) {
         if (step.command == Command::Render && !cli::HaveQt())
             throw UsageError{"'render' needs Qt, and this mezorin-cli was built without it"};

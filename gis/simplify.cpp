@@ -183,18 +183,24 @@ std::vector<MapLine> SimplifyApart(const std::vector<MapLine>& lines, double tol
     MapPoint low{0, 0}, high{0, 0};
     bool any = false;
     std::size_t segments = 0;
+    double total = 0.0;
     for (const MapLine& line : lines)
-        for (const MapPoint& p : line) {
+        for (std::size_t k = 0; k < line.size(); ++k) {
+            const MapPoint& p = line[k];
             if (!any) low = high = p;
             any = true;
             low = {std::min(low.x, p.x), std::min(low.y, p.y)};
             high = {std::max(high.x, p.x), std::max(high.y, p.y)};
+            if (k == 0) continue;
             ++segments;
+            total += std::hypot(p.x - line[k - 1].x, p.y - line[k - 1].y);
         }
     if (!any) return lines;
-    // Cells about the tolerance, but no more than about 4 million of them.
+    // Cells about the tolerance or a segment, whichever is longer, but no
+    // more than about 4 million of them.
     const double side = std::max(high.x - low.x, high.y - low.y);
-    const double cell = std::max({tolerance, side / 2048.0, 1e-9});
+    const double mean = segments > 0 ? total / static_cast<double>(segments) : 0.0;
+    const double cell = std::max({tolerance, mean, side / 2048.0, 1e-9});
     SegmentGrid grid(cell, low);
     for (std::size_t n = 0; n < lines.size(); ++n)
         for (std::size_t k = 1; k < lines[n].size(); ++k)

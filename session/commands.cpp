@@ -122,6 +122,13 @@ bool ToMapExport(const std::string& path, const RunOptions& options) {
 
 }  // namespace
 
+bool WritesMapExport(const CommandStep& step, const RunOptions& options) {
+    if (step.command != Command::Export || options.mapExport == nullptr) return false;
+    if (step.path == kStandardOutput)
+        return options.streamFormat == ExportFormat::Dxf || options.streamFormat == ExportFormat::GeoJson;
+    return ToMapExport(step.path, options);
+}
+
 std::vector<std::string> OutputsOf(const CommandStep& step, const RunOptions& options) {
     if (step.command == Command::Save) return {step.path, ConnectionFileName(step.path)};
     if (step.command == Command::Export && ToMapExport(step.path, options))

@@ -125,6 +125,10 @@ struct CommandStep {
 std::optional<std::string> WhyOutOfOrder(const std::vector<CommandStep>& steps, int firstNumber);
 
 struct RunOptions;
+// Whether `step` is an export through the map-export writer (a map format's
+// file, or DXF or GeoJSON on standard output), which --simplify, --min-length
+// and the other map-export options apply to.
+bool WritesMapExport(const CommandStep& step, const RunOptions& options);
 // The files `step` writes when run with `options`: save's line file and its
 // connection file, each file a map export's format makes (NAME_lines.shp,
 // NAME_connections.shp, ... for a Shapefile), the one file of the other output
