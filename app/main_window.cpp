@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -17,6 +18,8 @@
 #include <exception>
 #include <functional>
 #include <new>
+#include <string>
+#include <string_view>
 
 #include "app/language.h"
 #include "app/layout.h"
@@ -40,9 +43,15 @@ constexpr int kOpenViewSize = 200;
 // The progress bar is repainted at most this often while a command runs.
 constexpr qint64 kProgressRepaintMs = 30;
 
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, int top) {
+// A caption of the command table in the window's language: the captions of
+// the window's first commands are in no catalogue and stay as they are.
+QString Caption(std::string_view caption) {
+    return QCoreApplication::translate("Mezorin", std::string(caption).c_str());
+}
+
+QPushButton* MakeButton(QWidget* parent, std::string_view name, const QString& caption, int top) {
     auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QString::fromLatin1(name));
+    button->setObjectName(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
     button->setGeometry(528, top, kButtonWidth, kButtonHeight);
     button->setAutoDefault(false);
     return button;
@@ -59,11 +68,24 @@ QScrollBar* MakeScrollBar(QWidget* parent, const char* name, Qt::Orientation ori
     return bar;
 }
 
-QAction* MakeItem(QMenu* menu, const char* name, const QString& caption) {
+QAction* MakeItem(QMenu* menu, std::string_view name, const QString& caption) {
     QAction* item = menu->addAction(caption);
-    item->setObjectName(QString::fromLatin1(name));
+    item->setObjectName(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
     return item;
 }
+
+// The window's menus of commands, in the menu bar's order. The items of
+// "Filtr" are never disabled one by one, only the menu as a whole.
+struct CommandMenu {
+    MenuGroup group;
+    const char* name;
+    const char* caption;
+    bool enabledAsAWhole;
+};
+constexpr CommandMenu kCommandMenus[] = {
+    {MenuGroup::File, "Soubor1", "Soubor", false},
+    {MenuGroup::Filter, "Filtr1", "Filtr", true},
+};
 
 QFileDialog* MakeFileDialog(QWidget* parent, const char* name, QFileDialog::AcceptMode mode, const QString& filter,
                             const QString& suffix) {
@@ -178,29 +200,13 @@ TForm1::TForm1(UserInterface& ui, QWidget* parent)
     ProgressBar1->setTextVisible(false);
     progress_.attach(ProgressBar1);
 
-    Button2 = MakeButton(client, "Button2", QStringLiteral("Oprava"), 0);
-    Button12 = MakeButton(client, "Button12", QStringLiteral("Štíhlení auto"), 32);
-    Button13 = MakeButton(client, "Button13", QStringLiteral("Štíhlení"), 64);
-    Button10 = MakeButton(client, "Button10", QStringLiteral("Vektorizace"), 96);
-    Button18 = MakeButton(client, "Button18", QStringLiteral("Pospojovat"), 128);
-
-    MainMenu1 = menuBar();
-    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
-    Soubor1 = MainMenu1->addMenu(QStringLiteral("Soubor"));
-    Soubor1->setObjectName(QStringLiteral("Soubor1"));
-    Otevt1 = MakeItem(Soubor1, "Otevt1", QStringLiteral("Otevřít"));
-    Uloit1 = MakeItem(Soubor1, "Uloit1", QStringLiteral("Uložit"));
-    Exportovat1 = MakeItem(Soubor1, "Exportovat1", QCoreApplication::translate("Mezorin", "Exportovat…"));
-    Filtr1 = MainMenu1->addMenu(QStringLiteral("Filtr"));
-    Filtr1->setObjectName(QStringLiteral("Filtr1"));
-    Oprava1 = MakeItem(Filtr1, "Oprava1", QStringLiteral("Oprava"));
-    thlen1 = MakeItem(Filtr1, "thlen1", QStringLiteral("Štíhlení auto"));
-    theln11 = MakeItem(Filtr1, "theln11", QStringLiteral("Štíhelní"));  // sic: the menu's own spelling
+    CreateCommandControls(client);
 
     OpenDialog1 = MakeFileDialog(this, "OpenDialog1", QFileDialog::AcceptOpen, QStringLiteral("Selekce (*.bis)"),
                                  QStringLiteral("bis"));
     SaveDialog1 = MakeFileDialog(this, "SaveDialog1", QFileDialog::AcceptSave, QStringLiteral("cary (*.car)"),
                                  QStringLiteral("car"));
+    fileDialogs_ = {{Command::Open, OpenDialog1}, {Command::Save, SaveDialog1}};
     // Selection files first, then the image types Qt reads.
     OpenDialog1->setNameFilters(OpenDialogNameFilters(MEZORIN_HAVE_GDAL != 0));
     ExportDialog1 = MakeFileDialog(this, "ExportDialog1", QFileDialog::AcceptSave, QStringLiteral("SVG (*.svg)"),
@@ -212,31 +218,28 @@ TForm1::TForm1(UserInterface& ui, QWidget* parent)
                       << QStringLiteral("FlatGeobuf (*.fgb)") << QStringLiteral("GML (*.gml)")
                       << QStringLiteral("KML (*.kml)");
     ExportDialog1->setNameFilters(exportFilters);
+    fileDialogs_.emplace_back(Command::Export, ExportDialog1);
     connect(ExportDialog1, &QFileDialog::filterSelected, ExportDialog1, [this](const QString& filter) {
         const qsizetype open = filter.indexOf(QStringLiteral("*."));
         ExportDialog1->setDefaultSuffix(filter.mid(open + 2).chopped(1));
     });
 
     // Focus order Button10, Button12, Button13, (ProgressBar1, which takes no
-    // focus), Button18, Button2, ScrollBar1, ScrollBar2.
+    // focus), Button18, Button2, the column's later buttons, ScrollBar1, ScrollBar2.
     setTabOrder(Button10, Button12);
     setTabOrder(Button12, Button13);
     setTabOrder(Button13, Button18);
     setTabOrder(Button18, Button2);
-    setTabOrder(Button2, ScrollBar1);
+    QWidget* lastButton = Button2;
+    for (const auto& [command, button] : buttons_) {
+        if (button == Button2 || button == Button12 || button == Button13 || button == Button10 || button == Button18)
+            continue;
+        setTabOrder(lastButton, button);
+        lastButton = button;
+    }
+    setTabOrder(lastButton, ScrollBar1);
     setTabOrder(ScrollBar1, ScrollBar2);
 
-    connect(Otevt1, &QAction::triggered, this, &TForm1::Otevt1Click);
-    connect(Uloit1, &QAction::triggered, this, &TForm1::Uloit1Click);
-    connect(Exportovat1, &QAction::triggered, this, &TForm1::Exportovat1Click);
-    connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
-    connect(Oprava1, &QAction::triggered, this, &TForm1::Oprava1Click);
-    connect(Button12, &QPushButton::clicked, this, &TForm1::Button12Click);
-    connect(thlen1, &QAction::triggered, this, &TForm1::thlen1Click);
-    connect(Button13, &QPushButton::clicked, this, &TForm1::Button13Click);
-    connect(theln11, &QAction::triggered, this, &TForm1::theln11Click);
-    connect(Button10, &QPushButton::clicked, this, &TForm1::Button10Click);
-    connect(Button18, &QPushButton::clicked, this, &TForm1::Button18Click);
     connect(ScrollBar1, &QScrollBar::valueChanged, this, &TForm1::ScrollBar1Change);
     connect(ScrollBar2, &QScrollBar::valueChanged, this, &TForm1::ScrollBar2Change);
 
@@ -259,38 +262,20 @@ TForm1::TForm1(UserInterface& ui, QWidget* parent)
 
 // ---- handlers -------------------------------------------------------------
 
-void TForm1::Otevt1Click() {
-    RunCommand([this] { OpenSelection(); });
-}
-void TForm1::Uloit1Click() {
-    RunCommand([this] { SaveResultFiles(); });
-}
-void TForm1::Exportovat1Click() {
-    RunCommand([this] { ExportFile(); });
-}
-void TForm1::Button2Click() {
-    RunCommand([this] { runner_.repair(); });
-}
-void TForm1::Oprava1Click() {
-    RunCommand([this] { runner_.repair(); });
-}
-void TForm1::Button12Click() {
-    RunCommand([this] { runner_.thinAuto(); });
-}
-void TForm1::thlen1Click() {
-    RunCommand([this] { runner_.thinAuto(); });
-}
-void TForm1::Button13Click() {
-    RunCommand([this] { runner_.thin(); });
-}
-void TForm1::theln11Click() {
-    RunCommand([this] { runner_.thin(); });
-}
-void TForm1::Button10Click() {
-    RunCommand([this] { runner_.vectorize(); });
-}
-void TForm1::Button18Click() {
-    RunCommand([this] { runner_.join(); });
+void TForm1::CommandClick(Command command) {
+    RunCommand([this, command] {
+        if (!InfoOf(command).takesPath()) {
+            runner_.run(command);
+            return;
+        }
+        const auto dialog = std::find_if(fileDialogs_.begin(), fileDialogs_.end(),
+                                         [command](const auto& entry) { return entry.first == command; });
+        if (dialog == fileDialogs_.end()) return;  // no file dialog of its own in the window
+        habits_->prepareDialog(*dialog->second);
+        const std::optional<QString> path = ui_.chooseFile(*dialog->second);
+        if (!path) return;
+        RunWithFile(command, *path);
+    });
 }
 
 void TForm1::ScrollBar1Change() {
@@ -302,7 +287,7 @@ void TForm1::ScrollBar2Change() {
 }
 
 void TForm1::OpenFileClick(const QString& path) {
-    RunCommand([this, &path] { OpenFile(path); });
+    RunCommand([this, &path] { RunWithFile(Command::Open, path); });
 }
 
 void TForm1::RunCommand(const std::function<void()>& operation) {
@@ -322,49 +307,82 @@ void TForm1::RunCommand(const std::function<void()>& operation) {
 
 // ---- commands --------------------------------------------------------------
 
-void TForm1::OpenSelection() {
-    habits_->prepareDialog(*OpenDialog1);
-    const std::optional<QString> path = ui_.chooseFile(*OpenDialog1);
-    if (!path) return;
-    OpenFile(*path);
-}
-
-void TForm1::OpenFile(const QString& path) {
+void TForm1::RunWithFile(Command command, const QString& path) {
     // A file that cannot be read throws and leaves the session as it was.
-    runner_.open(QFile::encodeName(path).toStdString());
-    habits_->fileOpened(path);
-}
-
-void TForm1::SaveResultFiles() {
-    habits_->prepareDialog(*SaveDialog1);
-    const std::optional<QString> path = ui_.chooseFile(*SaveDialog1);
-    if (!path) return;
-    runner_.save(QFile::encodeName(*path).toStdString());
-    habits_->fileSaved(*path);
-}
-
-void TForm1::ExportFile() {
-    habits_->prepareDialog(*ExportDialog1);
-    const std::optional<QString> path = ui_.chooseFile(*ExportDialog1);
-    if (!path) return;
-    runner_.exportTo(QFile::encodeName(*path).toStdString());
+    runner_.run(command, QFile::encodeName(path).toStdString());
+    if (command == Command::Open) habits_->fileOpened(path);
+    if (command == Command::Save) habits_->fileSaved(path);
 }
 
 // ---- enabling, size and layout ----------------------------------------------
 
+void TForm1::CreateCommandControls(QWidget* client) {
+    int top = 0;
+    for (const CommandInfo& info : AllCommands()) {
+        if (info.button.empty()) continue;
+        QPushButton* button = MakeButton(client, info.button, Caption(info.caption), top);
+        top += kButtonSpacing;
+        const Command command = info.command;
+        connect(button, &QPushButton::clicked, this, [this, command] { CommandClick(command); });
+        buttons_.emplace_back(command, button);
+    }
+    MainMenu1 = menuBar();
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    for (const CommandMenu& group : kCommandMenus) {
+        QMenu* menu = MainMenu1->addMenu(QString::fromUtf8(group.caption));
+        menu->setObjectName(QString::fromLatin1(group.name));
+        menus_.emplace_back(group.group, menu);
+        for (const CommandInfo& info : AllCommands()) {
+            if (info.menu != group.group) continue;
+            QAction* item = MakeItem(menu, info.item, Caption(info.menuCaption()));
+            if (!info.key.empty())
+                item->setShortcut(
+                    QKeySequence(QString::fromLatin1(info.key.data(), static_cast<qsizetype>(info.key.size())),
+                                 QKeySequence::PortableText));
+            const Command command = info.command;
+            connect(item, &QAction::triggered, this, [this, command] { CommandClick(command); });
+            items_.emplace_back(command, item);
+        }
+    }
+    auto button = [this](Command c) {
+        return std::find_if(buttons_.begin(), buttons_.end(), [c](const auto& b) { return b.first == c; })->second;
+    };
+    auto item = [this](Command c) {
+        return std::find_if(items_.begin(), items_.end(), [c](const auto& i) { return i.first == c; })->second;
+    };
+    auto menu = [this](MenuGroup g) {
+        return std::find_if(menus_.begin(), menus_.end(), [g](const auto& m) { return m.first == g; })->second;
+    };
+    Button2 = button(Command::Repair);
+    Button12 = button(Command::ThinAuto);
+    Button13 = button(Command::Thin);
+    Button10 = button(Command::Vectorize);
+    Button18 = button(Command::Join);
+    Soubor1 = menu(MenuGroup::File);
+    Otevt1 = item(Command::Open);
+    Uloit1 = item(Command::Save);
+    Exportovat1 = item(Command::Export);
+    Filtr1 = menu(MenuGroup::Filter);
+    Oprava1 = item(Command::Repair);
+    thlen1 = item(Command::ThinAuto);
+    theln11 = item(Command::Thin);
+}
+
 void TForm1::ApplyEnabling() {
     ScrollBar2->setEnabled(commands.loaded);
     ScrollBar1->setEnabled(commands.loaded);
-    // The filter items are never disabled one by one, only the menu as a whole.
-    Filtr1->menuAction()->setEnabled(commands.enabled(Command::Repair));
-    Button2->setEnabled(commands.enabled(Command::Repair));
-    Button12->setEnabled(commands.enabled(Command::ThinAuto));
-    Button13->setEnabled(commands.enabled(Command::Thin));
-    Button10->setEnabled(commands.enabled(Command::Vectorize));
-    Button18->setEnabled(commands.enabled(Command::Join));
-    Otevt1->setEnabled(commands.enabled(Command::Open));
-    Uloit1->setEnabled(commands.enabled(Command::Save));
-    Exportovat1->setEnabled(commands.enabled(Command::Export));
+    for (const auto& [command, button] : buttons_) button->setEnabled(commands.enabled(command));
+    for (const CommandMenu& group : kCommandMenus) {
+        QMenu* menu =
+            std::find_if(menus_.begin(), menus_.end(), [&](const auto& m) { return m.first == group.group; })->second;
+        bool any = false;
+        for (const auto& [command, item] : items_) {
+            if (InfoOf(command).menu != group.group) continue;
+            any = any || commands.enabled(command);
+            if (!group.enabledAsAWhole) item->setEnabled(commands.enabled(command));
+        }
+        if (group.enabledAsAWhole) menu->menuAction()->setEnabled(any);
+    }
 }
 
 QSize TForm1::Chrome() const { return frameGeometry().size() - size() - QSize(0, kStatusBarHeight); }
@@ -417,7 +435,7 @@ void TForm1::LayOutView() {
     ScrollBar2->setGeometry(layout.scrollBar2);
     ScrollBar1->setGeometry(layout.scrollBar1);
     int top = 0;
-    for (QPushButton* button : {Button2, Button12, Button13, Button10, Button18}) {
+    for (const auto& [command, button] : buttons_) {
         button->move(layout.buttonLeft, top);
         top += kButtonSpacing;
     }

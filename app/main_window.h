@@ -8,6 +8,8 @@
 #include <memory>
 #include <QString>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "app/map_view.h"
 #include "app/user_interface.h"
@@ -119,19 +121,9 @@ public:
     QFileDialog* SaveDialog1;
     QFileDialog* ExportDialog1;
 
-    // Event handlers. Each runs one command to its end and reports a failure
-    // in an error box; nothing is thrown out of them.
-    void Otevt1Click();
-    void Uloit1Click();
-    void Exportovat1Click();
-    void Button2Click();
-    void Oprava1Click();
-    void Button12Click();
-    void thlen1Click();
-    void Button13Click();
-    void theln11Click();
-    void Button10Click();
-    void Button18Click();
+    // Runs `command` as its button or menu item does: at once, or after its
+    // file dialog. A failure is shown in an error box; nothing is thrown.
+    void CommandClick(Command command);
     void ScrollBar1Change();
     void ScrollBar2Change();
     void FormResize();
@@ -159,18 +151,18 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // The commands' operations that need a dialog first.
-    void OpenSelection();
-    void OpenFile(const QString& path);
-    void SaveResultFiles();
-    void ExportFile();
+    // The command buttons and menu items, from the command table
+    // (session/commands.cpp), with their connections and shortcuts.
+    void CreateCommandControls(QWidget* client);
+    // Runs a command that takes a file on `path`, chosen in its dialog.
+    void RunWithFile(Command command, const QString& path);
 
     void LayOutView();
     void RedrawView();
 
     // Runs one operation, showing any exception it throws in an error box.
     void RunCommand(const std::function<void()>& operation);
-    // Sets the enabled state of every control from `commands`.
+    // Sets the enabled state of every control from `commands` and the table.
     void ApplyEnabling();
     // Lets the window manager keep the size between the limits FormResize enforces.
     void ApplySizeLimits();
@@ -190,6 +182,12 @@ private:
     std::unique_ptr<ImageSupport> gdalImages_;
     WindowCommandHost host_;
     CommandRunner runner_;
+    // The controls of the commands, in the table's order, and the file
+    // dialog of each command that takes a file.
+    std::vector<std::pair<Command, QPushButton*>> buttons_;
+    std::vector<std::pair<Command, QAction*>> items_;
+    std::vector<std::pair<MenuGroup, QMenu*>> menus_;
+    std::vector<std::pair<Command, QFileDialog*>> fileDialogs_;
     WindowHabits* habits_ = nullptr;  // a child of the window
     Review* review_ = nullptr;
     bool inFormResize_ = false;

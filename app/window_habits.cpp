@@ -7,7 +7,6 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QKeySequence>
 #include <QMenu>
 #include <QMimeData>
 #include <QScreen>
@@ -33,10 +32,6 @@ QString DraggedFile(const QMimeData* data) {
 }  // namespace
 
 WindowHabits::WindowHabits(TForm1& form) : QObject(&form), form_(form), recent_(settings_) {
-    form_.Otevt1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    form_.Uloit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    form_.Exportovat1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
-
     // Qt's own dialogs, so that they speak the window's language everywhere.
     for (QFileDialog* dialog : {form_.OpenDialog1, form_.SaveDialog1, form_.ExportDialog1})
         dialog->setOption(QFileDialog::DontUseNativeDialog);

@@ -1,7 +1,7 @@
-// Everyday habits around the main window's commands: the shortcuts Ctrl+O,
-// Ctrl+S and Ctrl+E, file dialogs that start in the current file's folder and
-// suggest its name, the list of recently opened files, opening a file dropped
-// on the window, and the window's size and place kept from one run to the next.
+// Everyday habits around the main window's commands: file dialogs that start
+// in the current file's folder and suggest its name, the list of recently
+// opened files, opening a file dropped on the window, and the window's size
+// and place kept from one run to the next.
 #pragma once
 
 #include <QObject>

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <iterator>
 #include <filesystem>
 #include <iomanip>
 #include <sstream>
@@ -30,44 +32,142 @@ namespace mz {
 namespace {
 
 constexpr char kNoRaster[] = "no raster is open (use 'open' first)";
+constexpr char kFiltersDone[] = "the filters are not available after 'vectorize' until the next 'open'";
 
-// In the order of Command.
-constexpr std::array<CommandInfo, 11> kCommands{{
-    {Command::Open, "open", Arguments::Path, Needs::Nothing, "", "",
-     [](CommandRunner& r, const CommandStep& step) { r.open(step.path); }},
-    {Command::Save, "save", Arguments::Path, Needs::Save, "", "nothing to save before 'vectorize'",
-     [](CommandRunner& r, const CommandStep& step) { r.save(step.path); }},
-    {Command::Repair, "repair", Arguments::None, Needs::Filters, kNoRaster,
-     "the filters are not available after 'vectorize' until the next 'open'",
-     [](CommandRunner& r, const CommandStep&) { r.repair(); }},
-    {Command::ThinAuto, "thin-auto", Arguments::None, Needs::Filters, kNoRaster,
-     "the filters are not available after 'vectorize' until the next 'open'",
-     [](CommandRunner& r, const CommandStep&) { r.thinAuto(); }},
-    {Command::Thin, "thin", Arguments::None, Needs::Filters, kNoRaster,
-     "the filters are not available after 'vectorize' until the next 'open'",
-     [](CommandRunner& r, const CommandStep&) { r.thin(); }},
-    {Command::Vectorize, "vectorize", Arguments::None, Needs::Vectorize, kNoRaster,
-     "the raster was already vectorized; 'open' it again first",
-     [](CommandRunner& r, const CommandStep&) { r.vectorize(); }},
-    {Command::Join, "join", Arguments::None, Needs::Join, "", "'join' needs a new 'vectorize' first",
-     [](CommandRunner& r, const CommandStep&) { r.join(); }},
-    {Command::SaveRaster, "save-raster", Arguments::Path, Needs::Raster, "", kNoRaster,
-     [](CommandRunner& r, const CommandStep& step) { r.saveRaster(step.path); }},
-    {Command::Export, "export", Arguments::Path, Needs::Save, "", "nothing to export before 'vectorize'",
-     [](CommandRunner& r, const CommandStep& step) { r.exportTo(step.path); }},
-    {Command::Render, "render", Arguments::Path, Needs::Raster, "", kNoRaster,
-     [](CommandRunner& r, const CommandStep& step) { r.render(step.path); }},
-    {Command::Elevate, "elevate", Arguments::Profile, Needs::Elevate, "",
-     "'elevate' needs the merged lines of a 'join' (after the last 'open' or 'vectorize')",
-     [](CommandRunner& r, const CommandStep& step) { r.elevate(step.profile); }},
-}};
+// The command table, in the order of use.
+constexpr CommandInfo kCommands[] = {
+    {.command = Command::Open,
+     .word = "open",
+     .arguments = Arguments::Path,
+     .usage = "IN",
+     .help = "load a selection file (.bis) or an image (PNG, TIFF/GeoTIFF, BMP, PBM/PGM/PPM, JPEG, GIF, WebP, "
+             "JPEG 2000, VRT); IN \"-\" reads standard input; drops all earlier lines and connections (the "
+             "thinning side cycle goes on)",
+     .needs = Needs::Nothing,
+     .caption = "Otevřít",
+     .menu = MenuGroup::File,
+     .item = "Otevt1",
+     .key = "Ctrl+O",
+     .run = [](CommandRunner& r, const CommandStep& step) { r.open(step.path); }},
+    {.command = Command::Repair,
+     .word = "repair",
+     .help = "fill background specks and notches in strokes",
+     .needs = Needs::Filters,
+     .whyNoRaster = kNoRaster,
+     .whyDisabled = kFiltersDone,
+     .caption = "Oprava",
+     .button = "Button2",
+     .menu = MenuGroup::Filter,
+     .item = "Oprava1",
+     .run = [](CommandRunner& r, const CommandStep&) { r.repair(); }},
+    {.command = Command::ThinAuto,
+     .word = "thin-auto",
+     .help = "strip all four sides of every stroke",
+     .needs = Needs::Filters,
+     .whyNoRaster = kNoRaster,
+     .whyDisabled = kFiltersDone,
+     .caption = "Štíhlení auto",
+     .button = "Button12",
+     .menu = MenuGroup::Filter,
+     .item = "thlen1",
+     .run = [](CommandRunner& r, const CommandStep&) { r.thinAuto(); }},
+    {.command = Command::Thin,
+     .word = "thin",
+     .help = "strip one side of every stroke (the side cycles bottom, right, top, left from run to run)",
+     .needs = Needs::Filters,
+     .whyNoRaster = kNoRaster,
+     .whyDisabled = kFiltersDone,
+     .caption = "Štíhlení",
+     .button = "Button13",
+     .menu = MenuGroup::Filter,
+     .item = "theln11",
+     .itemCaption = "Štíhelní",  // sic: the menu's own spelling
+     .run = [](CommandRunner& r, const CommandStep&) { r.thin(); }},
+    {.command = Command::Vectorize,
+     .word = "vectorize",
+     .help = "trace the strokes into lines; prints \"Hotovo\"",
+     .needs = Needs::Vectorize,
+     .whyNoRaster = kNoRaster,
+     .whyDisabled = "the raster was already vectorized; 'open' it again first",
+     .caption = "Vektorizace",
+     .button = "Button10",
+     .run = [](CommandRunner& r, const CommandStep&) { r.vectorize(); }},
+    {.command = Command::Join,
+     .word = "join",
+     .help = "pair line ends; prints \"Počet chyb N\", N being the number of ends left without a partner",
+     .needs = Needs::Join,
+     .whyDisabled = "'join' needs a new 'vectorize' first",
+     .caption = "Pospojovat",
+     .button = "Button18",
+     .run = [](CommandRunner& r, const CommandStep&) { r.join(); }},
+    {.command = Command::Save,
+     .word = "save",
+     .arguments = Arguments::Path,
+     .usage = "OUT.car",
+     .help = "write the lines to OUT.car and the table of line ends to OUT.kon beside it",
+     .needs = Needs::Save,
+     .whyDisabled = "nothing to save before 'vectorize'",
+     .caption = "Uložit",
+     .menu = MenuGroup::File,
+     .item = "Uloit1",
+     .key = "Ctrl+S",
+     .run = [](CommandRunner& r, const CommandStep& step) { r.save(step.path); }},
+    {.command = Command::Export,
+     .word = "export",
+     .arguments = Arguments::Path,
+     .usage = "OUT.EXT",
+     .help = "write the lines (and, after join, the connections, merged lines and unjoined ends) for drawing, "
+             "CAD and GIS programs; the extension picks the format: .svg, .gpkg, .shp, .geojson, .fgb, .gml, "
+             ".kml, .dxf, .csv, .sqlite, .ods, .xlsx, .tab, .geojsonl (--format NAME: GDAL's name of one)",
+     .needs = Needs::Save,
+     .whyDisabled = "nothing to export before 'vectorize'",
+     .caption = MZ_TEXT("Mezorin", "Exportovat…"),
+     .menu = MenuGroup::File,
+     .item = "Exportovat1",
+     .key = "Ctrl+E",
+     .run = [](CommandRunner& r, const CommandStep& step) { r.exportTo(step.path); }},
+    {.command = Command::Elevate,
+     .word = "elevate",
+     .arguments = Arguments::Profile,
+     .usage = "X0,Y0 X1,Y1 START STEP",
+     .help = "contour heights (after join): the merged lines the profile from X0,Y0 to X1,Y1 crosses get START, "
+             "START+STEP, ... in the order it meets them; points in pixels (x right, y down) or, with --map, in "
+             "map coordinates; a merged line crossed twice, or given another height than by an earlier profile, "
+             "is reported by its lines (the later profile wins); open, vectorize and join drop the heights",
+     .needs = Needs::Elevate,
+     .whyDisabled = "'elevate' needs the merged lines of a 'join' (after the last 'open' or 'vectorize')",
+     .run = [](CommandRunner& r, const CommandStep& step) { r.elevate(step.profile); }},
+    {.command = Command::Render,
+     .word = "render",
+     .arguments = Arguments::Path,
+     .usage = "OUT.png",
+     .help = "write the whole view as the window draws it: the raster, the lines in red with their numbers, the "
+             "connections in aqua",
+     .needs = Needs::Raster,
+     .whyDisabled = kNoRaster,
+     .run = [](CommandRunner& r, const CommandStep& step) { r.render(step.path); }},
+    {.command = Command::SaveRaster,
+     .word = "save-raster",
+     .arguments = Arguments::Path,
+     .usage = "OUT.bis",
+     .help = "write the current raster as a selection file, under the name exactly as given (no extension is "
+             "added; .bis is what open recognises without looking inside)",
+     .needs = Needs::Raster,
+     .whyDisabled = kNoRaster,
+     .run = [](CommandRunner& r, const CommandStep& step) { r.saveRaster(step.path); }},
+};
 
-constexpr bool InEnumOrder() {
-    for (std::size_t i = 0; i < kCommands.size(); ++i)
-        if (static_cast<std::size_t>(kCommands[i].command) != i) return false;
+// Every value of Command has exactly one row.
+constexpr bool OneRowEach() {
+    for (int c = 0; c < static_cast<int>(std::size(kCommands)); ++c) {
+        int rows = 0;
+        for (const CommandInfo& info : kCommands)
+            if (static_cast<int>(info.command) == c) ++rows;
+        if (rows != 1) return false;
+    }
     return true;
 }
-static_assert(InEnumOrder(), "the command table follows the order of Command");
+static_assert(OneRowEach(), "one row of the command table for each value of Command");
 
 }  // namespace
 
@@ -82,7 +182,11 @@ int CommandInfo::argumentCount() const {
 
 std::span<const CommandInfo> AllCommands() { return kCommands; }
 
-const CommandInfo& InfoOf(Command c) { return kCommands[static_cast<std::size_t>(c)]; }
+const CommandInfo& InfoOf(Command c) {
+    for (const CommandInfo& info : kCommands)
+        if (info.command == c) return info;
+    std::abort();  // unreachable: OneRowEach
+}
 
 const CommandInfo* FindCommand(std::string_view word) {
     for (const CommandInfo& info : kCommands)

@@ -4,8 +4,12 @@
 // progress and messages go, what the window redraws, how an image's threshold
 // is chosen) comes in through CommandHost and ImageSupport.
 //
-// Adding a command: a value of Command, one entry in the table in
-// commands.cpp, and its function in CommandRunner.
+// Adding a command: its algorithm in the core, a value of Command
+// (command_state.h), one row in the command table (kCommands in commands.cpp:
+// its word, arguments, enabling, help line and, for the window, its caption,
+// button, menu and key) and its function in CommandRunner. The command line's
+// parsing and --help, the order checks and the window's buttons, menu items
+// and enabling all come from the row.
 #pragma once
 
 #include <array>
@@ -69,25 +73,52 @@ enum class Needs { Nothing, Raster, Filters, Vectorize, Save, Join, Elevate };
 // (X0,Y0 X1,Y1 START STEP).
 enum class Arguments { None, Path, Profile };
 
+// The window's menu a command's item stands in: "Soubor", "Filtr", or none.
+enum class MenuGroup { None, File, Filter };
+
 class CommandRunner;
 struct CommandStep;
 
-// One command: its word on the command line, what follows it, when it is
-// available, and what it does.
+// One row of the command table: everything the program knows of a command
+// besides its algorithm and its CommandRunner function. Rows are written with
+// designated initializers; a field left out is empty (no button, no item...).
 struct CommandInfo {
-    Command command;
-    std::string_view word;
-    Arguments arguments;
-    Needs needs;
-    std::string_view whyNoRaster;  // why it is disabled while no raster is open (empty: whyDisabled)
-    std::string_view whyDisabled;  // why it is disabled otherwise
-    void (*run)(CommandRunner& runner, const CommandStep& step);
+    Command command{};
+
+    // The command line: its word, what follows it, and its lines in --help
+    // ("open IN   "Otevřít": load ...", wrapped there).
+    std::string_view word{};
+    Arguments arguments = Arguments::None;
+    std::string_view usage{};  // the words after `word` in --help: "IN", "OUT.car"
+    std::string_view help{};   // what it does, one sentence or a few, for --help
+
+    // When it is available, and why not.
+    Needs needs = Needs::Nothing;
+    std::string_view whyNoRaster{};  // why it is disabled while no raster is open (empty: whyDisabled)
+    std::string_view whyDisabled{};  // why it is disabled otherwise
+
+    // The window; a command without a caption has no control there. The
+    // captions of the window's first commands are its own and stay Czech in
+    // every language; a new caption is marked MZ_TEXT("Mezorin", "...") so
+    // that it goes into the catalogues (app/translations).
+    std::string_view caption{};  // of its button and menu item, in Czech
+    std::string_view button{};   // object name of its button in the column of buttons, in table order
+    MenuGroup menu = MenuGroup::None;
+    std::string_view item{};         // object name of its menu item, in table order within its menu
+    std::string_view itemCaption{};  // the menu item's caption where it differs from `caption`
+    std::string_view key{};          // the menu item's shortcut, in QKeySequence's portable text ("Ctrl+O")
+
+    void (*run)(CommandRunner& runner, const CommandStep& step) = nullptr;
 
     bool takesPath() const { return arguments == Arguments::Path; }
     // The number of words after the command's word.
     int argumentCount() const;
+    // The caption of its menu item.
+    std::string_view menuCaption() const { return itemCaption.empty() ? caption : itemCaption; }
 };
 
+// The rows in their order of use: --help, the README and the window's
+// column of buttons and its menus list them in this order.
 std::span<const CommandInfo> AllCommands();
 const CommandInfo& InfoOf(Command c);
 // The command with the command-line word `word`, or nullptr.

@@ -555,7 +555,7 @@ void HabitsTest::commandErrorsInTheWindowsLanguage() {
          [&](TForm1& form, RecordingUserInterface& ui) {
              vectorized(form);
              ui.answers.push_back(folder + QStringLiteral("/nowhere/out.car"));
-             form.Uloit1Click();
+             form.CommandClick(Command::Save);
          },
          QStringLiteral("Nelze zapsat '%1/nowhere/out.car': soubor nebo složka neexistuje (složka '%1/nowhere')")
              .arg(folder),
@@ -564,7 +564,7 @@ void HabitsTest::commandErrorsInTheWindowsLanguage() {
          [&](TForm1& form, RecordingUserInterface& ui) {
              vectorized(form);
              ui.answers.push_back(folder + QStringLiteral("/out.abc"));
-             form.Exportovat1Click();
+             form.CommandClick(Command::Export);
          },
          QStringLiteral("Nelze exportovat do '%1/out.abc': název musí končit .svg").arg(folder),
          QStringLiteral("the name must end in .svg")},

@@ -155,6 +155,7 @@ private slots:
     void layout_data();
     void layout();
     void controlsAndStartUp();
+    void commandTableInTheWindow();
     void openScrollsAndClamps();
     void viewRendering();
     void redrawAfterScrollingShowsNoOldLines();
@@ -328,6 +329,57 @@ void MainWindowTest::controlsAndStartUp() {
     QCOMPARE(ui.dialogs, QStringList({"OpenDialog1"}));
     QCOMPARE(Enabling(form), QStringLiteral("open"));
     QVERIFY(ui.errors.isEmpty());
+}
+
+// Every row of the command table with a caption has its button (in the
+// column, in table order) and its menu item with its key, and they run the
+// command and follow its enabling.
+void MainWindowTest::commandTableInTheWindow() {
+    FakeUserInterface ui;
+    TForm1 form(ui);
+    int buttons = 0;
+    auto check = [&] {
+        for (const CommandInfo& info : AllCommands()) {
+            const QString word = QString::fromLatin1(info.word.data(), static_cast<qsizetype>(info.word.size()));
+            if (info.caption.empty()) {
+                QVERIFY2(info.button.empty() && info.menu == MenuGroup::None, qPrintable(word));
+                continue;
+            }
+            QVERIFY2(!info.button.empty() || info.menu != MenuGroup::None, qPrintable(word));
+            const bool enabled = form.commands.enabled(info.command);
+            if (!info.button.empty()) {
+                auto* button = form.findChild<QPushButton*>(QString::fromLatin1(info.button.data()));
+                QVERIFY2(button != nullptr, qPrintable(word));
+                QCOMPARE(button->text(), QCoreApplication::translate("Mezorin", std::string(info.caption).c_str()));
+                QCOMPARE(button->isEnabled(), enabled);
+            }
+            if (info.menu != MenuGroup::None) {
+                QMenu* menu = info.menu == MenuGroup::File ? form.Soubor1 : form.Filtr1;
+                auto* item = menu->findChild<QAction*>(QString::fromLatin1(info.item.data()));
+                QVERIFY2(item != nullptr && menu->actions().contains(item), qPrintable(word));
+                QCOMPARE(item->text(), QCoreApplication::translate("Mezorin", std::string(info.menuCaption()).c_str()));
+                QCOMPARE(item->shortcut(), QKeySequence(QString::fromLatin1(info.key.data())));
+                // A whole menu is disabled, or the item itself.
+                QCOMPARE(item->isEnabled() && menu->menuAction()->isEnabled(), enabled);
+            }
+        }
+    };
+    for (const CommandInfo& info : AllCommands()) buttons += info.button.empty() ? 0 : 1;
+    QCOMPARE(static_cast<int>(form.centralWidget()->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly).size()),
+             buttons);
+    check();
+
+    // Through the states: opened, vectorized (each a button or an item of the table).
+    test::TempDir dir;
+    const std::string path = dir.path("table.bis");
+    WriteRaster(path, 40, 30, [](int x, int y) { return x == 5 || y == 7 ? kStroke : kBackground; });
+    ui.answers.push_back(QString::fromStdString(path));
+    form.Otevt1->trigger();
+    QCOMPARE(form.session.theMap.width, 40);
+    check();
+    form.Button10->click();
+    QVERIFY(form.commands.enabled(Command::Save) && !form.commands.enabled(Command::Vectorize));
+    check();
 }
 
 void MainWindowTest::openScrollsAndClamps() {

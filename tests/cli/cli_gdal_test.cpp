@@ -94,7 +94,6 @@ TEST(CommandLineOptions, VerboseShowsTheImageLibrarysNotes) {
     EXPECT_NE(verbose.err.find("in.prj"), std::string::npos) << verbose.err;
 }
 
-
 // What a map export cannot do is refused before the first command runs
 // (usage error, exit 2), saying why, with nothing written.
 TEST(MapExportOptions, RefusedBeforeAnythingRuns) {

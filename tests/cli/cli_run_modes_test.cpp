@@ -298,7 +298,8 @@ TEST(StandardOutput, OneFileToStandardOutputReadsBack) {
     // With GDAL the map export's GeoJSON, longitude and latitude: it needs
     // a coordinate system.
     WriteAll(dir.path("map.wld"), "10\n0\n0\n-10\n1335833.89\n6446275.84\n");
-    std::vector<std::string> args{"--format", "GeoJSON", "open", dir.path("map.bis"), "vectorize", "join", "export", "-"};
+    std::vector<std::string> args{"--format",  "GeoJSON", "open",   dir.path("map.bis"),
+                                  "vectorize", "join",    "export", "-"};
     if (MEZORIN_HAVE_GDAL_EXPORTS) args.insert(args.begin(), {"--srs", "EPSG:3857"});
     const Piped geojson = RunPiped(args, dir);
     ASSERT_EQ(geojson.code, 0) << geojson.err;

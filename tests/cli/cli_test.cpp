@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "cli/command_line.h"
+#include "session/commands.h"
 #include "support/cli_run.h"
 #include "support/test_files.h"
 
@@ -152,16 +154,52 @@ TEST(CommandLine, WholeJobOnTheSample) {
     EXPECT_EQ(static_cast<int>(std::count(kon.begin(), kon.end(), '\r')), Lines(kon));
 }
 
-TEST(CommandLine, HelpDocumentsTheCommands) {
+TEST(CommandLine, HelpDocumentsTheOptionsAndFormats) {
     const CliResult r = Cli({"--help"});
     EXPECT_EQ(r.code, 0);
     for (const char* word :
-         {"open",         "repair", "thin-auto",     "thin",       "vectorize",  "join",       "save",
-          "save-raster",  "export", "render",        "--batch",    "elevate",    "--simplify", "--min-length",
-          "--format",     "--map",  "unjoined_ends", "RFC 7946",   "GeoPackage", "--jobs",     "--threshold",
-          "--svg-raster", "{name}", ".svg",          ".dxf",       ".geojson",   "(+2, +2)",   "y downward",
-          "Otsu",         "Hotovo", "Počet chyb",    "Exit status"})
+         {"--batch",    "--simplify", "--min-length", "--format",     "--map",  "unjoined_ends", "RFC 7946",
+          "GeoPackage", "--jobs",     "--threshold",  "--svg-raster", "{name}", ".svg",          ".dxf",
+          ".geojson",   "(+2, +2)",   "y downward",   "Otsu",         "Hotovo", "Počet chyb",    "Exit status"})
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
+}
+
+// Every row of the command table is in --help (its word, what follows it and
+// its caption) and in the README's table of commands (its word, and its
+// caption in the window's column).
+TEST(CommandTable, EveryRowIsInTheHelpAndTheReadme) {
+    const std::string help = Cli({"--help"}).out;
+    std::vector<std::string> readmeRows;
+    {
+        std::istringstream readme(ReadAll(MEZORIN_README));
+        for (std::string line; std::getline(readme, line);)
+            if (line.starts_with("| ")) readmeRows.push_back(line);
+    }
+    for (const CommandInfo& info : AllCommands()) {
+        const std::string word(info.word);
+        std::string usage = "\n  " + word;
+        if (!info.usage.empty()) usage += " " + std::string(info.usage);
+        std::size_t at = help.find(usage);
+        while (at != std::string::npos && help[at + usage.size()] != ' ' && help[at + usage.size()] != '\n')
+            at = help.find(usage, at + 1);
+        ASSERT_NE(at, std::string::npos) << word << " is not in --help";
+        const std::string entry = help.substr(at, help.find("\n  ", at + 1) - at);
+        if (!info.caption.empty()) {
+            EXPECT_NE(entry.find("\"" + std::string(info.caption) + "\": "), std::string::npos) << entry;
+        }
+        const auto row = std::find_if(readmeRows.begin(), readmeRows.end(), [&](const std::string& line) {
+            const auto cell = line.find(" | `" + word);
+            return cell != std::string::npos &&
+                   (line[cell + 4 + word.size()] == ' ' || line[cell + 4 + word.size()] == '`');
+        });
+        ASSERT_NE(row, readmeRows.end()) << word << " is not in the README's table of commands";
+        const std::string window = row->substr(2, row->find(" | ") - 2);
+        if (info.caption.empty()) {
+            EXPECT_EQ(window, "—") << word;
+        } else {
+            EXPECT_NE(window.find(info.caption), std::string::npos) << word;
+        }
+    }
 }
 
 }  // namespace

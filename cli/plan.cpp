@@ -1,0 +1,199 @@
+#include "cli/plan.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+#include "cli/qt_support.h"
+#include "io/export.h"
+#include "io/file_util.h"
+
+namespace mz::cli {
+
+namespace {
+
+bool HasExtension(const std::string& path, const char* ext) {
+    std::string e = std::filesystem::path(path).extension().string();
+    for (char& ch : e) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return e == ext;
+}
+
+// Whether `export` writes a file of this name.
+bool Exportable(const std::string& path, const RunOptions& options) {
+    if (ExportFormatOf(path) || options.streamFormat == ExportFormat::Svg) return true;
+    return options.mapExport != nullptr && options.mapExport->handles(path, options.mapExportOptions.format);
+}
+
+// The command words and their file names or profiles, checked one by one.
+// `mapProfiles`: the profiles of elevate are in map coordinates (--map).
+std::vector<CommandStep> ParseSteps(const std::vector<std::string>& words, const RunOptions& options,
+                                    bool mapProfiles) {
+    std::vector<CommandStep> steps;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const CommandInfo* info = FindCommand(words[i]);
+        if (info == nullptr) throw UsageError{"unknown command '" + words[i] + "' (see --help)"};
+        CommandStep step{info->command, {}, {}};
+        if (info->takesPath()) {
+            if (i + 1 >= words.size() || words[i + 1].empty()) throw UsageError{"'" + words[i] + "' needs a file name"};
+            step.path = words[++i];
+        }
+        if (info->arguments == Arguments::Profile) {
+            const std::size_t n = static_cast<std::size_t>(info->argumentCount());
+            const std::size_t have = std::min(n, words.size() - i - 1);
+            try {
+                step.profile =
+                    ParseProfile(std::vector<std::string>(words.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                                                          words.begin() + static_cast<std::ptrdiff_t>(i + 1 + have)));
+            } catch (const MezorinError& e) {
+                throw UsageError{e.what()};
+            }
+            step.profile.mapCoordinates = mapProfiles;
+            i += n;
+        }
+        const bool toStdout = step.path == kStandardOutput && step.command != Command::Open;
+        if (step.command == Command::Export && !toStdout && !Exportable(step.path, options))
+            throw UsageError{options.mapExport != nullptr
+                                 ? "'export' needs a name ending in .svg, .gpkg, .shp, .geojson, .fgb, .gml, .kml, "
+                                   ".dxf, .csv, .sqlite, .ods, .xlsx, .tab or .geojsonl (or --format NAME), not '" +
+                                       step.path + "'"
+                                 : "'export' needs a name ending in .svg, .dxf or .geojson, not '" + step.path + "'"};
+        if (step.command == Command::Render && !toStdout && !HasExtension(step.path, ".png"))
+            throw UsageError{"'render' writes PNG; give a name ending in .png, not '" + step.path + "'"};
+        steps.push_back(std::move(step));
+    }
+    return steps;
+}
+
+// Checks the list against the enabling rules of the window. `firstNumber` is
+// the number the user sees for steps[0] (a batch's implicit open has none).
+void CheckOrder(const std::vector<CommandStep>& steps, int firstNumber) {
+    if (auto why = WhyOutOfOrder(steps, firstNumber)) throw UsageError{*why};
+}
+
+// A word that stands for an input file rather than a command: "-" or an
+// existing file that is not a folder.
+bool NamesInput(const std::string& word) {
+    if (word == "-") return true;  // standard input
+    std::error_code ec;
+    const auto status = std::filesystem::status(word, ec);
+    return !ec && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
+}
+
+// IN [OUT] without command words: the commands of the whole job.
+std::vector<std::string> WholeJobWords(const std::vector<std::string>& words, const RunOptions& options) {
+    const std::string& input = words[0];
+    if (words.size() > 2)
+        throw UsageError{"'" + input +
+                         "' is a file, not a command: give IN [OUT] alone for the whole job, or start "
+                         "the commands with 'open " +
+                         input + "' (see --help)"};
+    std::string output;
+    if (words.size() == 2) {
+        output = words[1];
+    } else {
+        if (input == kStandardOutput) throw UsageError{"reading standard input ('-') needs OUT after it"};
+        output = std::filesystem::path(input).filename().replace_extension(DefaultOutputExtension()).string();
+    }
+    if (output.empty()) throw UsageError{"OUT is empty"};
+    std::vector<std::string> result = {"open", input, "vectorize", "join"};
+    if (HasExtension(output, ".car")) {
+        result.insert(result.end(), {"save", output});
+    } else {
+        if (output != kStandardOutput && !Exportable(output, options))
+            throw UsageError{"OUT must end in .car or in a format 'export' writes (see --help), not '" + output + "'"};
+        result.insert(result.end(), {"export", output});
+    }
+    return result;
+}
+
+// The map exports' options and formats, and the folders every output goes
+// into, before anything runs.
+void CheckMapExports(const std::vector<CommandStep>& steps, const Request& request) {
+    const MapExportOptions& map = request.options.mapExportOptions;
+    const bool anyMapExport = std::any_of(
+        steps.begin(), steps.end(), [&](const CommandStep& step) { return WritesMapExport(step, request.options); });
+    if (!anyMapExport) {
+        const char* given = map.simplify > 0           ? "--simplify"
+                            : map.minLength > 0        ? "--min-length"
+                            : !map.layerPrefix.empty() ? "--layer-prefix"
+                            : map.append               ? "--append"
+                            : !map.toSrsWkt.empty()    ? "--to-srs"
+                                                       : nullptr;
+        if (given != nullptr)
+            throw UsageError{std::string(given) +
+                             " applies to map exports (GeoPackage, Shapefile, ..., and DXF or GeoJSON to standard "
+                             "output), and no command here writes one: SVG, .car files and rasters are written "
+                             "as they are"};
+    }
+    if (!request.batch) {
+        if (auto why = WhyCannotWrite(steps, request.options)) throw UsageError{*why};
+        return;
+    }
+    // A batch's names are made in OUTDIR when it runs: the formats only.
+    for (const CommandStep& step : steps)
+        if (step.command == Command::Export && step.path != kStandardOutput && WritesMapExport(step, request.options))
+            if (auto why = request.options.mapExport->whyRefused(step.path, map))
+                throw UsageError{"cannot export to '" + step.path + "': " + *why};
+}
+
+// The rules of "-" as an output: one command at most writes it, in a format
+// it can tell, and it does not share standard output with --json.
+void CheckStandardOutput(const std::vector<CommandStep>& steps, const Request& request) {
+    int writers = 0;
+    for (const CommandStep& step : steps) {
+        if (step.command == Command::Open || step.path != kStandardOutput) continue;
+        if (step.command == Command::Save)
+            throw UsageError{
+                "'save' writes two files (OUT.car and OUT.kon) and cannot write them to standard output "
+                "('-'); give it a file name"};
+        if (step.command == Command::Export && !request.options.streamFormat)
+            throw UsageError{
+                "'export -' writes to standard output, and needs --format svg, dxf or geojson (map "
+                "formats are written to files)"};
+        ++writers;
+    }
+    if (writers > 1) throw UsageError{"only one command can write to standard output ('-')"};
+    if (writers > 0 && request.json)
+        throw UsageError{"--json prints to standard output, so no command can write there ('-') with it"};
+}
+
+}  // namespace
+
+Plan CheckRequest(Request& request) {
+    Plan plan;
+    if (request.batch && request.batchDir.empty()) throw UsageError{"--batch needs an output folder"};
+    if (!request.batch && !request.words.empty() && FindCommand(request.words[0]) == nullptr) {
+        if (!NamesInput(request.words[0]))
+            throw UsageError{"'" + request.words[0] + "' is neither a command nor an existing file (see --help)"};
+        request.words = WholeJobWords(request.words, request.options);
+        request.wholeJob = true;
+    }
+    plan.steps = ParseSteps(request.words, request.options, request.mapProfiles);
+    if (plan.steps.empty())
+        throw UsageError{
+            request.batch ? "no commands given (e.g. 'vectorize save {name}.car'; see --help)"
+                          : "no commands given (give IN [OUT] for the whole job, or start with 'open IN'; see --help)"};
+    if (request.batch) {
+        std::vector<CommandStep> withOpen{{Command::Open, "FILE"}};
+        withOpen.insert(withOpen.end(), plan.steps.begin(), plan.steps.end());
+        CheckOrder(withOpen, 0);
+        plan.jobs = PlanBatch(plan.steps, request.files, request.batchDir, request.options);
+    } else {
+        CheckOrder(plan.steps, 1);
+        if (auto why = WhyOverwritesInput(plan.steps, request.options)) throw UsageError{*why};
+    }
+    CheckStandardOutput(plan.steps, request);
+    CheckMapExports(plan.steps, request);
+    for (const CommandStep& step : plan.steps) {
+        if (step.command == Command::Render && !HaveQt())
+            throw UsageError{"'render' needs Qt, and this mezorin-cli was built without it"};
+        if (step.command == Command::Export && ExportFormatOf(step.path) == ExportFormat::Svg &&
+            request.options.svgRaster)
+            request.options.keepTracedRaster = true;
+    }
+    if (request.options.svgRaster && !HaveQt())
+        throw UsageError{"--svg-raster needs Qt, and this mezorin-cli was built without it"};
+    return plan;
+}
+
+}  // namespace mz::cli
