@@ -89,6 +89,7 @@ public:
                 s.stamp = stamp_;
                 for (const MapPoint& p : {s.a, s.b}) {
                     if (p.x < low.x || p.x > high.x || p.y < low.y || p.y > high.y) continue;
+                    if (DistanceToSegment(p, a, b) > reach) continue;  // outside the band the chain lies in
                     if (Inside(p, chain, first, last)) {
                         inside = true;
                         return;
