@@ -12,7 +12,8 @@ PACKAGES := build-essential cmake pkg-config \
             qt6-base-dev qt6-image-formats-plugins libgl-dev fonts-dejavu-core libgdal-dev \
             libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev sqlite3 \
             clang libclang-rt-14-dev python3 python3-ezdxf potrace xvfb xauth parallel time hyperfine \
-            qt6-tools-dev qt6-l10n-tools qt6-translations-l10n openbox xdotool imagemagick
+            qt6-tools-dev qt6-l10n-tools qt6-translations-l10n openbox xdotool imagemagick \
+            gdal-bin libjpeg-turbo-progs
 
 .PHONY: deps run build test bench fuzz clean
 
@@ -58,7 +59,7 @@ bench: build
 # Every libFuzzer target runs for FUZZ_SECONDS (default 60), one after the
 # other, starting from its stored corpus; what it finds stays in
 # build-fuzz/corpus/<name>.
-FUZZ_TARGETS := selection filters vectorize join
+FUZZ_TARGETS := selection filters vectorize join georeference map_export
 
 fuzz: deps
 	cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \

@@ -68,7 +68,7 @@ int RunWithoutDisplay(const std::vector<std::string>& files) {
     // Failures are reported as the command-line program reports them.
     const int status =
         mz::RunOnConsole(steps, images, {}, ::isatty(STDERR_FILENO) == 1, "mezorin-cli", std::cout, std::cerr);
-    if (status == 0) std::cout << "wrote " << output << " and " << mz::ConnectionFileName(output) << std::endl;
+    if (status == 0) std::cout << "wrote " << output << " and " << mz::SavedConnectionFile(output) << std::endl;
     mz::ReportLostOutput(std::cout, std::cerr, "mezorin-cli");
     return status;
 }
@@ -89,6 +89,8 @@ std::vector<std::string> FilesAmong(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A save beyond `ulimit -f` fails with a message instead of ending the program.
+    mz::FailWritesBeyondFileSizeLimit();
     if (!HasDisplay()) return RunWithoutDisplay(FilesAmong(argc, argv));
 
     try {

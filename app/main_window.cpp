@@ -1,9 +1,11 @@
 #include "app/main_window.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -15,6 +17,7 @@
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <functional>
 #include <new>
@@ -29,6 +32,7 @@
 #include "imageio/image_import.h"
 #include "imageio/view_renderer.h"
 #include "imageio/zoomed_view.h"
+#include "io/export_formats.h"
 #if MEZORIN_HAVE_GDAL
 #include "gis/ogr_export.h"
 #include "rasterio/gdal_image_support.h"
@@ -85,7 +89,31 @@ struct CommandMenu {
 constexpr CommandMenu kCommandMenus[] = {
     {MenuGroup::File, "Soubor1", "Soubor", false},
     {MenuGroup::Filter, "Filtr1", "Filtr", true},
+    {MenuGroup::Lines, "Cary1", QT_TRANSLATE_NOOP("Mezorin", "Čáry"), false},
 };
+
+// The tooltip of a command's button and menu item: what it does, and its key.
+QString Tip(const CommandInfo& info) {
+    if (info.tip.empty()) return {};
+    QString tip = Caption(info.tip);
+    if (!info.key.empty())
+        tip += QStringLiteral(" (") +
+               QKeySequence(QString::fromLatin1(info.key.data(), static_cast<qsizetype>(info.key.size())),
+                            QKeySequence::PortableText)
+                   .toString(QKeySequence::NativeText) +
+               QLatin1Char(')');
+    return tip;
+}
+
+// The menu item of a command of the table in `menu`: caption, tooltip and key.
+QAction* MakeCommandItem(QMenu* menu, const CommandInfo& info) {
+    QAction* item = MakeItem(menu, info.item, Caption(info.menuCaption()));
+    item->setToolTip(Tip(info));
+    if (!info.key.empty())
+        item->setShortcut(QKeySequence(QString::fromLatin1(info.key.data(), static_cast<qsizetype>(info.key.size())),
+                                       QKeySequence::PortableText));
+    return item;
+}
 
 QFileDialog* MakeFileDialog(QWidget* parent, const char* name, QFileDialog::AcceptMode mode, const QString& filter,
                             const QString& suffix) {
@@ -149,6 +177,13 @@ void WindowCommandHost::rasterOpened() {
 }
 
 void WindowCommandHost::viewChanged(Command command) {
+    // What open, vectorize and join make replaces the hand edits (a mending
+    // by hand also reports itself as a join).
+    if (!form_.inHandEdit_ && (command == Command::Open || command == Command::Vectorize || command == Command::Join)) {
+        form_.editedLinks_ = form_.editedHeights_ = false;
+        form_.UpdateTitle();
+    }
+    if (form_.review_ != nullptr && !form_.inHandEdit_) form_.review_->commandRan(command == Command::Open);
     // Open lays the window out for the new raster, which redraws; the others redraw.
     if (command == Command::Open)
         form_.FormResize();
@@ -211,17 +246,26 @@ TForm1::TForm1(UserInterface& ui, QWidget* parent)
     OpenDialog1->setNameFilters(OpenDialogNameFilters(MEZORIN_HAVE_GDAL != 0));
     ExportDialog1 = MakeFileDialog(this, "ExportDialog1", QFileDialog::AcceptSave, QStringLiteral("SVG (*.svg)"),
                                    QStringLiteral("svg"));
-    QStringList exportFilters{QStringLiteral("SVG (*.svg)"), QStringLiteral("DXF (*.dxf)"),
-                              QStringLiteral("GeoJSON (*.geojson)")};
-    if (MEZORIN_HAVE_GDAL != 0)
-        exportFilters << QStringLiteral("GeoPackage (*.gpkg)") << QStringLiteral("Shapefile (*.shp)")
-                      << QStringLiteral("FlatGeobuf (*.fgb)") << QStringLiteral("GML (*.gml)")
-                      << QStringLiteral("KML (*.kml)");
+    ExportDialog1->setWindowTitle(QCoreApplication::translate("Mezorin", "Exportovat"));
+    // The window asks itself, naming every file a save or an export replaces.
+    SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite);
+    ExportDialog1->setOption(QFileDialog::DontConfirmOverwrite);
+    // The formats the command line writes, from their one table.
+    QStringList exportFilters;
+    for (const ExportFormatRow* row : ExportFormatsWritten(MEZORIN_HAVE_GDAL != 0)) {
+        QStringList patterns;
+        for (const char* ext : row->extensions) patterns << QStringLiteral("*.") + QString::fromLatin1(ext);
+        exportFilters << QString::fromUtf8(row->name) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
+                             QLatin1Char(')');
+    }
     ExportDialog1->setNameFilters(exportFilters);
     fileDialogs_.emplace_back(Command::Export, ExportDialog1);
     connect(ExportDialog1, &QFileDialog::filterSelected, ExportDialog1, [this](const QString& filter) {
+        // The filter's first extension: "GeoJSON (*.geojson *.json)" gives "geojson".
         const qsizetype open = filter.indexOf(QStringLiteral("*."));
-        ExportDialog1->setDefaultSuffix(filter.mid(open + 2).chopped(1));
+        qsizetype end = open + 2;
+        while (end < filter.size() && filter[end] != QLatin1Char(' ') && filter[end] != QLatin1Char(')')) ++end;
+        ExportDialog1->setDefaultSuffix(filter.mid(open + 2, end - open - 2));
     });
 
     // Focus order Button10, Button12, Button13, (ProgressBar1, which takes no
@@ -249,6 +293,15 @@ TForm1::TForm1(UserInterface& ui, QWidget* parent)
         new Review(*this, runner_, ui_, [this](const std::function<void()>& operation) { RunCommand(operation); });
     MainMenu1->addMenu(review_->viewMenu());
     MainMenu1->addMenu(review_->editMenu());
+    // The commands of the table's group Edit close the review's "Úpravy".
+    review_->editMenu()->addSeparator();
+    for (const CommandInfo& info : AllCommands()) {
+        if (info.menu != MenuGroup::Edit) continue;
+        QAction* item = MakeCommandItem(review_->editMenu(), info);
+        const Command command = info.command;
+        connect(item, &QAction::triggered, this, [this, command] { CommandClick(command); });
+        items_.emplace_back(command, item);
+    }
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
     statusBar()->setSizeGripEnabled(false);
     statusBar()->setFixedHeight(kStatusBarHeight);
@@ -258,6 +311,8 @@ TForm1::TForm1(UserInterface& ui, QWidget* parent)
     resize(615, 633 + kStatusBarHeight);  // the design size above the status bar
     session.thinningCount = 0;
     habits_ = new WindowHabits(*this);
+    // Dialogs and message boxes stand over the window.
+    ui_.setWindow(this);
 }
 
 // ---- handlers -------------------------------------------------------------
@@ -268,13 +323,9 @@ void TForm1::CommandClick(Command command) {
             runner_.run(command);
             return;
         }
-        const auto dialog = std::find_if(fileDialogs_.begin(), fileDialogs_.end(),
-                                         [command](const auto& entry) { return entry.first == command; });
-        if (dialog == fileDialogs_.end()) return;  // no file dialog of its own in the window
-        habits_->prepareDialog(*dialog->second);
-        const std::optional<QString> path = ui_.chooseFile(*dialog->second);
-        if (!path) return;
-        RunWithFile(command, *path);
+        // Another file replaces the work: unsaved hand edits are asked about first.
+        if (command == Command::Open && !MayDropWork()) return;
+        RunWithDialog(command);
     });
 }
 
@@ -287,7 +338,57 @@ void TForm1::ScrollBar2Change() {
 }
 
 void TForm1::OpenFileClick(const QString& path) {
-    RunCommand([this, &path] { RunWithFile(Command::Open, path); });
+    RunCommand([this, &path] {
+        if (MayDropWork()) RunWithFile(Command::Open, path);
+    });
+}
+
+void TForm1::RunHandEdit(bool heights, const std::function<bool()>& edit) {
+    bool edited = false;
+    {
+        const QScopedValueRollback<bool> guard(inHandEdit_, true);
+        edited = edit();
+    }
+    if (!edited) return;
+    (heights ? editedHeights_ : editedLinks_) = true;
+    review_->showNote({});
+    UpdateTitle();
+}
+
+bool TForm1::MayDropWork() {
+    if (!unsavedEdits()) return true;
+    QStringList lost;
+    if (editedLinks_) lost << QCoreApplication::translate("Mezorin", "Spojení upravená ručně nejsou uložena.");
+    if (editedHeights_) lost << QCoreApplication::translate("Mezorin", "Výšky vrstevnic nejsou exportovány.");
+    switch (ui_.askUnsaved(lost.join(QLatin1Char('\n')))) {
+        case UnsavedChoice::Discard: return true;
+        case UnsavedChoice::Cancel: return false;
+        case UnsavedChoice::Save: break;
+    }
+    // The connections go to the line and connection files, heights need an
+    // export; cancelling either dialog, or a failure, keeps the work.
+    bool kept = false;
+    RunCommand([this, &kept] {
+        if (editedLinks_ && !RunWithDialog(Command::Save)) return;
+        if (editedHeights_ && !RunWithDialog(Command::Export)) return;
+        kept = true;
+    });
+    return kept;
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    if (MayDropWork())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TForm1::UpdateTitle() {
+    if (currentFile_.isEmpty())
+        setWindowTitle(unsavedEdits() ? QStringLiteral("Mezorin[*]") : QStringLiteral("Mezorin"));
+    else
+        setWindowTitle(QFileInfo(currentFile_).fileName() + QStringLiteral("[*] – Mezorin"));
+    setWindowModified(unsavedEdits());
 }
 
 void TForm1::RunCommand(const std::function<void()>& operation) {
@@ -307,11 +408,69 @@ void TForm1::RunCommand(const std::function<void()>& operation) {
 
 // ---- commands --------------------------------------------------------------
 
-void TForm1::RunWithFile(Command command, const QString& path) {
-    // A file that cannot be read throws and leaves the session as it was.
-    runner_.run(command, QFile::encodeName(path).toStdString());
-    if (command == Command::Open) habits_->fileOpened(path);
-    if (command == Command::Save) habits_->fileSaved(path);
+namespace {
+
+// The names of the files a step writes, for the status bar and the questions.
+QStringList NamesOf(const std::vector<std::string>& files) {
+    QStringList names;
+    for (const std::string& file : files) names << QFileInfo(QFile::decodeName(file.c_str())).fileName();
+    return names;
+}
+
+QString Enumerated(const QStringList& names) {
+    if (names.size() < 2) return names.value(0);
+    return names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QLatin1Char(' ') +
+           QCoreApplication::translate("Mezorin", "a") + QLatin1Char(' ') + names.back();
+}
+
+}  // namespace
+
+bool TForm1::MayOverwrite(const CommandStep& step) {
+    std::vector<std::string> existing;
+    for (const std::string& file : OutputsOf(step, runner_.options))
+        if (QFileInfo::exists(QFile::decodeName(file.c_str()))) existing.push_back(file);
+    if (existing.empty()) return true;
+    const QString names = Enumerated(NamesOf(existing));
+    return ui_.confirm(existing.size() == 1
+                           ? QCoreApplication::translate("Mezorin", "Soubor %1 už existuje. Nahradit ho?").arg(names)
+                           : QCoreApplication::translate("Mezorin", "Soubory %1 už existují. Nahradit je?").arg(names));
+}
+
+bool TForm1::RunWithDialog(Command command) {
+    const auto dialog = std::find_if(fileDialogs_.begin(), fileDialogs_.end(),
+                                     [command](const auto& entry) { return entry.first == command; });
+    if (dialog == fileDialogs_.end()) return false;  // no file dialog of its own in the window
+    habits_->prepareDialog(*dialog->second);
+    const std::optional<QString> path = ui_.chooseFile(*dialog->second);
+    if (!path) return false;
+    return RunWithFile(command, *path);
+}
+
+bool TForm1::RunWithFile(Command command, const QString& path) {
+    const CommandStep step{command, QFile::encodeName(path).toStdString()};
+    if (command == Command::Open) {
+        // A file that cannot be read throws and leaves the session as it was;
+        // cancelling an image's threshold leaves it as well.
+        if (!runner_.open(step.path)) return false;
+        currentFile_ = QFileInfo(path).absoluteFilePath();
+        UpdateTitle();
+        habits_->fileOpened(path);
+        return true;
+    }
+    if (!MayOverwrite(step)) return false;
+    runner_.run(step);
+    const QString written = Enumerated(NamesOf(OutputsOf(step, runner_.options)));
+    if (command == Command::Save) {
+        habits_->fileSaved(path);
+        editedLinks_ = false;
+        review_->showNote(QCoreApplication::translate("Mezorin", "Uloženo: %1").arg(written));
+    } else if (command == Command::Export) {
+        // An export keeps the connections and the heights.
+        editedLinks_ = editedHeights_ = false;
+        review_->showNote(QCoreApplication::translate("Mezorin", "Exportováno: %1").arg(written));
+    }
+    UpdateTitle();
+    return true;
 }
 
 // ---- enabling, size and layout ----------------------------------------------
@@ -321,6 +480,7 @@ void TForm1::CreateCommandControls(QWidget* client) {
     for (const CommandInfo& info : AllCommands()) {
         if (info.button.empty()) continue;
         QPushButton* button = MakeButton(client, info.button, Caption(info.caption), top);
+        button->setToolTip(Tip(info));
         top += kButtonSpacing;
         const Command command = info.command;
         connect(button, &QPushButton::clicked, this, [this, command] { CommandClick(command); });
@@ -329,16 +489,14 @@ void TForm1::CreateCommandControls(QWidget* client) {
     MainMenu1 = menuBar();
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
     for (const CommandMenu& group : kCommandMenus) {
-        QMenu* menu = MainMenu1->addMenu(QString::fromUtf8(group.caption));
+        // "Soubor" and "Filtr" are in no catalogue and stay as they are.
+        QMenu* menu = MainMenu1->addMenu(QCoreApplication::translate("Mezorin", group.caption));
+        menu->setToolTipsVisible(true);
         menu->setObjectName(QString::fromLatin1(group.name));
         menus_.emplace_back(group.group, menu);
         for (const CommandInfo& info : AllCommands()) {
             if (info.menu != group.group) continue;
-            QAction* item = MakeItem(menu, info.item, Caption(info.menuCaption()));
-            if (!info.key.empty())
-                item->setShortcut(
-                    QKeySequence(QString::fromLatin1(info.key.data(), static_cast<qsizetype>(info.key.size())),
-                                 QKeySequence::PortableText));
+            QAction* item = MakeCommandItem(menu, info);
             const Command command = info.command;
             connect(item, &QAction::triggered, this, [this, command] { CommandClick(command); });
             items_.emplace_back(command, item);
@@ -383,6 +541,8 @@ void TForm1::ApplyEnabling() {
         }
         if (group.enabledAsAWhole) menu->menuAction()->setEnabled(any);
     }
+    for (const auto& [command, item] : items_)
+        if (InfoOf(command).menu == MenuGroup::Edit) item->setEnabled(commands.enabled(command));
 }
 
 QSize TForm1::Chrome() const { return frameGeometry().size() - size() - QSize(0, kStatusBarHeight); }
@@ -416,6 +576,14 @@ void TForm1::FormResize() {
         // When the window system applies the new size later, its resize event
         // lays the window out again.
         LayOutView();
+        // A view that shows the whole raster keeps showing it whole.
+        if (review_ != nullptr && review_->keepsFit()) {
+            const double fit = FitZoom(session.theMap.width, session.theMap.height, Image1->width(), Image1->height());
+            if (fit != Image1->zoom()) {
+                Image1->setZoom(fit);
+                LayOutView();
+            }
+        }
         RedrawView();
     });
 }
@@ -477,9 +645,29 @@ void TForm1::SetViewPort(double zoom, int h, int v) {
 }
 
 void TForm1::RedrawView() {
-    const ViewContent content{session.theMap, session.pixels, session.connections};
-    const ViewWindow window{ScrollBar1->value(), ScrollBar2->value(), Image1->width(), Image1->height(),
-                            Image1->zoom()};
+    ViewContent content{session.theMap, session.pixels, session.connections};
+    if (review_ != nullptr) {
+        content.showRaster = review_->showRaster->isChecked();
+        content.showNumbers = review_->showNumbers->isChecked();
+        content.showConnections = review_->showConnections->isChecked();
+    }
+    ViewWindow window{ScrollBar1->value(), ScrollBar2->value(), Image1->width(), Image1->height(), Image1->zoom()};
+    // Zoomed out, a raster smaller than the view stands in its middle. At 1:1
+    // the layout never makes the view larger than the raster.
+    QPoint origin;
+    if (window.zoom != 1.0) {
+        const int shownWidth = static_cast<int>(std::ceil(session.theMap.width * window.zoom - 1e-9));
+        const int shownHeight = static_cast<int>(std::ceil(session.theMap.height * window.zoom - 1e-9));
+        if (shownWidth < window.width) {
+            origin.setX((window.width - shownWidth) / 2);
+            window.width = shownWidth;
+        }
+        if (shownHeight < window.height) {
+            origin.setY((window.height - shownHeight) / 2);
+            window.height = shownHeight;
+        }
+    }
+    Image1->setOrigin(origin);
     Image1->setPicture(RenderZoomedView(content, window));
     if (review_ != nullptr) review_->refresh();
 }

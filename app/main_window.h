@@ -19,6 +19,7 @@
 #include "session/commands.h"
 
 class QAction;
+class QCloseEvent;
 class QFileDialog;
 class QMenu;
 class QMenuBar;
@@ -128,8 +129,23 @@ public:
     void ScrollBar2Change();
     void FormResize();
 
-    // Opens `path` as "Otevřít" does after its dialog (the program's file argument).
+    // Opens `path` as "Otevřít" does after its dialog (the program's file
+    // argument, a recent or a dropped file), after asking about unsaved edits.
     void OpenFileClick(const QString& path);
+
+    // The file the window holds (empty before the first open).
+    const QString& currentFile() const { return currentFile_; }
+    // Hand edits not yet kept in a file: connections mended or deleted (kept
+    // by "Uložit" or an export), contour heights (kept by an export). What the
+    // commands made by themselves is not counted.
+    bool unsavedEdits() const { return editedLinks_ || editedHeights_; }
+    // Runs a hand edit of the review (`heights`: contour heights, else the
+    // connections); when it returns true the work counts as edited.
+    void RunHandEdit(bool heights, const std::function<bool()>& edit);
+    // Before the work is dropped (closing, another file): when there are
+    // unsaved edits, asks "Uložit změny?" and saves if asked to. True when the
+    // work may go.
+    bool MayDropWork();
 
     // The window's outer size: frame, title bar and menu bar included, the
     // status bar below the design area left out (the layout rules apply to
@@ -149,13 +165,22 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     // The command buttons and menu items, from the command table
     // (session/commands.cpp), with their connections and shortcuts.
     void CreateCommandControls(QWidget* client);
-    // Runs a command that takes a file on `path`, chosen in its dialog.
-    void RunWithFile(Command command, const QString& path);
+    // Runs a command that takes a file on the file chosen in its dialog, or
+    // on `path`; true when it opened or wrote its files (false when a dialog
+    // or a question was cancelled).
+    bool RunWithDialog(Command command);
+    bool RunWithFile(Command command, const QString& path);
+    // Asks before `step` writes over files that exist, naming each of them;
+    // true when none exists or the user agrees.
+    bool MayOverwrite(const CommandStep& step);
+    // "NAME[*] – Mezorin" with the file's name and the mark of unsaved edits.
+    void UpdateTitle();
 
     void LayOutView();
     void RedrawView();
@@ -190,6 +215,10 @@ private:
     std::vector<std::pair<Command, QFileDialog*>> fileDialogs_;
     WindowHabits* habits_ = nullptr;  // a child of the window
     Review* review_ = nullptr;
+    QString currentFile_;
+    bool editedLinks_ = false;
+    bool editedHeights_ = false;
+    bool inHandEdit_ = false;
     bool inFormResize_ = false;
     bool adjustingScrollRanges_ = false;
 };

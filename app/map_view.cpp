@@ -27,7 +27,8 @@ void ViewImage::setPicture(QImage picture) {
 
 void ViewImage::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.drawImage(0, 0, picture_);
+    painter.drawImage(origin_, picture_);
+    painter.translate(origin_);
     if (overlay_) overlay_(painter);
 }
 
@@ -36,7 +37,7 @@ void ViewImage::wheelEvent(QWheelEvent* event) {
     const Qt::KeyboardModifiers mods = event->modifiers();
     if (mods & Qt::ControlModifier) {
         const int notches = delta.y() != 0 ? delta.y() : delta.x();
-        if (notches != 0) emit zoomRequested(event->position().toPoint(), notches / 120.0);
+        if (notches != 0) emit zoomRequested(event->position().toPoint() - origin_, notches / 120.0);
     } else if (mods & Qt::ShiftModifier) {
         // Some systems turn Shift + wheel into a sideways turn themselves.
         const int turn = delta.x() != 0 ? delta.x() : delta.y();
@@ -53,7 +54,7 @@ void ViewImage::mousePressEvent(QMouseEvent* event) {
         panFrom_ = event->position().toPoint();
         setCursor(Qt::ClosedHandCursor);
     } else if (event->button() == Qt::LeftButton) {
-        emit clicked(event->position().toPoint());
+        emit clicked(event->position().toPoint() - origin_);
     }
     event->accept();
 }
@@ -64,7 +65,7 @@ void ViewImage::mouseMoveEvent(QMouseEvent* event) {
         emit scrollRequested(panFrom_ - at);
         panFrom_ = at;
     }
-    emit hovered(at, true);
+    emit hovered(at - origin_, true);
 }
 
 void ViewImage::mouseReleaseEvent(QMouseEvent* event) {
@@ -72,7 +73,7 @@ void ViewImage::mouseReleaseEvent(QMouseEvent* event) {
         panning_ = false;
         unsetCursor();
     } else if (event->button() == Qt::LeftButton) {
-        emit released(event->position().toPoint());
+        emit released(event->position().toPoint() - origin_);
     }
 }
 

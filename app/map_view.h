@@ -24,6 +24,12 @@ public:
     double zoom() const { return zoom_; }
     void setZoom(double zoom) { zoom_ = zoom; }
 
+    // Where the picture's top-left corner stands in the view: (0, 0) unless
+    // the whole raster is smaller than the view and stands in its middle.
+    // The overlay paints and the signals report positions from there.
+    QPoint origin() const { return origin_; }
+    void setOrigin(QPoint origin) { origin_ = origin; }
+
     // Painted over the picture (marks of the review); not part of picture().
     void setOverlay(std::function<void(QPainter&)> overlay) { overlay_ = std::move(overlay); }
 
@@ -52,6 +58,7 @@ protected:
 private:
     QImage picture_;
     double zoom_ = 1.0;
+    QPoint origin_;
     std::function<void(QPainter&)> overlay_;
     bool spaceHeld_ = false;
     bool panning_ = false;

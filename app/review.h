@@ -6,12 +6,14 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QString>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
 
 #include "imageio/zoomed_view.h"
+#include "session/commands.h"
 
 class QAction;
 class QLabel;
@@ -42,12 +44,27 @@ public:
     QMenu* viewMenu() const { return viewMenu_; }
     QMenu* editMenu() const { return editMenu_; }
 
-    QAction* zoomIn = nullptr;      // "Přiblížit" (+)
-    QAction* zoomOut = nullptr;     // "Oddálit" (−)
-    QAction* zoomFit = nullptr;     // "Celý rastr" (F)
-    QAction* zoomOne = nullptr;     // "1:1" (1)
-    QAction* nextError = nullptr;   // "Další chyba" (N)
-    QAction* prevError = nullptr;   // "Předchozí chyba" (Shift+N)
+    QAction* zoomIn = nullptr;     // "Přiblížit" (+, Ctrl++)
+    QAction* zoomOut = nullptr;    // "Oddálit" (−, Ctrl+−)
+    QAction* zoomFit = nullptr;    // "Celý rastr" (F)
+    QAction* zoomOne = nullptr;    // "1:1" (1)
+    QAction* nextError = nullptr;  // "Další chyba" (N)
+    QAction* prevError = nullptr;  // "Předchozí chyba" (Shift+N)
+    // "Čísla čar", "Spojení", "Rastr": what the view shows (checked: shown).
+    QAction* showNumbers = nullptr;
+    QAction* showConnections = nullptr;
+    QAction* showRaster = nullptr;
+    // Esc: drops the end picked first, the profile begun (and the profile
+    // mode) and the selected connection. Not in a menu.
+    QAction* cancel = nullptr;
+    // The arrow keys and Page Up / Page Down move the view by a part of it
+    // (not in a menu).
+    QAction* panLeft = nullptr;
+    QAction* panRight = nullptr;
+    QAction* panUp = nullptr;
+    QAction* panDown = nullptr;
+    QAction* pageUp = nullptr;
+    QAction* pageDown = nullptr;
     QAction* undo = nullptr;        // "Zpět" (Ctrl+Z)
     QAction* redo = nullptr;        // "Znovu" (Ctrl+Y)
     QAction* disconnect = nullptr;  // "Zrušit spojení" (Delete)
@@ -55,6 +72,10 @@ public:
     // across contours, the first height and the interval are asked, and the
     // heights (the command layer's elevate) show beside the lines.
     QAction* profile = nullptr;
+    // "Výšky vrstevnic" (V, checkable, after a join): a click on a contour asks
+    // its height and the interval; every contour the known heights reach
+    // through its neighbours gets its height (the command layer's heights).
+    QAction* contourHeights = nullptr;
 
     // What the view shows now.
     ViewWindow window() const;
@@ -77,19 +98,41 @@ public:
     // The mouse over the view (`inside` false: it left).
     void hoverAt(QPoint at, bool inside);
 
+    // Connects two unlinked ends, or frees a linked end and its partner, as
+    // the clicks and "Zrušit spojení" do: hand edits of the window.
+    void connectEnds(std::int32_t a, std::int32_t b);
+    void disconnectEnd(std::int32_t record);
+
     // The line nearest to raster position p within `reach` raster pixels, or -1.
     std::int32_t lineNear(QPointF p, double reach) const;
 
     // After every redraw: the marks, the counts, the enabling of the actions.
     void refresh();
+    // A command has changed what the view shows: the profile drawn last goes,
+    // and after an open the view no longer keeps the whole raster in view.
+    void commandRan(bool opened);
+    // "Celý rastr" was chosen and nothing has zoomed since: a resize keeps
+    // the whole raster in view.
+    bool keepsFit() const { return fitting_; }
+    // A note in the status bar ("Uloženo: …"), until the next command.
+    void showNote(const QString& note);
+    // The profile drawn last (raster positions), shown until the next command.
+    const std::optional<std::pair<QPointF, QPointF>>& lastProfile() const { return lastProfile_; }
 
-    // The status bar's texts: cursor, line under it, counts, review message.
+    // The status bar's texts: cursor, line under it, counts, review message
+    // (mode, selection, notes), zoom and raster size.
     QLabel* cursorLabel = nullptr;
     QLabel* lineLabel = nullptr;
     QLabel* countLabel = nullptr;
     QLabel* messageLabel = nullptr;
+    QLabel* zoomLabel = nullptr;
+    QLabel* sizeLabel = nullptr;
 
 private:
+    void cancelModes();
+    void showCursor();
+    // The mouse on the picture (the view's position less the picture's origin).
+    QPoint mouseOnPicture() const;
     void goToError(bool forward);
     void showAt(double zoom, double h, double v);
     void paintMarks(QPainter& painter) const;
@@ -98,6 +141,7 @@ private:
     void showCurrentError();
     void profileClick(QPoint at);
     void profileRelease(QPoint at);
+    void contourHeightClick(QPoint at);
 
     TForm1& form_;
     CommandRunner& runner_;
@@ -109,12 +153,16 @@ private:
     std::int32_t pending_ = -1;
     std::int32_t selected_ = -1;
     std::optional<QPointF> profileStart_;  // raster position of the profile's first click
-    QPoint profilePressedAt_;              // where on the view that click was
+    std::optional<std::pair<QPointF, QPointF>> lastProfile_;
+    QString note_;
+    bool fitting_ = false;
+    QPoint profilePressedAt_;  // where on the view that click was
     double lastStart_ = 0.0;
     double lastStep_ = 10.0;
+    std::vector<KnownPoint> known_;  // the heights given by clicks since the last join
     UserInterface& ui_;
     QPointF scrollRest_;  // parts of a raster pixel not yet scrolled
-    QPoint mouse_;
+    QPoint mouse_;        // on the view widget
     bool mouseInside_ = false;
 };
 

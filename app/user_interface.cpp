@@ -23,10 +23,10 @@ namespace {
 
 const QString kTitle = QStringLiteral("Mezorin");
 
-// Messages are centred on the screen, so the box gets no parent to centre on;
-// exec() still makes it modal for the whole program.
-void ShowBox(QMessageBox::Icon icon, const QString& text) {
-    QMessageBox box(icon, kTitle, text, QMessageBox::Ok);
+// Message boxes stand over the window (centred on the screen when there is
+// none); exec() makes them modal for the whole program.
+void ShowBox(QWidget* window, QMessageBox::Icon icon, const QString& text) {
+    QMessageBox box(icon, kTitle, text, QMessageBox::Ok, window);
     WidenForTitle(box);
     // Some styles decorate dialog buttons with icons; the box has one plain "OK".
     box.button(QMessageBox::Ok)->setIcon(QIcon());
@@ -61,7 +61,43 @@ std::optional<QString> DesktopUserInterface::chooseFile(QFileDialog& dialog) {
     return files.front();
 }
 
-void DesktopUserInterface::showMessage(const QString& text) { ShowBox(QMessageBox::NoIcon, text); }
+void DesktopUserInterface::showMessage(const QString& text) { ShowBox(window(), QMessageBox::NoIcon, text); }
+
+UnsavedChoice UserInterface::askUnsaved(const QString&) { return UnsavedChoice::Discard; }
+
+bool UserInterface::confirm(const QString&) { return true; }
+
+UnsavedChoice DesktopUserInterface::askUnsaved(const QString& details) {
+    QMessageBox box(QMessageBox::Warning, kTitle, QCoreApplication::translate("UnsavedQuestion", "Uložit změny?"),
+                    QMessageBox::NoButton, window());
+    box.setObjectName(QStringLiteral("UnsavedQuestion"));
+    box.setInformativeText(details);
+    QPushButton* save =
+        box.addButton(QCoreApplication::translate("UnsavedQuestion", "Uložit"), QMessageBox::AcceptRole);
+    QPushButton* discard =
+        box.addButton(QCoreApplication::translate("UnsavedQuestion", "Zahodit"), QMessageBox::DestructiveRole);
+    QPushButton* cancel =
+        box.addButton(QCoreApplication::translate("UnsavedQuestion", "Zrušit"), QMessageBox::RejectRole);
+    box.setDefaultButton(save);
+    box.setEscapeButton(cancel);
+    WidenForTitle(box);
+    box.exec();
+    if (box.clickedButton() == save) return UnsavedChoice::Save;
+    if (box.clickedButton() == discard) return UnsavedChoice::Discard;
+    return UnsavedChoice::Cancel;
+}
+
+bool DesktopUserInterface::confirm(const QString& question) {
+    QMessageBox box(QMessageBox::Warning, kTitle, question, QMessageBox::NoButton, window());
+    box.setObjectName(QStringLiteral("Confirmation"));
+    QPushButton* yes = box.addButton(QCoreApplication::translate("Mezorin", "Ano"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QCoreApplication::translate("Mezorin", "Ne"), QMessageBox::NoRole);
+    box.setDefaultButton(no);
+    box.setEscapeButton(no);
+    WidenForTitle(box);
+    box.exec();
+    return box.clickedButton() == yes;
+}
 
 std::optional<ThresholdChoice> UserInterface::askThreshold(const LuminanceHistogram& histogram, const QImage&) {
     return ThresholdChoice{OtsuThreshold(histogram), false};
@@ -69,15 +105,23 @@ std::optional<ThresholdChoice> UserInterface::askThreshold(const LuminanceHistog
 
 std::optional<ThresholdChoice> DesktopUserInterface::askThreshold(const LuminanceHistogram& histogram,
                                                                   const QImage& previewLuminance) {
-    return AskThreshold(histogram, previewLuminance, nullptr);
+    return AskThreshold(histogram, previewLuminance, window());
 }
 
 std::optional<std::pair<double, double>> UserInterface::askHeights(double start, double step) {
     return std::pair{start, step};
 }
 
-std::optional<std::pair<double, double>> DesktopUserInterface::askHeights(double start, double step) {
-    QDialog dialog;
+std::optional<std::pair<double, double>> UserInterface::askContourHeight(double height, double step) {
+    return std::pair{height, step};
+}
+
+namespace {
+
+// The heights dialog over `window`: two numbers under their labels, OK and Cancel.
+std::optional<std::pair<double, double>> AskTwoNumbers(QWidget* window, const QString& firstLabel, double firstValue,
+                                                       double secondValue) {
+    QDialog dialog(window);
     dialog.setObjectName(QStringLiteral("HeightsDialog"));
     dialog.setWindowTitle(kTitle);
     auto* form = new QFormLayout(&dialog);
@@ -88,9 +132,9 @@ std::optional<std::pair<double, double>> DesktopUserInterface::askHeights(double
         box->setValue(value);
         return box;
     };
-    QDoubleSpinBox* first = number(start);
-    QDoubleSpinBox* interval = number(step);
-    form->addRow(QCoreApplication::translate("HeightsDialog", "Výška první vrstevnice:"), first);
+    QDoubleSpinBox* first = number(firstValue);
+    QDoubleSpinBox* interval = number(secondValue);
+    form->addRow(firstLabel, first);
     form->addRow(QCoreApplication::translate("HeightsDialog", "Interval:"), interval);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
@@ -100,6 +144,17 @@ std::optional<std::pair<double, double>> DesktopUserInterface::askHeights(double
     return std::pair{first->value(), interval->value()};
 }
 
-void DesktopUserInterface::showError(const QString& text) { ShowBox(QMessageBox::Critical, text); }
+}  // namespace
+
+std::optional<std::pair<double, double>> DesktopUserInterface::askHeights(double start, double step) {
+    return AskTwoNumbers(window(), QCoreApplication::translate("HeightsDialog", "Výška první vrstevnice:"), start,
+                         step);
+}
+
+std::optional<std::pair<double, double>> DesktopUserInterface::askContourHeight(double height, double step) {
+    return AskTwoNumbers(window(), QCoreApplication::translate("HeightsDialog", "Výška vrstevnice:"), height, step);
+}
+
+void DesktopUserInterface::showError(const QString& text) { ShowBox(window(), QMessageBox::Critical, text); }
 
 }  // namespace mz

@@ -1,7 +1,9 @@
 // The window's dialogs and message boxes, behind an interface that tests replace.
 #pragma once
 
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 #include <optional>
 #include <utility>
 
@@ -14,9 +16,15 @@ class QWidget;
 
 namespace mz {
 
+// The answers to "Uložit změny?".
+enum class UnsavedChoice { Save, Discard, Cancel };
+
 class UserInterface {
 public:
     virtual ~UserInterface() = default;
+    // The window the dialogs and message boxes stand over (none: the screen's centre).
+    void setWindow(QWidget* window) { window_ = window; }
+    QWidget* window() const { return window_; }
     // Runs a file dialog; the chosen file, or nothing when the user cancels.
     virtual std::optional<QString> chooseFile(QFileDialog& dialog) = 0;
     // A modal message titled "Mezorin" with no icon and one "OK" button.
@@ -33,6 +41,19 @@ public:
     // the next, offered as `start` and `step`; nothing when the user cancels.
     // Without a dialog: the values offered.
     virtual std::optional<std::pair<double, double>> askHeights(double start, double step);
+    // The height of the contour the user clicked and the contour interval,
+    // offered as `height` and `step`; nothing when the user cancels. Without
+    // a dialog: the values offered.
+    virtual std::optional<std::pair<double, double>> askContourHeight(double height, double step);
+    // "Uložit změny?" with Uložit, Zahodit and Zrušit, `details` saying what
+    // would be lost. Without a dialog: discard.
+    virtual UnsavedChoice askUnsaved(const QString& details);
+    // A question answered with Ano or Ne (Ne being the default). Without a
+    // dialog: yes.
+    virtual bool confirm(const QString& question);
+
+private:
+    QPointer<QWidget> window_;
 };
 
 // Room a window manager takes beside a title for its buttons and icon.
@@ -54,6 +75,9 @@ public:
                                                 const QImage& previewLuminance) override;
     // A small dialog with the two numbers.
     std::optional<std::pair<double, double>> askHeights(double start, double step) override;
+    std::optional<std::pair<double, double>> askContourHeight(double height, double step) override;
+    UnsavedChoice askUnsaved(const QString& details) override;
+    bool confirm(const QString& question) override;
 };
 
 }  // namespace mz

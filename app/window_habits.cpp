@@ -1,18 +1,25 @@
 #include "app/window_habits.h"
 
 #include <QAction>
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QKeySequence>
+#include <QLocale>
 #include <QMenu>
 #include <QMimeData>
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
 
+#include "app/layout.h"
 #include "app/main_window.h"
 #include "app/review.h"
 #include "app/window_placement.h"
@@ -29,12 +36,47 @@ QString DraggedFile(const QMimeData* data) {
     return urls.front().toLocalFile();
 }
 
+// The file dialogs' dates in the window's language: Qt's file model writes
+// them in the system's.
+class LocalDates : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& index, int role) const override {
+        constexpr int kDateColumn = 3;
+        if (role == Qt::DisplayRole && index.column() == kDateColumn)
+            if (const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel()))
+                return QLocale().toString(files->lastModified(mapToSource(index)), QLocale::ShortFormat);
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
+// The first of the dialog's filters whose patterns take `path`'s name: the
+// type of the file the window holds.
+QString FilterFor(const QFileDialog& dialog, const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    for (const QString& filter : dialog.nameFilters()) {
+        const qsizetype open = filter.lastIndexOf(QLatin1Char('('));
+        const qsizetype close = filter.lastIndexOf(QLatin1Char(')'));
+        if (open < 0 || close < open) continue;
+        const QStringList patterns = filter.mid(open + 1, close - open - 1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (QDir::match(patterns, name)) return filter;
+    }
+    return {};
+}
+
 }  // namespace
 
 WindowHabits::WindowHabits(TForm1& form) : QObject(&form), form_(form), recent_(settings_) {
-    // Qt's own dialogs, so that they speak the window's language everywhere.
-    for (QFileDialog* dialog : {form_.OpenDialog1, form_.SaveDialog1, form_.ExportDialog1})
+    // Qt's own dialogs, so that they speak the window's language everywhere,
+    // dates included; the list of names typed so far goes with the dialog.
+    for (QFileDialog* dialog : {form_.OpenDialog1, form_.SaveDialog1, form_.ExportDialog1}) {
         dialog->setOption(QFileDialog::DontUseNativeDialog);
+        dialog->setProxyModel(new LocalDates(dialog));
+        connect(dialog, &QFileDialog::finished, dialog, [dialog] {
+            for (QCompleter* completer : dialog->findChildren<QCompleter*>())
+                if (completer->popup() != nullptr) completer->popup()->hide();
+        });
+    }
     // A new export type changes the suffix of the suggested name.
     connect(form_.ExportDialog1, &QFileDialog::filterSelected, this, [this] {
         QFileDialog& dialog = *form_.ExportDialog1;
@@ -48,6 +90,12 @@ WindowHabits::WindowHabits(TForm1& form) : QObject(&form), form_(form), recent_(
     recentMenu_->setObjectName(QStringLiteral("recentMenu"));
     connect(recentMenu_, &QMenu::aboutToShow, this, &WindowHabits::fillRecentMenu);
     fillRecentMenu();
+    form_.Soubor1->addSeparator();
+    quit_ = form_.Soubor1->addAction(QCoreApplication::translate("Mezorin", "Konec"));
+    quit_->setObjectName(QStringLiteral("Konec1"));
+    quit_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    quit_->setMenuRole(QAction::QuitRole);
+    connect(quit_, &QAction::triggered, &form_, &QWidget::close);
 
     form_.setAcceptDrops(true);
     form_.installEventFilter(this);
@@ -79,6 +127,11 @@ void WindowHabits::prepareDialog(QFileDialog& dialog) {
     if (reference.isEmpty()) return;  // nothing open yet: the dialog starts where it always did
     const QFileInfo file(reference);
     dialog.setDirectory(file.absolutePath());
+    if (&dialog == form_.OpenDialog1) {
+        // The type of the open file, so that it shows and can be opened again.
+        const QString filter = FilterFor(dialog, reference);
+        if (!filter.isEmpty()) dialog.selectNameFilter(filter);
+    }
     if (&dialog == form_.OpenDialog1 || (save && !savedFile_.isEmpty()))
         dialog.selectFile(file.fileName());
     else
@@ -90,31 +143,50 @@ void WindowHabits::fileOpened(const QString& path) {
     savedFile_.clear();
     recent_.add(path);
     fillRecentMenu();
-    if (pendingSize_.isValid()) {
-        form_.setOuterSize(pendingSize_);
-        pendingSize_ = QSize();
-    }
+    if (growOnOpen_) growForRaster();
+}
+
+QSize WindowHabits::wholeRasterSize(QSize raster) const {
+    const QScreen* screen = form_.screen();
+    const QRect available = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1 << 16, 1 << 16);
+    // The status bar below the layout's area takes its share of the screen.
+    return StartSize(raster.width(), raster.height(), available.size() - QSize(0, kStatusBarHeight));
+}
+
+void WindowHabits::growForRaster() {
+    const QSize whole = wholeRasterSize(QSize(form_.session.theMap.width, form_.session.theMap.height));
+    const QSize now = form_.outerSize();
+    const QSize grown = SettledFormSize(now.expandedTo(whole), form_.session.theMap.width, form_.session.theMap.height);
+    if (grown == now) return;
+    // The window system may apply the size later: the frame is reckoned from it.
+    const QSize beyondOuter = form_.frameGeometry().size() - now;  // the status bar
+    form_.setOuterSize(grown);
+    keepOnScreen(grown + beyondOuter);
+}
+
+void WindowHabits::keepOnScreen(QSize frame) {
+    // Moved only when it does not fit where it stands: a move places the
+    // frame, and a window manager may not have told the frame's size yet.
+    const QScreen* screen = form_.screen();
+    if (screen == nullptr) return;
+    const QRect available = screen->availableGeometry();
+    const QRect wanted(form_.pos(), frame);
+    if (available.contains(wanted)) return;
+    form_.move(PlaceInside(form_.pos(), frame, available));
 }
 
 void WindowHabits::fileSaved(const QString& path) { savedFile_ = QFileInfo(path).absoluteFilePath(); }
 
 void WindowHabits::placeAtStart(bool fileGiven) {
-    const QScreen* screen = form_.screen();
-    const QRect available = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1 << 16, 1 << 16);
-    const QVariant storedPosition = settings_.value(QLatin1String(kPositionKey));
-    const QVariant storedSize = settings_.value(QLatin1String(kSizeKey));
+    growOnOpen_ = true;
+    // The place as the window system gave it, restored onto a screen that is
+    // there now. Without memory the window starts exactly as it always has.
+    const QByteArray stored = settings_.value(QLatin1String(kGeometryKey)).toByteArray();
+    if (!stored.isEmpty()) form_.restoreGeometry(stored);
     if (fileGiven) {
-        // The status bar below the layout's area takes its share of the screen.
-        startSize_ = StartSize(form_.session.theMap.width, form_.session.theMap.height,
-                               available.size() - QSize(0, kStatusBarHeight));
+        startSize_ = wholeRasterSize(QSize(form_.session.theMap.width, form_.session.theMap.height));
         form_.setOuterSize(startSize_);
-    } else if (storedSize.isValid()) {
-        pendingSize_ = storedSize.toSize();
     }
-    // Without a file and without memory the window starts exactly as it always has.
-    if (!fileGiven && !storedPosition.isValid()) return;
-    if (storedPosition.isValid()) form_.move(storedPosition.toPoint());
-    form_.move(PlaceInside(form_.pos(), form_.frameGeometry().size(), available));
 }
 
 void WindowHabits::applyStartSize() {
@@ -128,16 +200,13 @@ void WindowHabits::applyStartSize() {
         QTimer::singleShot(kFrameWaitMs, this, &WindowHabits::applyStartSize);
         return;
     }
+    const QSize beyondOuter = form_.frameGeometry().size() - form_.outerSize();  // the status bar
     form_.setOuterSize(startSize_);
+    keepOnScreen(startSize_ + beyondOuter);
     startSize_ = QSize();
-    if (const QScreen* screen = form_.screen())
-        form_.move(PlaceInside(form_.pos(), form_.frameGeometry().size(), screen->availableGeometry()));
 }
 
-void WindowHabits::rememberPlacement() {
-    settings_.setValue(QLatin1String(kPositionKey), form_.pos());
-    settings_.setValue(QLatin1String(kSizeKey), form_.outerSize());
-}
+void WindowHabits::rememberPlacement() { settings_.setValue(QLatin1String(kGeometryKey), form_.saveGeometry()); }
 
 bool WindowHabits::eventFilter(QObject* watched, QEvent* event) {
     if (watched != &form_) return false;

@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "cli/batch.h"
+#include "ink/working_scale.h"
 #include "io/export.h"
 #include "session/console.h"
 
@@ -29,6 +30,28 @@ int ParseThreshold(const std::string& text) {
         throw UsageError{"--threshold: '" + text + "' is not a number (give a whole number 0..255)"};
     if (value < 0 || value > 255) throw UsageError{"--threshold: " + text + " is outside 0..255"};
     return static_cast<int>(value);
+}
+
+// --ink-colour: #rrggbb[,#rrggbb...].
+std::vector<Rgb> ParseInkColours(const std::string& text) {
+    std::vector<Rgb> inks;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', start);
+        const std::string word = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        const std::optional<Rgb> colour = ParseColour(word);
+        if (!colour) throw UsageError{"--ink-colour: '" + word + "' is not a colour (give #rrggbb, e.g. #9e5c29)"};
+        inks.push_back(*colour);
+        if (comma == std::string::npos) return inks;
+        start = comma + 1;
+    }
+}
+
+// --scale: a whole number 1..kMaxScale, or auto (0).
+int ParseScale(const std::string& text) {
+    if (text == "auto") return 0;
+    if (text.size() == 1 && text[0] >= '1' && text[0] <= '0' + kMaxScale) return text[0] - '0';
+    throw UsageError{"--scale: '" + text + "' is not 1.." + std::to_string(kMaxScale) + " or auto"};
 }
 
 // --simplify, --min-length: a distance, 0 or more.
@@ -103,9 +126,43 @@ void DeclareOptions(CLI::App& app, Request& request, Declared& declared) {
               ->type_name("0..255"),
           threshold, [&](const std::string& t) { request.image.threshold = ParseThreshold(t); });
 
-    app.add_flag("--invert", request.image.invert,
-                 "Light strokes on a dark ground: an image pixel is stroke when its luminance is at or above the "
-                 "threshold");
+    CLI::Option* invert =
+        app.add_flag("--invert", request.image.invert,
+                     "Light strokes on a dark ground: an image pixel is stroke when its luminance is at or above the "
+                     "threshold");
+
+    std::string& inks = text();
+    check(app.add_option("--ink-colour", inks,
+                         "Stroke is what belongs to these colours (#rrggbb, several separated by commas) rather than "
+                         "to the sheet's other colours, edge pixels that are half ink or more included; see --colours")
+              ->type_name("COLOUR[,COLOUR...]")
+              ->excludes("--threshold")
+              ->excludes(invert),
+          inks, [&](const std::string& t) {
+              if (!HaveGdal()) throw UsageError{"--ink-colour needs GDAL, and this mezorin-cli was built without it"};
+              request.image.inks = ParseInkColours(t);
+          });
+
+    std::string& scale = text();
+    check(app.add_option("--scale", scale,
+                         "Trace images at N times their resolution (their levels resampled before the threshold), or "
+                         "auto: at the scale that makes strokes thinner than 4 pixels about 5 wide (the default of "
+                         "the whole job; else 1); a selection file only with a number, each pixel made N x N")
+              ->type_name("N|auto"),
+          scale, [&](const std::string& t) {
+              request.scaleGiven = true;
+              request.image.scale = ParseScale(t);
+              run.selectionScale = std::max(1, request.image.scale);
+          });
+
+    check(app.add_option("--colours", request.coloursOf,
+                         "List the colour classes of the image IN (colour and share of the sheet) and exit; with "
+                         "--json as JSON")
+              ->type_name("IN"),
+          request.coloursOf, [&](const std::string&) {
+              if (!request.words.empty())
+                  throw UsageError{"--colours IN lists the colours of IN and takes no commands"};
+          });
 
     std::string& world = text();
     check(app.add_option("--world", world,
@@ -185,7 +242,46 @@ void DeclareOptions(CLI::App& app, Request& request, Declared& declared) {
           });
 
     app.add_flag("--map", request.mapProfiles,
-                 "The points of 'elevate' are map coordinates (of the raster's georeference) rather than pixels");
+                 "The points of 'elevate', 'heights' and --known are map coordinates (of the raster's "
+                 "georeference) rather than pixels");
+    CLI::Option* interval =
+        app.add_option("--contour-interval", request.contourInterval,
+                       "The whole job gives the merged lines heights (after join): contours every STEP, the heights "
+                       "following from the --known points")
+            ->type_name("STEP");
+    CLI::Option* known = app.add_option("--known", request.knownPoints,
+                                        "A point of known height on or next to a contour, in pixels of the image (map "
+                                        "coordinates with --map); give it again for more points")
+                             ->type_name("X,Y=H");
+    check(interval, request.contourInterval, [known](const std::string& t) {
+        ParseContourInterval(t, "--contour-interval");
+        if (known->count() == 0)
+            throw UsageError{"--contour-interval and --known go together: the interval and at least one known height"};
+    });
+    declared.checks.push_back([&request, known, interval] {
+        for (const std::string& k : request.knownPoints) ParseKnownPoint(k, "--known");
+        if (known->count() > 0 && interval->count() == 0)
+            throw UsageError{"--contour-interval and --known go together: the interval and at least one known height"};
+    });
+    CLI::Option* dem = app.add_option("--dem", request.demPath,
+                                      "The whole job also writes the terrain model interpolated between the contours "
+                                      "as a GeoTIFF (needs --contour-interval and --known)")
+                           ->type_name("OUT.tif");
+    check(dem, request.demPath, [&run, interval](const std::string&) {
+        if (interval->count() == 0)
+            throw UsageError{"--dem needs the contours' heights: give --contour-interval and --known too"};
+        if (run.terrainExport == nullptr)
+            throw UsageError{"--dem needs GDAL, and this mezorin-cli was built without it"};
+    });
+    std::string& cell = text();
+    check(app.add_option("--cell", cell,
+                         "Cell size of the terrain model in map units (pixels without georeferencing); default: the "
+                         "image's own grid")
+              ->type_name("SIZE"),
+          cell, [&](const std::string& t) {
+              run.demCell = ParseDistance("--cell", t);
+              if (!(run.demCell > 0)) throw UsageError{"--cell: the cell size must be above 0"};
+          });
     CLI::Option* verbose =
         app.add_flag("-v,--verbose", request.verbose,
                      "Also print the image library's warnings and the time of each command (on standard error)");
@@ -255,6 +351,7 @@ std::optional<int> ParseArguments(const std::vector<std::string>& args, Request&
         request.words.insert(request.words.end(), tail.begin(), tail.end());
     try {
         request.options.mapExport = MapExports();
+        request.options.terrainExport = TerrainExports();
         for (const auto& check : declared.checks) check();
     } catch (const UsageError& e) {
         err << kProgram << ": " << e.text << "\n";

@@ -18,10 +18,17 @@ struct Request {
     std::vector<std::string> files;  // the inputs of a batch (after "--")
     bool noProgress = false;
     bool mapProfiles = false;  // --map
-    bool verbose = false;      // the image library's warnings and the commands' times on standard error
-    bool quiet = false;        // errors only
-    bool json = false;         // one summary per file on standard output, nothing else there
-    bool wholeJob = false;     // IN [OUT] without command words
+    // The whole job's heights and terrain model: --contour-interval (as
+    // given, checked), --known (each as given, checked), --dem.
+    std::string contourInterval;
+    std::vector<std::string> knownPoints;
+    std::string demPath;
+    bool verbose = false;     // the image library's warnings and the commands' times on standard error
+    bool quiet = false;       // errors only
+    bool json = false;        // one summary per file on standard output, nothing else there
+    bool wholeJob = false;    // IN [OUT] without command words
+    bool scaleGiven = false;  // --scale: else the whole job chooses each image's scale
+    std::string coloursOf;    // --colours IN: list the colour classes of IN and stop
     ImageOptions image;
     RunOptions options;
     bool batch = false;

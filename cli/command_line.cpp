@@ -3,7 +3,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <iostream>
+#include <nlohmann/json.hpp>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -44,6 +48,34 @@ private:
     std::ostream& err_;
 };
 
+// --colours IN: the colour classes, largest first.
+int ListColours(const std::string& path, bool json, std::ostream& out, std::ostream& err) {
+    std::vector<ColourClass> classes;
+    try {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(path, ec))
+            throw MezorinError("cannot open " + Quoted(path) + ": no such file");
+        classes = cli::ColourClassesOf(path);
+    } catch (const MezorinError& e) {
+        err << kProgram << ": " << e.what() << "\n";
+        return 1;
+    }
+    if (json) {
+        nlohmann::json list = nlohmann::json::array();
+        for (const ColourClass& c : classes)
+            list.push_back({{"colour", ColourText(c.colour)}, {"share", std::round(c.share * 10000) / 10000}});
+        out << nlohmann::json{{"file", path}, {"colours", list}}.dump() << std::endl;
+        return 0;
+    }
+    for (const ColourClass& c : classes) {
+        char share[32];
+        std::snprintf(share, sizeof share, "%5.1f %%", 100.0 * c.share);
+        out << ColourText(c.colour) << "  " << share << "\n";
+    }
+    out << std::flush;
+    return 0;
+}
+
 }  // namespace
 
 int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -51,6 +83,12 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     if (const std::optional<int> status = cli::ParseArguments(args, request, out, err)) {
         ReportLostOutput(out, err, kProgram);
         return *status;
+    }
+
+    if (!request.coloursOf.empty()) {
+        const int status = ListColours(request.coloursOf, request.json, out, err);
+        ReportLostOutput(out, err, kProgram);
+        return status;
     }
 
     cli::Plan plan;

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "ink/colour_classes.h"
 #include "session/commands.h"
 #include "session/map_export.h"
 
@@ -20,14 +21,20 @@ struct GdalModuleApi {
     // image when `threshold` is not given); `others` (may be null, not owned)
     // takes what GDAL does not read, PNG pictures and rendering. The caller
     // owns the result (delete through ImageSupport).
+    // With `inks`, stroke is what belongs to those colours; `scale` is the
+    // working scale of every image (0: chosen from its strokes).
     ImageSupport* (*makeImageSupport)(ImageSupport* others, std::optional<int> threshold, bool invert,
-                                      MessageSink* diagnostics);
+                                      MessageSink* diagnostics, const std::vector<Rgb>& inks, int scale);
+    // The colour classes of an image; throws MezorinError naming the file.
+    std::vector<ColourClass> (*colourClasses)(const std::string& path);
     // --world FILE and --srs DEF; throw MezorinError naming what is wrong.
     std::array<double, 6> (*readWorldFile)(const std::string& path);
     std::string (*coordinateSystemWkt)(const std::string& definition);
     // The writer of map exports (GeoPackage, Shapefile, ...); lives as long
     // as the process.
     const MapExportSupport* (*mapExports)();
+    // The writer of terrain models (GeoTIFF); lives as long as the process.
+    const TerrainExportSupport* (*terrainExports)();
 };
 
 // Whether the GDAL parts are there (linked in, or the module beside the

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "cli/arguments.h"
+#include "io/export_formats.h"
 #include "session/commands.h"
 
 namespace mz::cli {
@@ -12,10 +13,12 @@ namespace mz::cli {
 namespace {
 
 constexpr char kWholeJob[] = R"(The whole job: mezorin-cli IN [OUT] (IN is an existing file, or "-" for
-standard input, and no command words follow) runs open IN, vectorize, join and
-then save OUT when OUT ends in .car, export OUT otherwise. Without OUT it
-writes IN's name with @EXT@ in the current folder (as the desktop program
-without a display writes NAME.car), and says "wrote OUT" when it is done.
+standard input, and no command words follow) runs open IN, vectorize,
+complete, join (with --contour-interval STEP --known X,Y=H...: heights, and with --dem
+OUT.tif: dem) and then save OUT when OUT ends in .car, export OUT otherwise.
+Without OUT it writes IN's name with @EXT@ in the current folder (as the
+desktop program without a display writes NAME.car), and says "wrote OUT" when
+it is done.
 
 )";
 
@@ -49,6 +52,19 @@ selection file; any other file is an image when it begins with the signature of
 one of the image types, and a selection file otherwise. Pipes and standard
 input are copied to a temporary file first.
 
+Colour sheets: --ink-colour '#9e5c29' makes stroke what belongs to that colour
+(or colours, separated by commas) rather than to the sheet's other colours,
+found in the image (--colours IN lists them with their shares); edge pixels
+that are half ink or more count as stroke.
+
+Thin strokes: the whole job measures each image's stroke width and, below 4
+pixels, traces it at 2 to 4 times its resolution (the image's levels resampled
+before the threshold), saying so; --scale N|auto sets it for every image, and
+command lists trace at the image's own resolution unless it is given. Map
+exports and the points of elevate stay in the image's pixels and map
+coordinates; .car and .kon files hold the working raster's pixels. A selection
+file is scaled only by a number (each pixel made N x N).
+
 Georeferencing: an opened raster keeps where it lies on the map when the file
 says so: GeoTIFF tags, a world file beside it (.tfw, .pgw, .jgw, .wld; for a
 selection file also .wld), an .aux.xml, a .prj with its coordinate system.
@@ -75,13 +91,7 @@ File formats:
         the raster that vectorize traced under them; pixel coordinates: x to the
         right, y downward, (0, 0) the top-left pixel's centre
 
-Map exports (written by GDAL/OGR): .gpkg GeoPackage, .shp Shapefile, .geojson
-GeoJSON, .fgb FlatGeobuf, .gml GML, .kml KML, .dxf DXF, .csv CSV and .ods/.xlsx
-spreadsheets (the geometry as WKT text), .sqlite SQLite, .tab/.mif MapInfo,
-.geojsonl GeoJSON lines, or --format NAME for one of them; a format that would
-write no file, a folder or another name is refused before anything runs. Four
-layers:
-  lines          one per traced line: line, vertices, length, start_state and
+@MAPFORMATS@  lines          one per traced line: line, vertices, length, start_state and
                  end_state (free, edge, joined), start_angle_gon, end_angle_gon,
                  start_to_line, start_to_end, end_to_line, end_to_end (the line
                  and end it is joined to),
@@ -134,7 +144,9 @@ adds the image library's warnings and, after each command, its time
 only; the line of each FILE has its time). --json prints instead one JSON object
 per file on standard output, one a line (JSON Lines): "file", "ok", "lines",
 "connections", "unjoined_ends" (the N of "Počet chyb N"; null for a command that
-did not run), "seconds", "written" (the files written) and, for a file that
+did not run), "ink_covered" and "traced_covered" (after complete: the share of
+the ink's length, 0 to 1, that all lines and the traced lines alone cover),
+"seconds", "written" (the files written) and, for a file that
 failed, "error"; in a single run a file is each open with the commands after
 it, in a batch each FILE.
 
@@ -148,6 +160,7 @@ commands; it is reported once at the end and does not change the status.
 Examples:
   mezorin-cli scan.png
   mezorin-cli -q map.bis map.car
+  mezorin-cli --ink-colour '#9e5c29' topo.jpg topo.gpkg
   mezorin-cli open map.bis repair thin-auto vectorize join save map.car
   mezorin-cli --format geojson --world scan.pgw --srs EPSG:5514 open scan.png vectorize join export - | jq .
   mezorin-cli --json scan.png scan.geojson
@@ -158,6 +171,7 @@ Examples:
   mezorin-cli open map.tif vectorize join export map.gpkg
   mezorin-cli --simplify 20 --min-length 500 open map.tif vectorize join export map.shp
   mezorin-cli open contours.png vectorize join elevate 10,400 600,20 100 10 export contours.gpkg
+  mezorin-cli --contour-interval 5 --known 1803,525=120 --known 669,631=170 --dem dem.tif topo.jpg topo.gpkg
   mezorin-cli --batch out --jobs 4 vectorize join save {name}.car export {name}.geojson -- scans/*.png)";
 
 // Where the text of a command's help starts, and the width of the lines.
@@ -191,6 +205,30 @@ std::string Wrapped(std::string head, std::string_view text) {
 
 }  // namespace
 
+// The paragraph of the map formats, from the table of export formats.
+std::string MapFormats() {
+    std::string text = "Map exports (written by GDAL/OGR):";
+    for (const ExportFormatRow* row : ExportFormatsWritten(true)) {
+        if (row->driver == nullptr) continue;
+        std::string extensions;
+        for (const char* ext : row->extensions) extensions += (extensions.empty() ? "." : "/.") + std::string(ext);
+        text += " " + extensions + " " + row->name + ",";
+    }
+    text +=
+        " or --format NAME for one of them (CSV, ODS and XLSX carry the geometry as WKT text); a format that "
+        "would write no file, a folder or another name is refused before anything runs. Four layers:";
+    std::string wrapped, line;
+    std::istringstream words(text);
+    for (std::string word; words >> word;) {
+        if (!line.empty() && line.size() + 1 + word.size() >= kHelpWidth) {
+            wrapped += line + "\n";
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+    }
+    return wrapped + line + "\n";
+}
+
 std::string HelpFooter() {
     std::string text = kWholeJob;
     text.replace(text.find("@EXT@"), 5, DefaultOutputExtension());
@@ -201,7 +239,9 @@ std::string HelpFooter() {
         std::string line = info.caption.empty() ? "" : "\"" + std::string(info.caption) + "\": ";
         text += Wrapped(std::move(head), line + std::string(info.help));
     }
-    return text + "\n" + kAfterCommands;
+    std::string after = kAfterCommands;
+    after.replace(after.find("@MAPFORMATS@"), 12, MapFormats());
+    return text + "\n" + after;
 }
 
 }  // namespace mz::cli

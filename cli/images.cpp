@@ -50,6 +50,7 @@ public:
     std::optional<PixelGrid> readImage(const std::string& path, RasterFileKind kind, Progress& progress) override {
         return gdal().readImage(path, kind, progress);
     }
+    WorkingScale lastScale() const override { return gdal_ ? gdal_->lastScale() : WorkingScale{}; }
     Georeference georeferenceOf(const std::string& path, RasterFileKind kind) override {
         if (kind == RasterFileKind::Selection && !GeoreferenceFilesBeside(path)) return {};
         return gdal().georeferenceOf(path, kind);
@@ -68,7 +69,8 @@ private:
     ImageSupport& gdal() {
         if (!gdal_)
             gdal_.reset(GdalModule().makeImageSupport(HaveQt() ? qt_.get() : nullptr, options_.threshold,
-                                                      options_.invert, options_.diagnostics));
+                                                      options_.invert, options_.diagnostics, options_.inks,
+                                                      options_.scale));
         return *gdal_;
     }
 
@@ -120,11 +122,30 @@ const MapExportSupport* MapExports() {
     return &writer;
 }
 
+namespace {
+
+// The GeoTIFF writer from the module, loaded when a model is first written.
+class LazyTerrainExport : public TerrainExportSupport {
+public:
+    void write(const std::string& path, const TerrainModel& model) const override {
+        GdalModule().terrainExports()->write(path, model);
+    }
+};
+
+}  // namespace
+
+const TerrainExportSupport* TerrainExports() {
+    static const LazyTerrainExport writer;
+    return &writer;
+}
+
 std::unique_ptr<ImageSupport> MakeImageSupport(const ImageOptions& options, std::mutex* drawingLock) {
     return std::make_unique<GdalThenQt>(MakeQtImageSupport(options.threshold, options.invert, drawingLock), options);
 }
 
 std::array<double, 6> LoadWorldFile(const std::string& path) { return GdalModule().readWorldFile(path); }
+
+std::vector<ColourClass> ColourClassesOf(const std::string& path) { return GdalModule().colourClasses(path); }
 
 std::string LoadCoordinateSystem(const std::string& definition) { return GdalModule().coordinateSystemWkt(definition); }
 
@@ -142,11 +163,15 @@ bool HaveGdal() { return false; }
 
 const MapExportSupport* MapExports() { return nullptr; }
 
+const TerrainExportSupport* TerrainExports() { return nullptr; }
+
 std::unique_ptr<ImageSupport> MakeImageSupport(const ImageOptions& options, std::mutex* drawingLock) {
     return MakeQtImageSupport(options.threshold, options.invert, drawingLock);
 }
 
 std::array<double, 6> LoadWorldFile(const std::string&) { ThrowNoGdal("--world"); }
+
+std::vector<ColourClass> ColourClassesOf(const std::string&) { ThrowNoGdal("--colours"); }
 
 std::string LoadCoordinateSystem(const std::string&) { ThrowNoGdal("--srs"); }
 

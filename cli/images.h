@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "ink/colour_classes.h"
 #include "session/commands.h"
 
 namespace mz::cli {
@@ -17,6 +18,8 @@ struct ImageOptions {
     std::optional<int> threshold;        // Otsu's threshold of each image when not given
     bool invert = false;                 // light strokes: stroke at or above the threshold
     MessageSink* diagnostics = nullptr;  // the image library's warnings (--verbose)
+    std::vector<Rgb> inks;               // --ink-colour: stroke is what belongs to these colours
+    int scale = 1;                       // --scale: the working scale of images, 0 chosen for each
 };
 
 // Whether this build reads images through GDAL (and knows --world and --srs).
@@ -28,6 +31,12 @@ std::unique_ptr<ImageSupport> MakeImageSupport(const ImageOptions& options, std:
 // The writer of map exports (GeoPackage, Shapefile, ...) of this build, or
 // null without GDAL.
 const MapExportSupport* MapExports();
+// The writer of terrain models (GeoTIFF), or null without GDAL.
+const TerrainExportSupport* TerrainExports();
+
+// --colours IN: the colour classes of an image. Throws MezorinError naming
+// the file.
+std::vector<ColourClass> ColourClassesOf(const std::string& path);
 
 // --world FILE and --srs DEF: throw MezorinError naming what is wrong.
 std::array<double, 6> LoadWorldFile(const std::string& path);

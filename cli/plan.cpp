@@ -6,6 +6,7 @@
 
 #include "cli/qt_support.h"
 #include "io/export.h"
+#include "io/export_formats.h"
 #include "io/file_util.h"
 
 namespace mz::cli {
@@ -50,13 +51,28 @@ std::vector<CommandStep> ParseSteps(const std::vector<std::string>& words, const
             step.profile.mapCoordinates = mapProfiles;
             i += n;
         }
+        if (info->arguments == Arguments::Heights) {
+            // STEP, then every word of the form X,Y=H.
+            std::size_t end = i + 2;
+            while (end < words.size() && LooksLikeKnownPoint(words[end])) ++end;
+            end = std::min(end, words.size());
+            try {
+                step.heights = ParseHeightsRequest(
+                    std::vector<std::string>(words.begin() + static_cast<std::ptrdiff_t>(std::min(i + 1, words.size())),
+                                             words.begin() + static_cast<std::ptrdiff_t>(end)));
+            } catch (const MezorinError& e) {
+                throw UsageError{e.what()};
+            }
+            for (KnownPoint& k : step.heights.known) k.mapCoordinates = mapProfiles;
+            i = end - 1;
+        }
+        if (step.command == Command::Dem && step.path != kStandardOutput && !HasExtension(step.path, ".tif") &&
+            !HasExtension(step.path, ".tiff"))
+            throw UsageError{"'dem' writes GeoTIFF; give a name ending in .tif, not '" + step.path + "'"};
         const bool toStdout = step.path == kStandardOutput && step.command != Command::Open;
         if (step.command == Command::Export && !toStdout && !Exportable(step.path, options))
-            throw UsageError{options.mapExport != nullptr
-                                 ? "'export' needs a name ending in .svg, .gpkg, .shp, .geojson, .fgb, .gml, .kml, "
-                                   ".dxf, .csv, .sqlite, .ods, .xlsx, .tab or .geojsonl (or --format NAME), not '" +
-                                       step.path + "'"
-                                 : "'export' needs a name ending in .svg, .dxf or .geojson, not '" + step.path + "'"};
+            throw UsageError{"'export' needs a name ending in " + ExportExtensionList(options.mapExport != nullptr) +
+                             (options.mapExport != nullptr ? " (or --format NAME)" : "") + ", not '" + step.path + "'"};
         if (step.command == Command::Render && !toStdout && !HasExtension(step.path, ".png"))
             throw UsageError{"'render' writes PNG; give a name ending in .png, not '" + step.path + "'"};
         steps.push_back(std::move(step));
@@ -80,7 +96,8 @@ bool NamesInput(const std::string& word) {
 }
 
 // IN [OUT] without command words: the commands of the whole job.
-std::vector<std::string> WholeJobWords(const std::vector<std::string>& words, const RunOptions& options) {
+std::vector<std::string> WholeJobWords(const std::vector<std::string>& words, const Request& request) {
+    const RunOptions& options = request.options;
     const std::string& input = words[0];
     if (words.size() > 2)
         throw UsageError{"'" + input +
@@ -95,7 +112,12 @@ std::vector<std::string> WholeJobWords(const std::vector<std::string>& words, co
         output = std::filesystem::path(input).filename().replace_extension(DefaultOutputExtension()).string();
     }
     if (output.empty()) throw UsageError{"OUT is empty"};
-    std::vector<std::string> result = {"open", input, "vectorize", "join"};
+    std::vector<std::string> result = {"open", input, "vectorize", "complete", "join"};
+    if (!request.contourInterval.empty()) {
+        result.insert(result.end(), {"heights", request.contourInterval});
+        result.insert(result.end(), request.knownPoints.begin(), request.knownPoints.end());
+    }
+    if (!request.demPath.empty()) result.insert(result.end(), {"dem", request.demPath});
     if (HasExtension(output, ".car")) {
         result.insert(result.end(), {"save", output});
     } else {
@@ -165,8 +187,13 @@ Plan CheckRequest(Request& request) {
     if (!request.batch && !request.words.empty() && FindCommand(request.words[0]) == nullptr) {
         if (!NamesInput(request.words[0]))
             throw UsageError{"'" + request.words[0] + "' is neither a command nor an existing file (see --help)"};
-        request.words = WholeJobWords(request.words, request.options);
+        request.words = WholeJobWords(request.words, request);
         request.wholeJob = true;
+        if (!request.scaleGiven) request.image.scale = 0;  // the whole job chooses each image's scale
+    } else if (!request.contourInterval.empty() || !request.demPath.empty()) {
+        throw UsageError{
+            "--contour-interval, --known and --dem belong to the whole job (IN [OUT]); in a list of "
+            "commands give 'heights STEP X,Y=H ...' and 'dem OUT.tif' after 'join'"};
     }
     plan.steps = ParseSteps(request.words, request.options, request.mapProfiles);
     if (plan.steps.empty())
@@ -178,9 +205,12 @@ Plan CheckRequest(Request& request) {
         withOpen.insert(withOpen.end(), plan.steps.begin(), plan.steps.end());
         CheckOrder(withOpen, 0);
         plan.jobs = PlanBatch(plan.steps, request.files, request.batchDir, request.options);
+        for (const BatchJob& job : plan.jobs)
+            if (auto why = WhyWritesTwice(job.steps, request.options, 0)) throw UsageError{*why};
     } else {
         CheckOrder(plan.steps, 1);
         if (auto why = WhyOverwritesInput(plan.steps, request.options)) throw UsageError{*why};
+        if (auto why = WhyWritesTwice(plan.steps, request.options, 1)) throw UsageError{*why};
     }
     CheckStandardOutput(plan.steps, request);
     CheckMapExports(plan.steps, request);

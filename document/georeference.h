@@ -4,8 +4,11 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
+
+#include "document/message.h"
 
 namespace mz {
 
@@ -19,5 +22,14 @@ struct Georeference {
 
     bool empty() const { return !geoTransform && srsWkt.empty(); }
 };
+
+// Why the transform `t` cannot place a raster of width x height pixels on the
+// map, or nothing when it can: a coefficient that is not a finite number,
+// pixels of no area (every pixel on one line or one point: the transform
+// cannot be turned back into pixels, or only with rounding errors beyond a
+// thousandth of a pixel), or a corner of the raster beyond the range of
+// numbers. A transform that passes maps every point of the raster's extent to
+// finite map coordinates and back to finite pixels.
+std::optional<Message> WhyUnusableTransform(const std::array<double, 6>& t, std::int32_t width, std::int32_t height);
 
 }  // namespace mz

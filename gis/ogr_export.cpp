@@ -8,25 +8,27 @@
 #include <ogr_geometry.h>
 #include <ogr_spatialref.h>
 #include <ogrsf_frmts.h>
-#include <stdlib.h>
-#include <unistd.h>
+#include <cpl_vsi.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
+#include <cstdio>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <sstream>
+#include <random>
+#include <string_view>
 
 #include "document/angles.h"
 #include "document/error.h"
 #include "gis/simplify.h"
 #include "io/export.h"
+#include "io/export_formats.h"
 #include "io/file_util.h"
 #include "join/merge.h"
 #include "rasterio/gdal_setup.h"
@@ -71,23 +73,47 @@ struct Format {
     bool mixedZ = true;                   // a layer may hold features with and without heights
     bool update = false;                  // layers replaced and added in an existing file (features
                                           // added, for the formats with one layer a file)
+    std::vector<std::string> sides;       // extensions of the files the format writes beside a file
+    std::vector<std::string> others;      // ... and of those other programs keep there (indexes, schemas)
 };
 
 const std::vector<Format>& Formats() {
     static const std::vector<Format> formats{
-        {"GPKG", true, {}, false, false, 0, false, true, true, true},
-        {"SQLite", true, {}, false, false, 0, false, true, true, true},
-        {"GML", true, {}, false, false, 0, false, true, true, false},
-        {"KML", true, {}, false, false, 0, true, true, true, false},
-        {"DXF", true, {}, false, false, 0, false, true, true, false},
-        {"ODS", true, {"ods"}, true, false, 0, false, true, true, true},
-        {"XLSX", true, {"xlsx", "xlsm"}, true, false, 32767, false, true, true, true},
-        {"ESRI Shapefile", false, {"shp"}, false, false, 254, false, true, false, true},
-        {"GeoJSON", false, {}, false, false, 0, true, true, true, true},
-        {"GeoJSONSeq", false, {}, false, false, 0, true, true, true, false},
-        {"FlatGeobuf", false, {"fgb"}, false, false, 0, false, true, false, false},
-        {"CSV", false, {"csv"}, false, true, 0, false, true, true, true},
-        {"MapInfo File", false, {"tab", "mif"}, false, false, 254, false, false, false, true},
+        {"GPKG", true, {}, false, false, 0, false, true, true, true, {}, {}},
+        {"SQLite", true, {}, false, false, 0, false, true, true, true, {}, {}},
+        {"GML", true, {}, false, false, 0, false, true, true, false, {"xsd"}, {"gfs"}},
+        {"KML", true, {}, false, false, 0, true, true, true, false, {}, {}},
+        {"DXF", true, {}, false, false, 0, false, true, true, false, {}, {}},
+        {"ODS", true, {"ods"}, true, false, 0, false, true, true, true, {}, {}},
+        {"XLSX", true, {"xlsx", "xlsm"}, true, false, 32767, false, true, true, true, {}, {}},
+        {"ESRI Shapefile",
+         false,
+         {"shp"},
+         false,
+         false,
+         254,
+         false,
+         true,
+         false,
+         true,
+         {"shx", "dbf", "prj", "cpg"},
+         {"qix", "sbn", "sbx", "qpj", "shp.xml"}},
+        {"GeoJSON", false, {}, false, false, 0, true, true, true, true, {}, {}},
+        {"GeoJSONSeq", false, {}, false, false, 0, true, true, true, false, {}, {}},
+        {"FlatGeobuf", false, {"fgb"}, false, false, 0, false, true, false, false, {}, {}},
+        {"CSV", false, {"csv"}, false, true, 0, false, true, true, true, {"csvt", "prj"}, {}},
+        {"MapInfo File",
+         false,
+         {"tab", "mif"},
+         false,
+         false,
+         254,
+         false,
+         false,
+         false,
+         true,
+         {"dat", "id", "map", "ind"},
+         {}},
     };
     return formats;
 }
@@ -155,6 +181,53 @@ std::vector<std::string> FilesOf(const std::string& path, const Format& format, 
     for (const char* layer : kMapLayers)
         files.push_back((p.parent_path() / (p.stem().string() + "_" + LayerName(options, layer) + ext)).string());
     return files;
+}
+
+// The extensions of the side files the format writes beside `file` (a
+// MapInfo .mif has its .mid, a .tab its .dat, .id, .map and .ind).
+std::vector<std::string> SidesOf(const std::string& file, const Format& format) {
+    if (std::string(format.driver) == "MapInfo File" && Lower(fs::path(file).extension().string()) == ".mif")
+        return {"mid"};
+    return format.sides;
+}
+
+// The names of the files beside `file` with the extensions `extensions`
+// (in the case of the file's own extension: A.SHP, A.SHX, ...).
+std::vector<std::string> Beside(const std::string& file, const std::vector<std::string>& extensions) {
+    const fs::path p(file);
+    const std::string ext = p.extension().string();
+    const bool upper = !ext.empty() &&
+                       std::none_of(ext.begin(), ext.end(), [](unsigned char c) { return std::islower(c) != 0; }) &&
+                       std::any_of(ext.begin(), ext.end(), [](unsigned char c) { return std::isupper(c) != 0; });
+    std::vector<std::string> names;
+    for (std::string side : extensions) {
+        if (upper)
+            std::transform(side.begin(), side.end(), side.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        names.push_back((p.parent_path() / (p.stem().string() + "." + side)).string());
+    }
+    return names;
+}
+
+// Every file an export may write or leave beside its files: the format's
+// side files and those other programs keep beside them.
+std::vector<std::string> SideFilesOf(const std::vector<std::string>& files, const Format& format) {
+    std::vector<std::string> sides;
+    for (const std::string& file : files) {
+        for (std::string& side : Beside(file, SidesOf(file, format))) sides.push_back(std::move(side));
+        for (std::string& side : Beside(file, format.others)) sides.push_back(std::move(side));
+    }
+    return sides;
+}
+
+// The existing file `file` and the side files of it the format keeps up to
+// date, those that exist as regular files, for an update.
+std::vector<fs::path> ExistingSet(const fs::path& file, const Format& format) {
+    std::vector<fs::path> set{file};
+    std::error_code ec;
+    for (const std::string& side : Beside(file.string(), SidesOf(file.string(), format)))
+        if (fs::is_regular_file(side, ec)) set.emplace_back(side);
+    return set;
 }
 
 // ---- The content in map coordinates -------------------------------------
@@ -225,15 +298,15 @@ const std::vector<FieldSpec>& FieldsOf(const std::string& layer) {
         {"start_state", OFTString},  {"end_state", OFTString},      {"start_angle_gon", OFTReal},
         {"end_angle_gon", OFTReal},  {"start_to_line", OFTInteger}, {"start_to_end", OFTString},
         {"end_to_line", OFTInteger}, {"end_to_end", OFTString},     {"merged", OFTInteger},
-        {"elevation", OFTReal}};
+        {"elevation", OFTReal},      {"height_source", OFTString}};
     static const std::vector<FieldSpec> connections{{"from_line", OFTInteger}, {"from_end", OFTString},
                                                     {"to_line", OFTInteger},   {"to_end", OFTString},
                                                     {"distance", OFTInteger},  {"length", OFTReal}};
-    static const std::vector<FieldSpec> merged{{"merged", OFTInteger},        {"members", OFTString},
-                                               {"member_count", OFTInteger},  {"vertices", OFTInteger},
-                                               {"length", OFTReal},           {"closed", OFTInteger, OFSTBoolean},
-                                               {"joins", OFTInteger},         {"longest_join", OFTReal},
-                                               {"largest_turn_gon", OFTReal}, {"elevation", OFTReal}};
+    static const std::vector<FieldSpec> merged{
+        {"merged", OFTInteger},   {"members", OFTString},      {"member_count", OFTInteger},
+        {"vertices", OFTInteger}, {"length", OFTReal},         {"closed", OFTInteger, OFSTBoolean},
+        {"joins", OFTInteger},    {"longest_join", OFTReal},   {"largest_turn_gon", OFTReal},
+        {"elevation", OFTReal},   {"height_source", OFTString}};
     static const std::vector<FieldSpec> ends{{"line", OFTInteger}, {"end", OFTString}, {"angle_gon", OFTReal}};
     if (layer == "lines") return lines;
     if (layer == "connections") return connections;
@@ -272,8 +345,10 @@ bool WrittenByUs(OGRLayer* layer, const std::string& kind) {
         if (EQUAL(name.c_str(), "WKT") || IsContinuation(name)) continue;
         theirs.push_back(name);
     }
-    if (theirs.size() != ours.size()) return false;
-    for (std::size_t i = 0; i < ours.size(); ++i)
+    // Layers written before the lines had height_source lack that last field.
+    const bool earlier = theirs.size() + 1 == ours.size() && std::string(ours.back().name) == "height_source";
+    if (theirs.size() != ours.size() && !earlier) return false;
+    for (std::size_t i = 0; i < theirs.size(); ++i)
         if (!SameFieldName(theirs[i], ours[i].name)) return false;
     return true;
 }
@@ -434,6 +509,16 @@ std::optional<double> HeightOf(const MapExportContent& content, std::int32_t lin
     return content.heights[static_cast<std::size_t>(line)];
 }
 
+// "known", "derived", "profile" or "none": where the line's height came from.
+const char* SourceOf(const MapExportContent& content, std::int32_t line) {
+    if (!HeightOf(content, line)) return HeightSourceName(HeightSource::None);
+    const auto j = static_cast<std::size_t>(line);
+    // Heights without their sources were given along a profile.
+    if (content.heightSources == nullptr || j >= content.heightSources->size())
+        return HeightSourceName(HeightSource::Profile);
+    return HeightSourceName((*content.heightSources)[j]);
+}
+
 // Everything the layers hold, computed before the first file is made.
 struct Prepared {
     std::vector<MergedLine> merged;
@@ -559,6 +644,7 @@ void WriteLines(Sink& sink, const MapExportContent& content, const Prepared& p) 
         f.setOptional("end_to_end", end.partnerEnd);
         f.set("merged", p.mergedOf[j]);
         f.setOptional("elevation", z);
+        f.set("height_source", SourceOf(content, n));
         f.geometry(LineGeometry(p.lineVertices[j], p.linesZ ? z : std::nullopt));
         f.write();
     }
@@ -602,7 +688,8 @@ void WriteConnections(Sink& sink, const MapExportContent& content, const Prepare
     }
 }
 
-void WriteMerged(Sink& sink, const Prepared& p, const ToMap& toMap, std::size_t maxText) {
+void WriteMerged(Sink& sink, const MapExportContent& content, const Prepared& p, const ToMap& toMap,
+                 std::size_t maxText) {
     for (std::size_t m = 0; m < p.merged.size(); ++m) {
         if (!p.mergedKept[m]) continue;
         sink.what = "merged line " + std::to_string(m);
@@ -622,6 +709,7 @@ void WriteMerged(Sink& sink, const Prepared& p, const ToMap& toMap, std::size_t 
         f.set("longest_join", merged.longestJoin * toMap.pixelSize());
         f.set("largest_turn_gon", std::round(merged.largestTurnGon * 1e4) / 1e4);
         f.setOptional("elevation", z);
+        f.set("height_source", merged.members.empty() ? "none" : SourceOf(content, merged.members.front().line));
         f.geometry(LineGeometry(p.mergedVertices[m], p.mergedZ ? z : std::nullopt));
         f.write();
     }
@@ -677,14 +765,26 @@ int DxfUnits(const OGRSpatialReference* srs) {
     return 0;
 }
 
+// The bytes of a file of GDAL's in-memory file system.
+std::string ReadMemoryFile(const std::string& path) {
+    vsi_l_offset length = 0;
+    const GByte* bytes = VSIGetMemFileBuffer(path.c_str(), &length, FALSE);
+    if (bytes == nullptr) throw std::runtime_error("cannot read back what GDAL wrote");
+    return std::string(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length));
+}
+
+// Makes `path` of GDAL's in-memory file system hold `bytes`.
+void WriteMemoryFile(const std::string& path, std::string_view bytes) {
+    VSILFILE* file = VSIFOpenL(path.c_str(), "wb");
+    if (file == nullptr) throw std::runtime_error("cannot make a file in memory");
+    const bool written = VSIFWriteL(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    if (VSIFCloseL(file) != 0 || !written) throw std::runtime_error("cannot make a file in memory");
+}
+
 // Sets $INSUNITS (and $MEASUREMENT, metric or not) in the header of the DXF
 // file GDAL wrote from its template.
-void SetDxfUnits(const fs::path& file, int units) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    std::string text = buffer.str();
-    in.close();
+void SetDxfUnits(const std::string& file, int units) {
+    std::string text = ReadMemoryFile(file);
     auto setValue = [&](const std::string& variable, int value) {
         const std::size_t at = text.find(variable + "\n");
         if (at == std::string::npos) return;
@@ -700,9 +800,7 @@ void SetDxfUnits(const fs::path& file, int units) {
     setValue("$INSUNITS", units);
     const bool metric = units >= 4 && units <= 7;
     setValue("$MEASUREMENT", metric ? 1 : 0);
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << text;
-    if (!out.flush()) throw std::runtime_error("cannot set the drawing's units");
+    WriteMemoryFile(file, text);
 }
 
 // ---- Writing ------------------------------------------------------------
@@ -858,7 +956,7 @@ void WriteInto(const Into& into, const std::string& path, const Format& format, 
         } else if (kind == "connections") {
             WriteConnections(sink, content, prepared, toMap);
         } else if (kind == "merged") {
-            WriteMerged(sink, prepared, toMap, format.maxText);
+            WriteMerged(sink, content, prepared, toMap, format.maxText);
         } else {
             WriteUnjoinedEnds(sink, content, prepared, toMap);
         }
@@ -881,33 +979,28 @@ void WriteInto(const Into& into, const std::string& path, const Format& format, 
         GDALClose(raw);
         if (CPLGetLastErrorType() == CE_Failure) throw std::runtime_error("cannot finish the file");
     }
-    if (dxf) SetDxfUnits(into.folder / fs::path(path).filename(), DxfUnits(target));
+    if (dxf) SetDxfUnits((into.folder / fs::path(path).filename()).string(), DxfUnits(target));
 }
 
-// A temporary folder beside the target, removed with what is left in it.
-class TempFolder {
+// A folder of GDAL's in-memory file system, where the format writes its
+// files before io's writer puts them on disk; removed with its files.
+class MemoryFolder {
 public:
-    explicit TempFolder(const fs::path& dir, const std::string& name) {
-        std::string pattern = (dir / ("." + name + ".tmp-XXXXXX")).string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            error_ = errno;
-            return;
-        }
-        path_ = pattern;
+    MemoryFolder() {
+        std::random_device seed;
+        char name[64];
+        std::snprintf(name, sizeof name, "/vsimem/mezorin-export-%08x%08x", static_cast<unsigned>(seed()),
+                      static_cast<unsigned>(seed()));
+        path_ = name;
+        VSIMkdir(path_.c_str(), 0700);
     }
-    ~TempFolder() {
-        if (path_.empty()) return;
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
+    ~MemoryFolder() { VSIRmdirRecursive(path_.c_str()); }
+    MemoryFolder(const MemoryFolder&) = delete;
+    MemoryFolder& operator=(const MemoryFolder&) = delete;
     const fs::path& path() const { return path_; }
-    int error() const { return error_; }
 
 private:
     fs::path path_;
-    int error_ = 0;
 };
 
 // The coordinate systems of an export: the raster's and the one written.
@@ -923,22 +1016,25 @@ CoordinateSystems CoordinateSystemsOf(const std::string& path, const Format& for
                                       const MapExportOptions& options) {
     CoordinateSystems systems;
     if (!georef.geoTransform && !georef.srsWkt.empty())
-        Fail(path, Message::Verbatim("the raster has a coordinate system (--srs) but no georeference to place the "
-                                     "lines in it: give a world file with --world as well"));
+        Fail(path, Message(MZ_TEXT("Message",
+                                   "the raster has a coordinate system (--srs) but no georeference to place "
+                                   "the lines in it: give a world file with --world as well")));
     systems.source = SrsOf(georef.geoTransform ? georef.srsWkt : std::string());
     if (!georef.srsWkt.empty() && !systems.source)
-        Fail(path, Message::Verbatim("GDAL cannot read the raster's coordinate system"));
+        Fail(path, Message(MZ_TEXT("Message", "GDAL cannot read the raster's coordinate system")));
     systems.toSrs = SrsOf(options.toSrsWkt);
     if (!options.toSrsWkt.empty() && !systems.toSrs)
-        Fail(path, Message::Verbatim("GDAL cannot read the coordinate system of --to-srs"));
+        Fail(path, Message(MZ_TEXT("Message", "GDAL cannot read the coordinate system of --to-srs")));
     if (systems.toSrs && !systems.source)
-        Fail(path, Message::Verbatim("--to-srs reprojects from the raster's coordinate system, and the raster has "
-                                     "none: give --world and --srs (or --srs for a georeferenced raster)"));
+        Fail(path, Message(MZ_TEXT("Message",
+                                   "--to-srs reprojects from the raster's coordinate system, and the raster "
+                                   "has none: give --world and --srs (or --srs for a georeferenced raster)")));
     if (format.lonLat && !systems.source)
-        Fail(path, Message::Verbatim(std::string(format.driver) +
-                                     " holds longitude and latitude, and the lines have no coordinate system: give "
-                                     "--world and --srs (or --srs for a raster with a georeference of its own), or "
-                                     "export to GeoPackage (.gpkg), which keeps plain pixel coordinates"));
+        Fail(path, Message(MZ_TEXT("Message",
+                                   "%1 holds longitude and latitude, and the lines have no coordinate system: give "
+                                   "--world and --srs (or --srs for a raster with a georeference of its own), or "
+                                   "export to GeoPackage (.gpkg), which keeps plain pixel coordinates"),
+                           std::string(format.driver)));
     return systems;
 }
 
@@ -947,27 +1043,35 @@ std::string DriverOf(const std::string& path, const MapExportOptions& options) {
     return options.format.empty() ? OgrDriverForName(path) : DriverName(options.format);
 }
 
+// The files the format made in `folder` (side files too: .shx, .dbf, .prj,
+// .xsd, ...), by name, each with its bytes, which stay GDAL's.
+std::vector<std::pair<std::string, std::string_view>> FilesIn(const MemoryFolder& folder, const std::string& path,
+                                                              const std::string& driverName) {
+    std::vector<std::pair<std::string, std::string_view>> files;
+    const CPLStringList names(VSIReadDirRecursive(folder.path().c_str()));
+    for (int i = 0; i < names.size(); ++i) {
+        const std::string name = names[i];
+        const std::string full = (folder.path() / name).string();
+        VSIStatBufL st;
+        if (VSIStatL(full.c_str(), &st) != 0) continue;
+        // A folder the format made is left out: the files the export lists
+        // are then missing, which the caller refuses.
+        if (VSI_ISDIR(st.st_mode) || name.find('/') != std::string::npos) continue;
+        vsi_l_offset length = 0;
+        const GByte* bytes = VSIGetMemFileBuffer(full.c_str(), &length, FALSE);
+        if (bytes == nullptr) Fail(path, Message::Verbatim("cannot read back the file " + name));
+        files.emplace_back(name, std::string_view(reinterpret_cast<const char*>(bytes), length));
+    }
+    if (files.empty()) Fail(path, Message(MZ_TEXT("Message", "the format %1 wrote no file"), driverName));
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
 }  // namespace
 
 std::string OgrDriverForName(const std::string& path) {
-    static const std::map<std::string, std::string> kByExtension{{".gpkg", "GPKG"},
-                                                                 {".shp", "ESRI Shapefile"},
-                                                                 {".geojson", "GeoJSON"},
-                                                                 {".json", "GeoJSON"},
-                                                                 {".fgb", "FlatGeobuf"},
-                                                                 {".gml", "GML"},
-                                                                 {".kml", "KML"},
-                                                                 {".dxf", "DXF"},
-                                                                 {".csv", "CSV"},
-                                                                 {".sqlite", "SQLite"},
-                                                                 {".ods", "ODS"},
-                                                                 {".xlsx", "XLSX"},
-                                                                 {".tab", "MapInfo File"},
-                                                                 {".mif", "MapInfo File"},
-                                                                 {".geojsonl", "GeoJSONSeq"},
-                                                                 {".geojsons", "GeoJSONSeq"}};
-    const auto it = kByExtension.find(Lower(fs::path(path).extension().string()));
-    return it == kByExtension.end() ? std::string() : it->second;
+    const ExportFormatRow* row = ExportFormatRowFor(path);
+    return row != nullptr && row->driver != nullptr ? row->driver : std::string();
 }
 
 std::vector<std::string> MapExportFiles(const std::string& path, const std::string& driver) {
@@ -987,6 +1091,12 @@ std::vector<std::string> OgrMapExport::files(const std::string& path, const MapE
     return FilesOf(path, *format, options);
 }
 
+std::vector<std::string> OgrMapExport::sideFiles(const std::string& path, const MapExportOptions& options) const {
+    const Format* format = FindFormat(DriverOf(path, options));
+    if (format == nullptr) return {};
+    return SideFilesOf(FilesOf(path, *format, options), *format);
+}
+
 std::optional<std::string> OgrMapExport::whyUnknownFormat(const std::string& format) const {
     ReadyGdal();
     GDALDriver* driver = GetGDALDriverManager()->GetDriverByName(format.c_str());
@@ -996,6 +1106,9 @@ std::optional<std::string> OgrMapExport::whyUnknownFormat(const std::string& for
     if (driver->GetMetadataItem(GDAL_DCAP_CREATE) == nullptr)
         return "GDAL reads the format '" + format + "' but cannot write it";
     if (FindFormat(format) == nullptr) return WhyNotMapFormat(driver->GetDescription());
+    // The files are made in memory first (see write).
+    if (driver->GetMetadataItem(GDAL_DCAP_VIRTUALIO) == nullptr)
+        return "'" + format + "' is no format of files (a database or a service), which exports write";
     return std::nullopt;
 }
 
@@ -1028,28 +1141,22 @@ void OgrMapExport::write(const std::string& path, const MapExportContent& conten
     const OGRSpatialReference* source = systems.source.get();
     const OGRSpatialReference* target = systems.target();
 
-    const fs::path targetPath(path);
-    const fs::path dir = targetPath.parent_path().empty() ? fs::path(".") : targetPath.parent_path();
+    const fs::path dir = fs::path(path).parent_path();
     const std::vector<std::string> files = FilesOf(path, format, options);
+    // The format writes into memory; the files reach the disk together
+    // through the one writer of every output, with its guarantees (links
+    // written through, devices and FIFOs written into, mode and owner kept,
+    // the files replaced together under a lock, a full disk an error).
+    MemoryFolder memory;
+    // Existing files a format can add to are read into memory and updated
+    // there: the layers a map export did not write stay as they are (one file
+    // of all layers), the features already there too (--append); the others
+    // are replaced.
+    Into into{memory.path(), {}};
     std::error_code ec;
-    for (const std::string& file : files)
-        if (fs::is_directory(file, ec)) Fail(file, Message(MZ_TEXT("Message", "it is a folder")));
-
-    // No extension in the folder's name: GDAL's zip-based writers (ODS, XLSX)
-    // take a ".ods." or ".xlsx." in the path for the archive.
-    std::string tempName = targetPath.filename().string();
-    std::replace(tempName.begin(), tempName.end(), '.', '_');
-    TempFolder temp(dir, tempName);
-    if (temp.path().empty())
-        Fail(path, Message(MZ_TEXT("Message", "cannot create a file in %1: %2"), Quoted(dir.string()),
-                           ErrnoMessage(temp.error())));
-    // Existing files a format can add to are copied and updated: the layers a
-    // map export did not write stay as they are (one file of all layers), the
-    // features already there too (--append); the others are replaced.
-    Into into{temp.path(), {}};
     for (const std::string& file : files) {
+        // A link is read where it leads, as the writer writes it there.
         if (!(format.update && (format.oneFile || options.append)) || !fs::is_regular_file(file, ec)) continue;
-        const fs::path from(file);
         bool canOpen = true;
         {
             GdalErrorScope quiet;
@@ -1058,20 +1165,20 @@ void OgrMapExport::write(const std::string& path, const MapExportContent& conten
         }
         if (!canOpen) {
             if (options.append)
-                Fail(file, Message::Verbatim(std::string("--append: it is no ") + format.driver + " file"));
+                Fail(file, Message(MZ_TEXT("Message", "--append: it is no %1 file"), std::string(format.driver)));
             continue;  // replaced, as a file of another kind
         }
-        // The file and, for a format of one layer a file, its side files (a
-        // Shapefile's .shx, .dbf, ...).
-        static const std::vector<std::string> kSideFiles{".shx", ".dbf", ".prj", ".cpg", ".qix", ".sbn", ".sbx",
-                                                         ".map", ".id",  ".dat", ".ind", ".mid", ".csvt"};
-        for (const auto& entry : fs::directory_iterator(dir, ec)) {
-            const std::string ext = Lower(entry.path().extension().string());
-            const bool side = !format.oneFile && entry.path().stem() == from.stem() &&
-                              std::find(kSideFiles.begin(), kSideFiles.end(), ext) != kSideFiles.end();
-            if (!entry.is_regular_file(ec) || (entry.path().filename() != from.filename() && !side)) continue;
-            if (!fs::copy_file(entry.path(), temp.path() / entry.path().filename(), ec))
-                Fail(entry.path().string(), ErrnoMessage(ec.value()));
+        const fs::path from(file);
+        for (const fs::path& existing : ExistingSet(from, format)) {
+            std::ifstream in(existing, std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (!in.good() && !in.eof())
+                Fail(existing.string(), Message(MZ_TEXT("Message", "cannot read it to add to it")));
+            try {
+                WriteMemoryFile((memory.path() / existing.filename()).string(), bytes);
+            } catch (const std::runtime_error& e) {
+                Fail(existing.string(), Message::Verbatim(e.what()));
+            }
         }
         into.copies.push_back(from.filename().string());
     }
@@ -1083,41 +1190,29 @@ void OgrMapExport::write(const std::string& path, const MapExportContent& conten
             Fail(path, gdalErrors.failure(Message::Verbatim(e.what())));
         }
     }
-
-    // Everything the format wrote (side files too), renamed into place; an
-    // earlier file of the same name is kept aside until all are in place.
-    std::vector<fs::path> made;
-    for (const auto& entry : fs::directory_iterator(temp.path(), ec))
-        if (entry.is_regular_file(ec)) made.push_back(entry.path());
-    std::sort(made.begin(), made.end());
-    const fs::path backups = temp.path() / ".previous";
-    fs::create_directory(backups, ec);
-    std::vector<std::pair<fs::path, bool>> placed;  // target, whether an earlier one was kept aside
-    auto putBack = [&] {
-        for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
-            std::error_code ignored;
-            if (it->second)
-                fs::rename(backups / it->first.filename(), it->first, ignored);
-            else
-                fs::remove(it->first, ignored);
-        }
-    };
-    for (const fs::path& from : made) {
-        const fs::path to = dir / from.filename();
-        bool kept = false;
-        if (fs::exists(fs::symlink_status(to, ec))) {
-            std::error_code linkError;
-            fs::create_hard_link(to, backups / to.filename(), linkError);
-            kept = !linkError;
-        }
-        if (::rename(from.c_str(), to.c_str()) != 0) {
-            const int err = errno;
-            if (kept) fs::remove(backups / to.filename(), ec);
-            putBack();
-            Fail(to.string(), ErrnoMessage(err));
-        }
-        placed.emplace_back(to, kept);
+    const std::vector<std::pair<std::string, std::string_view>> made = FilesIn(memory, path, format.driver);
+    // Every file the export lists must be among them (checked here as the
+    // caller reports them written).
+    for (const std::string& file : files) {
+        const std::string name = fs::path(file).filename().string();
+        if (std::none_of(made.begin(), made.end(), [&](const auto& m) { return m.first == name; }))
+            Fail(file, Message(MZ_TEXT("Message",
+                                       "the format %1 does not write this file under this name (it may want the "
+                                       "name to end in its own extension)"),
+                               std::string(format.driver)));
     }
+    std::vector<OutputBuffer> outputs;
+    for (const auto& [name, bytes] : made) outputs.push_back({(dir / name).string(), bytes});
+    // Side files of an earlier export of these names that this one does not
+    // write (a .prj of a coordinate system the lines no longer have, another
+    // program's index of the earlier features) go with the same commit.
+    std::vector<std::string> stale;
+    for (const std::string& side : SideFilesOf(files, format)) {
+        const std::string name = fs::path(side).filename().string();
+        if (std::none_of(made.begin(), made.end(), [&](const auto& m) { return m.first == name; }))
+            stale.push_back(side);
+    }
+    WriteBuffersAtomically(outputs, stale);
 }
 
 std::string OgrMapExport::text(const std::string& driver, const MapExportContent& content,
@@ -1127,26 +1222,16 @@ std::string OgrMapExport::text(const std::string& driver, const MapExportContent
     if (format == nullptr || (std::string(format->driver) != "DXF" && std::string(format->driver) != "GeoJSON"))
         Fail(name, Message::Verbatim("standard output takes DXF or GeoJSON, not '" + driver + "'"));
     const CoordinateSystems systems = CoordinateSystemsOf(name, *format, content.georef, options);
-    std::error_code ec;
-    TempFolder temp(fs::temp_directory_path(ec), "mezorin-output");
-    if (temp.path().empty())
-        Fail(name, Message(MZ_TEXT("Message", "cannot create a file in %1: %2"),
-                           Quoted(fs::temp_directory_path(ec).string()), ErrnoMessage(temp.error())));
-    const fs::path file = temp.path() / (std::string(format->driver) == "DXF" ? "map.dxf" : "map.geojson");
-    {
-        GdalErrorScope gdalErrors;
-        try {
-            WriteInto({temp.path(), {}}, file.string(), *format, content, options, systems.source.get(),
-                      systems.target(), std::string(format->driver) == "GeoJSON");
-        } catch (const std::runtime_error& e) {
-            Fail(name, gdalErrors.failure(Message::Verbatim(e.what())));
-        }
+    MemoryFolder memory;
+    const fs::path file = memory.path() / (std::string(format->driver) == "DXF" ? "map.dxf" : "map.geojson");
+    GdalErrorScope gdalErrors;
+    try {
+        WriteInto({memory.path(), {}}, file.string(), *format, content, options, systems.source.get(), systems.target(),
+                  std::string(format->driver) == "GeoJSON");
+        return ReadMemoryFile(file.string());
+    } catch (const std::runtime_error& e) {
+        Fail(name, gdalErrors.failure(Message::Verbatim(e.what())));
     }
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    if (!in) Fail(name, Message::Verbatim("cannot read back what GDAL wrote"));
-    return bytes.str();
 }
 
 }  // namespace mz

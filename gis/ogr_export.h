@@ -23,6 +23,7 @@ public:
     std::optional<std::string> whyUnknownFormat(const std::string& format) const override;
     std::optional<std::string> whyRefused(const std::string& path, const MapExportOptions& options) const override;
     std::vector<std::string> files(const std::string& path, const MapExportOptions& options) const override;
+    std::vector<std::string> sideFiles(const std::string& path, const MapExportOptions& options) const override;
     void write(const std::string& path, const MapExportContent& content,
                const MapExportOptions& options) const override;
     std::string text(const std::string& driver, const MapExportContent& content,

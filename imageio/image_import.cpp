@@ -333,12 +333,15 @@ void PrepareImageIo() {
 QStringList OpenDialogNameFilters(bool gdalTypes) {
     // "Selekce" is the program's own name of the type; the others are translated.
     const QString images = QCoreApplication::translate("Mezorin", "Obrázky");
-    return {
-        QStringLiteral("Selekce (*.bis)"),
-        images + (gdalTypes ? QStringLiteral(" (*.png *.tif *.tiff *.bmp *.pbm *.pgm *.ppm *.pnm *.jpg *.jpeg *.gif "
-                                             "*.webp *.jp2 *.j2k *.vrt)")
-                            : QStringLiteral(" (*.png *.tif *.tiff *.bmp *.pbm *.pgm *.ppm *.pnm *.jpg *.jpeg)")),
-        QCoreApplication::translate("Mezorin", "Všechny soubory") + QStringLiteral(" (*)")};
+    const QString imageTypes =
+        gdalTypes ? QStringLiteral(
+                        "*.png *.tif *.tiff *.bmp *.pbm *.pgm *.ppm *.pnm *.jpg *.jpeg *.gif *.webp *.jp2 "
+                        "*.j2k *.vrt")
+                  : QStringLiteral("*.png *.tif *.tiff *.bmp *.pbm *.pgm *.ppm *.pnm *.jpg *.jpeg");
+    return {QStringLiteral("Selekce (*.bis)"), images + QStringLiteral(" (") + imageTypes + QLatin1Char(')'),
+            QCoreApplication::translate("Mezorin", "Všechny čitelné soubory") + QStringLiteral(" (*.bis ") +
+                imageTypes + QLatin1Char(')'),
+            QCoreApplication::translate("Mezorin", "Všechny soubory") + QStringLiteral(" (*)")};
 }
 
 }  // namespace mz

@@ -59,7 +59,8 @@ void ReadImageFile(const std::string& path, std::optional<int> threshold, Sessio
 void PrepareImageIo();
 
 // Name filters for the open dialog: "Selekce (*.bis)" first, then the images
-// (with `gdalTypes` also GIF, WebP, JPEG 2000 and VRT).
+// (with `gdalTypes` also GIF, WebP, JPEG 2000 and VRT), every file the program
+// reads, and all files.
 QStringList OpenDialogNameFilters(bool gdalTypes = false);
 
 }  // namespace mz

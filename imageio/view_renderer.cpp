@@ -36,7 +36,7 @@ void PaintRaster(QImage& image, const PixelGrid& pixels, int h, int v) {
 
 QPoint OnView(Hbod2D p, int h, int v) { return QPoint(p.x - h, p.y - v); }
 
-void PaintLines(QPainter& painter, const Hmapa& theMap, int h, int v) {
+void PaintLines(QPainter& painter, const Hmapa& theMap, int h, int v, bool numbers) {
     painter.setPen(QPen(kLineColor, 0));
     painter.setBrush(Qt::NoBrush);
     QFont font = painter.font();
@@ -49,7 +49,7 @@ void PaintLines(QPainter& painter, const Hmapa& theMap, int h, int v) {
         // The number's top-left corner sits on the second point; point() gives
         // (0, 0) for a line that has none.
         const QPoint labelAt = OnView(line.point(1), h, v);
-        painter.drawText(labelAt.x(), labelAt.y() + ascent, QString::number(n));
+        if (numbers) painter.drawText(labelAt.x(), labelAt.y() + ascent, QString::number(n));
 
         QPoint from = OnView(line.point(0), h, v);
         for (std::int32_t i = 1; i < line.pointCount; ++i) {
@@ -82,11 +82,14 @@ QImage RenderView(const ViewContent& content, int h, int v, int width, int heigh
     if (width == 0 || height == 0) return QImage();  // nothing visible
     QImage image(width, height, QImage::Format_RGB888);
     if (image.isNull()) throw MezorinError(Message(MZ_TEXT("Message", "not enough memory to draw the view")));
-    PaintRaster(image, pixels, h, v);
+    if (content.showRaster)
+        PaintRaster(image, pixels, h, v);
+    else
+        image.fill(Qt::white);
 
     QPainter painter(&image);
-    PaintLines(painter, content.theMap, h, v);
-    PaintConnections(painter, content.connections, h, v);
+    PaintLines(painter, content.theMap, h, v, content.showNumbers);
+    if (content.showConnections) PaintConnections(painter, content.connections, h, v);
     return image;
 }
 

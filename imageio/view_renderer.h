@@ -10,11 +10,15 @@
 
 namespace mz {
 
-// What the view shows; the references must outlive the call.
+// What the view shows; the references must outlive the call. The window may
+// hide the raster (white in its place), the lines' numbers or the connections.
 struct ViewContent {
     const Hmapa& theMap;
     const PixelGrid& pixels;
     const ConnectionTable& connections;
+    bool showRaster = true;
+    bool showNumbers = true;
+    bool showConnections = true;
 };
 
 // Paints the window of the raster whose top-left raster pixel is (h, v) and

@@ -113,7 +113,7 @@ void PaintMagnified(QImage& image, const PixelGrid& pixels, const ViewWindow& w)
 
 QPointF At(const ViewWindow& w, Hbod2D p) { return ToScreen(w, p.x, p.y); }
 
-void PaintLines(QPainter& painter, const Hmapa& theMap, const ViewWindow& w) {
+void PaintLines(QPainter& painter, const Hmapa& theMap, const ViewWindow& w, bool numbers) {
     painter.setPen(QPen(kLineColor, 0));
     painter.setBrush(Qt::NoBrush);
     QFont font = painter.font();
@@ -123,7 +123,7 @@ void PaintLines(QPainter& painter, const Hmapa& theMap, const ViewWindow& w) {
     for (std::int32_t n = 0; n < theMap.lineCount; ++n) {
         const Hcara& line = theMap.lines[static_cast<std::size_t>(n)];
         const QPointF labelAt = At(w, line.point(1));
-        painter.drawText(QPointF(labelAt.x(), labelAt.y() + ascent), QString::number(n));
+        if (numbers) painter.drawText(QPointF(labelAt.x(), labelAt.y() + ascent), QString::number(n));
         QPointF from = At(w, line.point(0));
         for (std::int32_t i = 1; i < line.pointCount; ++i) {
             const QPointF to = At(w, line.point(i));
@@ -200,13 +200,15 @@ QImage RenderZoomedView(const ViewContent& content, const ViewWindow& window) {
     if (window.width == 0 || window.height == 0) return QImage();
     QImage image(window.width, window.height, QImage::Format_RGB888);
     if (image.isNull()) throw MezorinError(Message(MZ_TEXT("Message", "not enough memory to draw the view")));
-    if (window.zoom < 1.0)
+    if (!content.showRaster)
+        image.fill(Qt::white);
+    else if (window.zoom < 1.0)
         PaintReduced(image, content.pixels, window);
     else
         PaintMagnified(image, content.pixels, window);
     QPainter painter(&image);
-    PaintLines(painter, content.theMap, window);
-    PaintConnections(painter, content.connections, window);
+    PaintLines(painter, content.theMap, window, content.showNumbers);
+    if (content.showConnections) PaintConnections(painter, content.connections, window);
     return image;
 }
 

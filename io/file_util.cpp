@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -94,13 +95,25 @@ std::string DirectoryOf(const std::string& path) {
 
 std::string BaseNameOf(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
-// A file's neighbour of our own naming: DIR/.NAME<suffix>.
-std::string Sibling(const std::string& path, const std::string& suffix) {
-    return (std::filesystem::path(DirectoryOf(path)) / ("." + BaseNameOf(path) + suffix)).string();
+// The longest name the folder `dir` takes.
+long NameMaxOf(const std::string& dir) {
+    errno = 0;
+    const long max = ::pathconf(dir.c_str(), _PC_NAME_MAX);
+    return max > 0 ? max : NAME_MAX;
 }
 
-bool IsTempName(const std::string& entry, const std::string& base) {
-    const std::string prefix = "." + base + kTempInfix;
+// The stem of our own neighbours of `path` (see TemporaryStem).
+std::string StemOf(const std::string& path) {
+    return detail::TemporaryStem(BaseNameOf(path), NameMaxOf(DirectoryOf(path)));
+}
+
+// A file's neighbour of our own naming: DIR/.STEM<suffix>.
+std::string Sibling(const std::string& path, const std::string& suffix) {
+    return (std::filesystem::path(DirectoryOf(path)) / ("." + StemOf(path) + suffix)).string();
+}
+
+bool IsTempName(const std::string& entry, const std::string& stem) {
+    const std::string prefix = "." + stem + kTempInfix;
     if (entry.size() != prefix.size() + kTempRandomChars || entry.compare(0, prefix.size(), prefix) != 0) return false;
     return std::all_of(entry.begin() + static_cast<std::ptrdiff_t>(prefix.size()), entry.end(),
                        [](unsigned char c) { return std::isalnum(c) != 0; });
@@ -116,7 +129,7 @@ enum class Kind { New, Regular, Device };
 struct Target {
     std::string given;     // the name the user gave
     std::string resolved;  // the file written: `given` with its links followed
-    const std::string* bytes = nullptr;
+    std::string_view bytes;
     Kind kind = Kind::New;
     struct stat st {};   // of `resolved`, when it exists
     std::string temp;    // the temporary file, once written
@@ -135,38 +148,48 @@ struct Target {
     Fail(t.shown(), ErrnoMessage(err));
 }
 
+// Follows the symbolic links of `path` (none when it is no link) to what is
+// to be written, which need not exist. `*st` tells what that is; false with
+// errno set where a link or name cannot be read (ENOENT: it does not exist),
+// `resolved` holding the name reached so far.
+bool FollowLinks(const std::string& path, std::string& resolved, struct stat* st) {
+    resolved = path;
+    for (int hops = 0;; ++hops) {
+        if (::lstat(resolved.c_str(), st) != 0) return false;
+        if (!S_ISLNK(st->st_mode)) return true;
+        if (hops == kMaxLinkHops) {
+            errno = ELOOP;
+            return false;
+        }
+        std::vector<char> buf(static_cast<std::size_t>(st->st_size > 0 ? st->st_size : PATH_MAX) + 1);
+        const ssize_t n = ::readlink(resolved.c_str(), buf.data(), buf.size());
+        if (n < 0) return false;
+        const std::string link(buf.data(), static_cast<std::size_t>(n));
+        // A relative link is relative to the folder that holds it.
+        resolved = (std::filesystem::path(DirectoryOf(resolved)) / link).string();
+    }
+}
+
 // Follows the links of `given` to the file that is to be written (which need
 // not exist) and finds out what it is.
 void Resolve(Target& t) {
-    t.resolved = t.given;
-    for (int hops = 0;; ++hops) {
-        struct stat st {};
-        if (::lstat(t.resolved.c_str(), &st) != 0) {
-            const int err = errno;
-            if (err != ENOENT) Fail(t.shown(), ErrnoMessage(err));
-            t.kind = Kind::New;
-            return;
-        }
-        if (!S_ISLNK(st.st_mode)) {
-            t.st = st;
-            if (S_ISDIR(st.st_mode)) Fail(t.shown(), Message(MZ_TEXT("Message", "it is a folder")));
-            if (S_ISSOCK(st.st_mode)) Fail(t.shown(), Message(MZ_TEXT("Message", "it is a socket")));
-            if (S_ISREG(st.st_mode))
-                t.kind = Kind::Regular;
-            else if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISFIFO(st.st_mode))
-                t.kind = Kind::Device;
-            else
-                Fail(t.shown(), Message(MZ_TEXT("Message", "it is neither a file nor a device")));
-            return;
-        }
-        if (hops == kMaxLinkHops) Fail(Message::Verbatim(Quoted(t.given)), ErrnoMessage(ELOOP));
-        std::vector<char> buf(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
-        const ssize_t n = ::readlink(t.resolved.c_str(), buf.data(), buf.size());
-        if (n < 0) FailWithErrno(t);
-        const std::string link(buf.data(), static_cast<std::size_t>(n));
-        // A relative link is relative to the folder that holds it.
-        t.resolved = (std::filesystem::path(DirectoryOf(t.resolved)) / link).string();
+    struct stat st {};
+    if (!FollowLinks(t.given, t.resolved, &st)) {
+        const int err = errno;
+        if (err == ELOOP) Fail(Message::Verbatim(Quoted(t.given)), ErrnoMessage(ELOOP));
+        if (err != ENOENT) Fail(t.shown(), ErrnoMessage(err));
+        t.kind = Kind::New;
+        return;
     }
+    t.st = st;
+    if (S_ISDIR(st.st_mode)) Fail(t.shown(), Message(MZ_TEXT("Message", "it is a folder")));
+    if (S_ISSOCK(st.st_mode)) Fail(t.shown(), Message(MZ_TEXT("Message", "it is a socket")));
+    if (S_ISREG(st.st_mode))
+        t.kind = Kind::Regular;
+    else if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISFIFO(st.st_mode))
+        t.kind = Kind::Device;
+    else
+        Fail(t.shown(), Message(MZ_TEXT("Message", "it is neither a file nor a device")));
 }
 
 // Whether `t` can be written or replaced by this process; throws what the
@@ -241,19 +264,19 @@ private:
 // was killed. Called with the name's lock held, so none of them is in use.
 void RemoveStrayTemporaries(const std::string& path) {
     const std::string dir = DirectoryOf(path);
-    const std::string base = BaseNameOf(path);
+    const std::string stem = StemOf(path);
     std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(dir.c_str()), ::closedir);
     if (!d) return;
     while (const dirent* e = ::readdir(d.get())) {
         const std::string name = e->d_name;
-        if (!IsTempName(name, base)) continue;
+        if (!IsTempName(name, stem)) continue;
         const std::string full = (std::filesystem::path(dir) / name).string();
         struct stat st {};
         if (::lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(full.c_str());
     }
 }
 
-void WriteAll(int fd, const std::string& bytes, int& err) {
+void WriteAll(int fd, std::string_view bytes, int& err) {
     const char* p = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0 && err == 0) {
@@ -278,7 +301,7 @@ void WriteTemporary(Target& t) {
     t.temp.assign(name.data());
 
     int err = 0;
-    WriteAll(fd, *t.bytes, err);
+    WriteAll(fd, t.bytes, err);
     if (err == 0 && t.kind == Kind::Regular) {
         // Owner first: changing it may clear the set-user-ID bit the mode restores.
         if (::fchown(fd, t.st.st_uid, t.st.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), t.st.st_gid);
@@ -301,7 +324,7 @@ void WriteDevice(const Target& t) {
     }
     if (fd < 0) FailWithErrno(t);
     int err = 0;
-    WriteAll(fd, *t.bytes, err);
+    WriteAll(fd, t.bytes, err);
     if (::close(fd) != 0 && err == 0 && errno != EINTR) err = errno;
     if (err != 0) Fail(t.shown(), ErrnoMessage(err));
 }
@@ -332,20 +355,67 @@ void SyncDirectory(const std::string& path) {
 // Cleans up whatever the targets still hold on any way out.
 struct Cleanup {
     std::vector<Target>& targets;
+    std::vector<Target>& removals;
     ~Cleanup() {
         for (Target& t : targets) {
             if (!t.temp.empty() && !t.renamed) ::unlink(t.temp.c_str());
             if (!t.backup.empty()) ::unlink(t.backup.c_str());
         }
+        for (Target& t : removals)
+            if (!t.backup.empty()) ::unlink(t.backup.c_str());
     }
 };
 
+// The files of `stale` that a commit removes: those that exist as files or
+// links and are not written by it. Each is checked as a file replaced would
+// be (a link: only its folder).
+std::vector<Target> StaleFiles(const std::vector<std::string>& stale, const std::vector<Target>& targets) {
+    std::vector<Target> removals;
+    for (const std::string& name : stale) {
+        const bool written = std::any_of(targets.begin(), targets.end(),
+                                         [&](const Target& t) { return t.given == name || t.resolved == name; });
+        struct stat st {};
+        if (written || name.empty() || ::lstat(name.c_str(), &st) != 0) continue;
+        if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) continue;
+        if (std::any_of(removals.begin(), removals.end(), [&](const Target& r) { return r.given == name; })) continue;
+        Target t;
+        t.given = t.resolved = name;
+        t.st = st;
+        t.kind = S_ISREG(st.st_mode) ? Kind::Regular : Kind::New;  // a link: its folder is what counts
+        removals.push_back(std::move(t));
+    }
+    return removals;
+}
+
 }  // namespace
+
+std::string OutputTarget(const std::string& path) {
+    std::string resolved;
+    struct stat st {};
+    FollowLinks(path, resolved, &st);
+    return resolved;
+}
 
 namespace detail {
 
-void WriteFilesAtomically(const std::vector<OutputFile>& files, RenameFunction rename) {
-    for (const OutputFile& f : files) {
+std::string TemporaryStem(const std::string& name, long nameMax) {
+    const std::size_t longestSuffix = std::strlen(kTempInfix) + kTempRandomChars;
+    if (nameMax <= 0 || 1 + name.size() + longestSuffix <= static_cast<std::size_t>(nameMax)) return name;
+    // FNV-1a: the same for the same name in every run, so that the next
+    // writer finds the temporaries of a killed one.
+    std::uint32_t hash = 2166136261u;
+    for (const unsigned char c : name) hash = (hash ^ c) * 16777619u;
+    char mark[10];
+    std::snprintf(mark, sizeof mark, "~%08x", static_cast<unsigned>(hash));
+    const std::size_t room = static_cast<std::size_t>(nameMax) - 1 - longestSuffix - std::strlen(mark);
+    std::size_t keep = std::min(room, name.size());
+    while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;  // whole characters
+    return name.substr(0, keep) + mark;
+}
+
+void WriteFilesAtomically(const std::vector<OutputBuffer>& files, RenameFunction rename,
+                          const std::vector<std::string>& stale) {
+    for (const OutputBuffer& f : files) {
         if (f.path != kStandardOutput) continue;
         if (files.size() > 1)
             throw MezorinError(Message(MZ_TEXT("Message", "cannot write several files to standard output ('-')")));
@@ -360,11 +430,11 @@ void WriteFilesAtomically(const std::vector<OutputFile>& files, RenameFunction r
     }
     std::vector<Target> targets;
     targets.reserve(files.size());
-    for (const OutputFile& f : files) {
+    for (const OutputBuffer& f : files) {
         if (f.path.empty()) throw MezorinError(Message(MZ_TEXT("Message", "cannot write a file with an empty name")));
         Target t;
         t.given = f.path;
-        t.bytes = &f.bytes;
+        t.bytes = f.bytes;
         Resolve(t);
         targets.push_back(std::move(t));
     }
@@ -378,12 +448,15 @@ void WriteFilesAtomically(const std::vector<OutputFile>& files, RenameFunction r
                                            Quoted(targets[j].given), Quoted(targets[i].given)));
         }
     for (const Target& t : targets) CheckWritable(t);
+    std::vector<Target> removals = StaleFiles(stale, targets);
+    for (const Target& t : removals) CheckWritable(t);
 
     // One lock per name, taken in a fixed order so that two writers of
     // overlapping sets cannot wait for each other.
     std::vector<std::string> names;
     for (const Target& t : targets)
         if (t.kind != Kind::Device) names.push_back(t.resolved);
+    for (const Target& t : removals) names.push_back(t.resolved);
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
     std::vector<std::unique_ptr<NameLock>> locks;
@@ -392,7 +465,7 @@ void WriteFilesAtomically(const std::vector<OutputFile>& files, RenameFunction r
         RemoveStrayTemporaries(name);
     }
 
-    Cleanup cleanup{targets};
+    Cleanup cleanup{targets, removals};
     for (Target& t : targets)
         if (t.kind != Kind::Device) WriteTemporary(t);
 
@@ -411,6 +484,30 @@ void WriteFilesAtomically(const std::vector<OutputFile>& files, RenameFunction r
     }
     for (const Target& t : targets)
         if (t.kind == Kind::Device) WriteDevice(t);
+
+    // The stale files are taken away first, each kept under a second name
+    // until the commit is done.
+    auto putBackStale = [&]() {
+        std::string notRestored;
+        for (Target& r : removals) {
+            if (r.backup.empty()) continue;
+            if (::rename(r.backup.c_str(), r.resolved.c_str()) == 0)
+                r.backup.clear();
+            else
+                notRestored += (notRestored.empty() ? "" : ", ") + Quoted(r.given);
+        }
+        return notRestored;
+    };
+    for (Target& r : removals) {
+        r.backup = KeepEarlier(r);
+        if (r.backup.empty() || ::unlink(r.resolved.c_str()) != 0) {
+            const int err = r.backup.empty() ? EEXIST : errno;
+            if (!r.backup.empty()) ::unlink(r.backup.c_str());
+            r.backup.clear();
+            putBackStale();
+            Fail(r.shown(), ErrnoMessage(err));
+        }
+    }
 
     std::vector<Target*> order;
     for (Target& t : targets)
@@ -438,7 +535,9 @@ void WriteFilesAtomically(const std::vector<OutputFile>& files, RenameFunction r
             else
                 notRestored += (notRestored.empty() ? "" : ", ") + Quoted(done.given);
         }
-        if (i == 0) Fail(t.shown(), ErrnoMessage(err));
+        const std::string staleNotRestored = putBackStale();
+        if (!staleNotRestored.empty()) notRestored += (notRestored.empty() ? "" : ", ") + staleNotRestored;
+        if (i == 0 && notRestored.empty()) Fail(t.shown(), ErrnoMessage(err));
         if (notRestored.empty())
             Fail(t.shown(),
                  Message(MZ_TEXT("Message", "%1; the files written with it were put back"), ErrnoMessage(err)));
@@ -446,12 +545,25 @@ void WriteFilesAtomically(const std::vector<OutputFile>& files, RenameFunction r
              Message(MZ_TEXT("Message", "%1; %2 already holds the new contents"), ErrnoMessage(err), notRestored));
     }
     for (const Target* t : order) SyncDirectory(t->resolved);
+    for (const Target& r : removals) SyncDirectory(r.resolved);
 }
 
 }  // namespace detail
 
-void WriteFilesAtomically(const std::vector<OutputFile>& files) {
+void WriteBuffersAtomically(const std::vector<OutputBuffer>& files) {
     detail::WriteFilesAtomically(files, [](const char* from, const char* to) { return ::rename(from, to); });
+}
+
+void WriteBuffersAtomically(const std::vector<OutputBuffer>& files, const std::vector<std::string>& stale) {
+    detail::WriteFilesAtomically(
+        files, [](const char* from, const char* to) { return ::rename(from, to); }, stale);
+}
+
+void WriteFilesAtomically(const std::vector<OutputFile>& files) {
+    std::vector<OutputBuffer> buffers;
+    buffers.reserve(files.size());
+    for (const OutputFile& f : files) buffers.push_back({f.path, f.bytes});
+    WriteBuffersAtomically(buffers);
 }
 
 void WriteFileAtomically(const std::string& path, const std::string& bytes) {

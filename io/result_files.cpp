@@ -34,9 +34,14 @@ std::string ConnectionFileText(const ConnectionTable& table) {
     return std::move(os).str();
 }
 
+std::string SavedConnectionFile(const std::string& lineFilePath) {
+    const std::string target = OutputTarget(lineFilePath);
+    return ConnectionFileName(target == lineFilePath ? lineFilePath : target);
+}
+
 void SaveResult(const std::string& lineFilePath, const Hmapa& map, const ConnectionTable& table) {
-    const std::string connectionPath = ConnectionFileName(lineFilePath);
-    if (connectionPath == lineFilePath)
+    const std::string connectionPath = SavedConnectionFile(lineFilePath);
+    if (connectionPath == lineFilePath || connectionPath == OutputTarget(lineFilePath))
         throw MezorinError(Message(MZ_TEXT("Message",
                                            "cannot save to %1: the connection file would replace the line "
                                            "file; choose a name ending in .car"),

@@ -18,8 +18,14 @@ std::string ConnectionFileText(const ConnectionTable& table);
 // The whole text of the line file.
 std::string LineFileText(const Hmapa& map);
 
+// The connection file a save to `lineFilePath` writes: beside the line file,
+// and where `lineFilePath` is a symbolic link, beside the file it leads to
+// (the pair stays together: a.car -> data/b.car gives data/b.kon).
+std::string SavedConnectionFile(const std::string& lineFilePath);
+
 // "Uložit": writes the line file to `lineFilePath` and the connection file
-// beside it, replacing both together (see WriteFilesAtomically). Refuses
+// (SavedConnectionFile) beside it, replacing both together (see
+// WriteFilesAtomically). Refuses
 // (before writing anything) a name whose connection file would be the line
 // file itself. Throws MezorinError naming the file.
 void SaveResult(const std::string& lineFilePath, const Hmapa& map, const ConnectionTable& table);

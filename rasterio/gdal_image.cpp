@@ -2,26 +2,43 @@
 
 #include <cpl_conv.h>
 #include <cpl_error.h>
+#include <cpl_minixml.h>
 #include <cpl_string.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <gdal.h>
+#include <gdal_priv.h>
 #include <ogr_spatialref.h>
 #include <ogr_srs_api.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <thread>
 #include <cstring>
 #include <fstream>
 #include <limits>
 #include <mutex>
 #include <optional>
 #include <sstream>
+#include <string_view>
 
+#include "ink/working_scale.h"
 #include "io/file_util.h"
+#include "io/raster_file_kind.h"
 #include "rasterio/gdal_setup.h"
 
 namespace mz {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr std::int64_t kMaxPixels = std::numeric_limits<std::int32_t>::max();
 // The samples of one strip of rows read at once: with GDAL's block cache
@@ -30,19 +47,189 @@ constexpr std::int64_t kStripBytes = 8 << 20;
 // Rows spread into the column-major grid together.
 constexpr int kBandRows = 64;
 
-// GDAL's drivers for the image types this program reads. Others are never
-// asked: some of them (XYZ, CSV and the like) claim files that are no images.
-const char* const kDrivers[] = {"GTiff", "PNG", "JPEG",        "BMP", "GIF",  "BIGGIF",
-                                "WEBP",  "PNM", "JP2OpenJPEG", "VRT", nullptr};
+// GDAL's drivers for the image types this program reads, the one (or two)
+// for the type the file's signature tells. Others are never asked: some of
+// them (XYZ, CSV and the like) claim files that are no images, and the VRT
+// driver takes any file with "<VRTDataset" in its first bytes, whose sources
+// it then opens, so only a file that begins as a VRT goes to it.
+std::vector<const char*> DriversFor(RasterFileKind kind) {
+    switch (kind) {
+        case RasterFileKind::Png: return {"PNG", nullptr};
+        case RasterFileKind::Jpeg: return {"JPEG", nullptr};
+        case RasterFileKind::Tiff: return {"GTiff", nullptr};
+        case RasterFileKind::Bmp: return {"BMP", nullptr};
+        case RasterFileKind::Pnm: return {"PNM", nullptr};
+        case RasterFileKind::Gif: return {"GIF", "BIGGIF", nullptr};
+        case RasterFileKind::WebP: return {"WEBP", nullptr};
+        case RasterFileKind::Jpeg2000: return {"JP2OpenJPEG", nullptr};
+        case RasterFileKind::Vrt: return {"VRT", nullptr};
+        case RasterFileKind::Selection: break;
+    }
+    return {nullptr};
+}
 
 enum class Layout { Grey, GreyAlpha, Rgb, Rgba };
 
+// Side files (world files, .prj, .aux.xml) larger than this are not read.
+constexpr std::int64_t kSidecarBytes = 1 << 20;
+// A VRT larger than this is not read (they are a few kilobytes).
+constexpr std::int64_t kVrtBytes = 16 << 20;
+
+// The content of `path` when it is a regular file of at most `limit` bytes;
+// nothing for a missing name. A FIFO, a device or a larger file is neither
+// opened for reading nor read: `refused` is set.
+std::optional<std::string> ReadRegularFile(const std::string& path, std::int64_t limit, bool& refused) {
+    refused = false;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    if (!S_ISREG(st.st_mode)) {  // not even opened: a FIFO would wait for a writer
+        refused = true;
+        return std::nullopt;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return std::nullopt;
+    std::string text;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > limit) {
+        refused = true;
+        ::close(fd);
+        return std::nullopt;
+    }
+    text.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t have = 0;
+    while (have < text.size()) {
+        const ssize_t got = ::read(fd, text.data() + have, text.size() - have);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        have += static_cast<std::size_t>(got);
+    }
+    ::close(fd);
+    text.resize(have);
+    return text;
+}
+
+void ReportIgnoredSidecar(const std::string& path, MessageSink* diagnostics) {
+    if (diagnostics != nullptr)
+        diagnostics->report(
+            Message(MZ_TEXT("Message", "%1 is not a regular file of at most 1 MiB; ignored"), Quoted(path)));
+}
+
+// A side file's text; empty when it is missing or refused (SidecarsOf has
+// said so).
 std::string ReadSmallFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str().substr(0, 1 << 20);
+    bool refused = false;
+    return ReadRegularFile(path, kSidecarBytes, refused).value_or(std::string());
+}
+
+std::string Lowered(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The files GDAL may read beside `path` (its sibling list): the names in its
+// folder that begin with its stem and a dot (any case: NAME.tfw,
+// NAME.EXT.aux.xml, NAME.prj), if they are regular files of at most
+// kSidecarBytes, and the file itself; the others are named to `diagnostics`. Given to GDAL, the list keeps
+// it from opening anything else there: a FIFO named like a world file, a
+// link to a device, a huge .aux.xml.
+CPLStringList SidecarsOf(const std::string& path, MessageSink* diagnostics) {
+    CPLStringList names;
+    const fs::path file(path);
+    const std::string own = file.filename().string();
+    names.AddString(own.c_str());
+    const std::string stem = Lowered(file.stem().string()) + ".";
+    std::error_code ec;
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name == own || Lowered(name).rfind(stem, 0) != 0) continue;
+        struct stat st {};
+        if (::stat(it->path().c_str(), &st) != 0) continue;
+        if (S_ISREG(st.st_mode) && st.st_size <= kSidecarBytes)
+            names.AddString(name.c_str());
+        else if (!S_ISDIR(st.st_mode))
+            ReportIgnoredSidecar(it->path().string(), diagnostics);
+    }
+    return names;
+}
+
+// Whether GDAL's VRT reader would take the file: "<VRTDataset" in its first
+// 1024 bytes.
+bool LooksLikeVrt(const std::string& path) {
+    char head[1024];
+    std::size_t got = 0;
+    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+        got = std::fread(head, 1, sizeof head, file);
+        std::fclose(file);
+    }
+    return std::string_view(head, got).find("<VRTDataset") != std::string_view::npos;
+}
+
+// Refuses a VRT that reaches beyond its own folder: every source must be a
+// regular file in the VRT's folder (links resolved), of an image type this
+// program reads (or a VRT, checked in turn), and no band may be a raw band
+// (a file's bytes taken as pixels). Throws MezorinError naming `name`.
+void CheckVrtSources(const std::string& path, const std::string& name, int depth = 0) {
+    auto refuse = [&](const Message& why) {
+        throw MezorinError(Message(MZ_TEXT("Message", "cannot open %1: %2"), name, why));
+    };
+    bool refused = false;
+    const std::optional<std::string> text = ReadRegularFile(path, kVrtBytes, refused);
+    if (!text) refuse(Message(MZ_TEXT("Message", "the VRT or one of its sources is no regular file of a sane size")));
+    if (depth > 8) refuse(Message(MZ_TEXT("Message", "its VRT sources nest too deeply")));
+    std::error_code ec;
+    const fs::path folder = fs::canonical(fs::absolute(fs::path(path), ec).parent_path(), ec);
+    const std::size_t at = text->find("<VRTDataset");
+    std::unique_ptr<CPLXMLNode, decltype(&CPLDestroyXMLNode)> root(
+        CPLParseXMLString(text->c_str() + (at == std::string::npos ? 0 : at)), &CPLDestroyXMLNode);
+    if (!root) return;  // GDAL reports what it cannot parse
+    std::vector<const CPLXMLNode*> pending{root.get()};
+    while (!pending.empty()) {
+        const CPLXMLNode* node = pending.back();
+        pending.pop_back();
+        for (const CPLXMLNode* n = node; n != nullptr; n = n->psNext) {
+            if (n->eType != CXT_Element) continue;
+            const char* subClass = CPLGetXMLValue(n, "subClass", "");
+            if (EQUAL(subClass, "VRTRawRasterBand"))
+                refuse(Message(MZ_TEXT("Message",
+                                       "a VRT band that takes a file's bytes as pixels (a raw band) is "
+                                       "not read")));
+            if (EQUAL(n->pszValue, "SourceFilename") || EQUAL(n->pszValue, "SourceDataset")) {
+                const std::string source = CPLGetXMLValue(n, nullptr, "");
+                const bool relative = EQUAL(CPLGetXMLValue(n, "relativeToVRT", "0"), "1");
+                const fs::path at = relative ? folder / source : fs::path(source);
+                std::error_code ec2;
+                const fs::path real = fs::canonical(at, ec2);
+                if (source.empty() || source.rfind("/vsi", 0) == 0 || ec2 || real.parent_path() != folder ||
+                    !fs::is_regular_file(real, ec2))
+                    refuse(Message(MZ_TEXT("Message",
+                                           "its VRT source %1 is not a file in the VRT's own folder; a VRT may "
+                                           "read only files beside it"),
+                                   Quoted(source)));
+                // GDAL opens a source with any of its readers, the VRT reader
+                // included wherever "<VRTDataset" is in the first bytes: such a
+                // source is checked as a VRT whatever its signature.
+                const RasterFileKind kind = RasterFileKindOf(real.string());
+                if (kind == RasterFileKind::Vrt || LooksLikeVrt(real.string()))
+                    CheckVrtSources(real.string(), name, depth + 1);
+                else if (kind == RasterFileKind::Selection)
+                    refuse(Message(MZ_TEXT("Message", "its VRT source %1 is no image of a type this program reads"),
+                                   Quoted(source)));
+                // Nor does GDAL get a sibling list for a source: what lies
+                // beside it by its name must be a regular file.
+                const std::string stem = Lowered(real.stem().string()) + ".";
+                std::error_code ec3;
+                for (fs::directory_iterator it(folder, ec3), end; !ec3 && it != end; it.increment(ec3)) {
+                    const std::string beside = it->path().filename().string();
+                    struct stat st {};
+                    if (Lowered(beside).rfind(stem, 0) == 0 && ::stat(it->path().c_str(), &st) == 0 &&
+                        !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+                        refuse(Message(MZ_TEXT("Message", "%1 beside its VRT source %2 is not a regular file"),
+                                       Quoted(it->path().string()), Quoted(source)));
+                }
+            }
+            if (n->psChild != nullptr) pending.push_back(n->psChild);
+        }
+    }
 }
 
 std::string WktOf(OGRSpatialReferenceH srs) {
@@ -131,8 +318,11 @@ struct GdalImage::State {
     int orientation = 1;  // EXIF / TIFF: 1 as stored, 2..8 mirrored and turned
     GDALDataType type = GDT_Byte;
     Layout layout = Layout::Grey;
-    std::vector<int> bands;                       // read in this order: grey or R, G, B, then alpha
-    std::array<std::uint8_t, 256> greyLevel{};    // 8-bit grey sample or palette index -> luminance
+    std::vector<int> bands;                     // read in this order: grey or R, G, B, then alpha
+    std::array<std::uint8_t, 256> greyLevel{};  // 8-bit grey sample or palette index -> luminance
+    std::array<Rgb, 256> paletteColour{};       // palette index -> colour over white
+    bool hasPalette = false;
+    InkClassifier* ink = nullptr;                 // levels of ink membership in place of luminance
     std::optional<std::array<int, 3>> colourKey;  // PNG tRNS: this colour is transparent
     int stripRows = 1;
     bool plainGrey = false;  // one 8-bit band whose samples are the luminance
@@ -147,6 +337,12 @@ struct GdalImage::State {
     // Reads rows [y0, y0 + rows) of the stored image as luminance.
     void readLuminance(int y0, int rows, std::vector<std::uint8_t>& samples, std::vector<std::uint8_t>& out,
                        const GdalErrorScope& errors) const {
+        if (ink != nullptr) {
+            readRgb(y0, rows, samples, rgb, errors);
+            out.resize(rgb.size() / 3);
+            ink->classify(rgb.data(), out.size(), out.data());
+            return;
+        }
         const int nb = static_cast<int>(bands.size());
         const int bytes = type == GDT_UInt16 ? 2 : 1;
         const auto count = static_cast<std::size_t>(sourceWidth) * static_cast<std::size_t>(rows);
@@ -171,6 +367,90 @@ struct GdalImage::State {
             convert(s, count, out.data(), [](std::uint16_t v) { return Reduce16(v); });
         } else {
             convert(samples.data(), count, out.data(), [](std::uint8_t v) { return static_cast<int>(v); });
+        }
+    }
+
+    mutable std::vector<std::uint8_t> rgb;  // a strip as interleaved RGB, for the ink
+
+    // Reads rows [y0, y0 + rows) of the stored image as interleaved 8-bit
+    // RGB laid over white, by the same rules as the luminance.
+    void readRgb(int y0, int rows, std::vector<std::uint8_t>& samples, std::vector<std::uint8_t>& out,
+                 const GdalErrorScope& errors) const {
+        const int nb = static_cast<int>(bands.size());
+        const int bytes = type == GDT_UInt16 ? 2 : 1;
+        const auto count = static_cast<std::size_t>(sourceWidth) * static_cast<std::size_t>(rows);
+        out.resize(3 * count);
+        if (layout == Layout::Rgb && type == GDT_Byte && !colourKey) {
+            // The common colour scan: straight into place.
+            const CPLErr result = GDALDatasetRasterIOEx(dataset, GF_Read, 0, y0, sourceWidth, rows, out.data(),
+                                                        sourceWidth, rows, GDT_Byte, 3, const_cast<int*>(bands.data()),
+                                                        3, 3 * static_cast<GSpacing>(sourceWidth), 1, nullptr);
+            if (result != CE_None) fail(errors, MZ_TEXT("Message", "damaged or truncated"));
+            return;
+        }
+        samples.resize(count * static_cast<std::size_t>(nb * bytes));
+        const GSpacing pixelSpace = nb * bytes;
+        const CPLErr result = GDALDatasetRasterIOEx(dataset, GF_Read, 0, y0, sourceWidth, rows, samples.data(),
+                                                    sourceWidth, rows, type, nb, const_cast<int*>(bands.data()),
+                                                    pixelSpace, pixelSpace * sourceWidth, bytes, nullptr);
+        if (result != CE_None) fail(errors, MZ_TEXT("Message", "damaged or truncated"));
+        if (type == GDT_UInt16)
+            convertRgb(reinterpret_cast<const std::uint16_t*>(samples.data()), count, out.data(),
+                       [](std::uint16_t v) { return Reduce16(v); });
+        else
+            convertRgb(samples.data(), count, out.data(), [](std::uint8_t v) { return static_cast<int>(v); });
+    }
+
+    template <class Sample, class Reduce>
+    void convertRgb(const Sample* s, std::size_t count, std::uint8_t* out, Reduce reduce) const {
+        auto put = [out](std::size_t i, int r, int g, int b) {
+            out[3 * i] = static_cast<std::uint8_t>(r);
+            out[3 * i + 1] = static_cast<std::uint8_t>(g);
+            out[3 * i + 2] = static_cast<std::uint8_t>(b);
+        };
+        auto keyed = [this](const Sample* p, int n) {
+            if (!colourKey) return false;
+            for (int k = 0; k < n; ++k)
+                if (static_cast<int>(p[k]) != (*colourKey)[static_cast<std::size_t>(k)]) return false;
+            return true;
+        };
+        for (std::size_t i = 0; i < count; ++i) {
+            switch (layout) {
+                case Layout::Grey: {
+                    if (keyed(s + i, 1)) {
+                        put(i, 255, 255, 255);
+                    } else if (hasPalette) {
+                        const Rgb c = paletteColour[static_cast<std::size_t>(s[i]) & 255];
+                        put(i, c.r, c.g, c.b);
+                    } else {
+                        const int v = reduce(s[i]);
+                        const int g = type == GDT_Byte ? greyLevel[static_cast<std::size_t>(v)] : v;
+                        put(i, g, g, g);
+                    }
+                    break;
+                }
+                case Layout::GreyAlpha: {
+                    const int raw = reduce(s[2 * i]);
+                    const int g = OverWhite(type == GDT_Byte ? greyLevel[static_cast<std::size_t>(raw)] : raw,
+                                            reduce(s[2 * i + 1]));
+                    put(i, g, g, g);
+                    break;
+                }
+                case Layout::Rgb: {
+                    const Sample* p = s + 3 * i;
+                    if (keyed(p, 3))
+                        put(i, 255, 255, 255);
+                    else
+                        put(i, reduce(p[0]), reduce(p[1]), reduce(p[2]));
+                    break;
+                }
+                case Layout::Rgba: {
+                    const Sample* p = s + 4 * i;
+                    const int a = reduce(p[3]);
+                    put(i, OverWhite(reduce(p[0]), a), OverWhite(reduce(p[1]), a), OverWhite(reduce(p[2]), a));
+                    break;
+                }
+            }
         }
     }
 
@@ -242,8 +522,21 @@ GdalImage::GdalImage(const std::string& path, const std::string& name, MessageSi
     s.diagnostics = diagnostics;
     s.path = path;
     GdalErrorScope errors(diagnostics);
-    s.dataset =
-        GDALOpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR, kDrivers, nullptr, nullptr);
+    // Only the file given, a regular file, is opened: no name GDAL would take
+    // for a network address, a virtual file system or a connection string.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        const int err = errno;
+        throw MezorinError(Message(MZ_TEXT("Message", "cannot open %1: %2"), name, ErrnoMessage(err)));
+    }
+    if (!S_ISREG(st.st_mode))
+        throw MezorinError(Message(MZ_TEXT("Message", "cannot open %1: it is not a regular file"), name));
+    const RasterFileKind kind = RasterFileKindOf(path);
+    if (kind == RasterFileKind::Vrt) CheckVrtSources(path, name);
+    const std::vector<const char*> drivers = DriversFor(kind);
+    const CPLStringList siblings = SidecarsOf(path, diagnostics);
+    s.dataset = GDALOpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR, drivers.data(),
+                           nullptr, siblings.List());
     if (s.dataset == nullptr)
         throw MezorinError(
             Message(MZ_TEXT("Message", "cannot open %1: %2"), name,
@@ -289,11 +582,17 @@ GdalImage::GdalImage(const std::string& path, const std::string& name, MessageSi
                     Message(MZ_TEXT("Message", "cannot open %1: its colour table is not RGB or grey"), name));
             const int entries = std::min(GDALGetColorEntryCount(palette), 256);
             s.greyLevel.fill(0);  // indices beyond the table are black
+            s.paletteColour.fill(Rgb{0, 0, 0});
+            s.hasPalette = true;
             for (int i = 0; i < entries; ++i) {
                 const GDALColorEntry* e = GDALGetColorEntry(palette, i);
                 const int lum = interp == GPI_Gray ? LuminanceOver(e->c1, e->c1, e->c1, e->c4)
                                                    : LuminanceOver(e->c1, e->c2, e->c3, e->c4);
                 s.greyLevel[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(lum);
+                const int r = e->c1, g = interp == GPI_Gray ? e->c1 : e->c2, b = interp == GPI_Gray ? e->c1 : e->c3;
+                s.paletteColour[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(OverWhite(r, e->c4)),
+                                                                static_cast<std::uint8_t>(OverWhite(g, e->c4)),
+                                                                static_cast<std::uint8_t>(OverWhite(b, e->c4))};
             }
         } else if (const char* nbits = GDALGetMetadataItem(first, "NBITS", "IMAGE_STRUCTURE");
                    nbits != nullptr && s.type == GDT_Byte) {
@@ -486,6 +785,164 @@ PixelGrid GdalImage::thresholded(const ThresholdChoice& choice, Progress& progre
     return grid;
 }
 
+void GdalImage::setInk(InkClassifier* classifier) { state_->ink = classifier; }
+
+PixelGrid GdalImage::scaledThresholded(const ThresholdChoice& choice, int scale, Progress& progress) {
+    const State& s = *state_;
+    GdalErrorScope errors(s.diagnostics);
+    PixelGrid grid(s.sourceWidth * scale, s.sourceHeight * scale);
+    ScaledThreshold scaled(s.sourceWidth, s.sourceHeight, scale, choice.threshold, choice.invert, grid);
+    progress.setPosition(0);
+    progress.setMax(s.sourceHeight);
+    const auto w = static_cast<std::size_t>(s.sourceWidth);
+    std::vector<std::uint8_t> raw, strip;
+    for (int y0 = 0; y0 < s.sourceHeight; y0 += s.stripRows) {
+        const int rows = std::min(s.stripRows, s.sourceHeight - y0);
+        s.readLuminance(y0, rows, raw, strip, errors);
+        for (int r = 0; r < rows; ++r) scaled.addRow(strip.data() + static_cast<std::size_t>(r) * w);
+        progress.setPosition(y0 + rows);
+    }
+    scaled.finish();
+    return grid;
+}
+
+PixelGrid GdalImage::inkThresholded(InkClassifier& classifier, int scale, Progress& progress) {
+    const State& s = *state_;
+    const std::int32_t w = s.sourceWidth, h = s.sourceHeight;
+    PixelGrid grid(w * scale, h * scale);
+    std::optional<ScaledThreshold> scaled;
+    if (scale > 1) scaled.emplace(w, h, scale, kInkThreshold, false, grid);
+    progress.setPosition(0);
+    progress.setMax(h);
+
+    // The strips go through two slots: the reader decodes the next while this
+    // thread classifies the last.
+    struct Slot {
+        std::vector<std::uint8_t> raw, rgb;
+        int y0 = 0, rows = 0;
+        bool full = false;
+    };
+    std::array<Slot, 2> slots;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::exception_ptr readFailure;
+    bool stop = false;
+    const int strips = h == 0 ? 0 : (h + s.stripRows - 1) / s.stripRows;
+    std::thread reader([&] {
+        try {
+            GdalErrorScope errors(s.diagnostics);  // GDAL's messages are caught per thread
+            for (int i = 0; i < strips; ++i) {
+                Slot& slot = slots[static_cast<std::size_t>(i % 2)];
+                {
+                    std::unique_lock lock(mutex);
+                    changed.wait(lock, [&] { return !slot.full || stop; });
+                    if (stop) return;
+                }
+                slot.y0 = i * s.stripRows;
+                slot.rows = std::min(s.stripRows, h - slot.y0);
+                s.readRgb(slot.y0, slot.rows, slot.raw, slot.rgb, errors);
+                {
+                    const std::lock_guard lock(mutex);
+                    slot.full = true;
+                }
+                changed.notify_all();
+            }
+        } catch (...) {
+            {
+                const std::lock_guard lock(mutex);
+                readFailure = std::current_exception();
+            }
+            changed.notify_all();
+        }
+    });
+    auto finishReader = [&] {
+        {
+            const std::lock_guard lock(mutex);
+            stop = true;
+        }
+        changed.notify_all();
+        reader.join();
+    };
+
+    try {
+        std::vector<std::uint8_t> levels;
+        std::vector<std::uint64_t> words(static_cast<std::size_t>(w));
+        for (int i = 0; i < strips; ++i) {
+            Slot& slot = slots[static_cast<std::size_t>(i % 2)];
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return slot.full || readFailure; });
+                if (!slot.full) std::rethrow_exception(readFailure);
+            }
+            const std::size_t count = static_cast<std::size_t>(w) * static_cast<std::size_t>(slot.rows);
+            levels.resize(count);
+            classifier.classify(slot.rgb.data(), count, levels.data());
+            const int y0 = slot.y0, rows = slot.rows;
+            {
+                const std::lock_guard lock(mutex);
+                slot.full = false;
+            }
+            changed.notify_all();
+            if (scaled) {
+                for (int r = 0; r < rows; ++r)
+                    scaled->addRow(levels.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(w));
+            } else {
+                // 64 rows at a time into the columns' words: background is a set bit.
+                for (int b0 = 0; b0 < rows; b0 += 64) {
+                    const int len = std::min(64, rows - b0);
+                    std::fill(words.begin(), words.end(), 0);
+                    for (int r = 0; r < len; ++r) {
+                        const std::uint8_t* row =
+                            levels.data() + static_cast<std::size_t>(b0 + r) * static_cast<std::size_t>(w);
+                        for (std::int32_t x = 0; x < w; ++x)
+                            words[static_cast<std::size_t>(x)] |= static_cast<std::uint64_t>(row[x] >= kInkThreshold)
+                                                                  << r;
+                    }
+                    for (std::int32_t x = 0; x < w; ++x)
+                        PutColumnBits(grid.column(x), y0 + b0, words[static_cast<std::size_t>(x)], len);
+                }
+            }
+            progress.setPosition(y0 + rows);
+        }
+    } catch (...) {
+        finishReader();
+        throw;
+    }
+    finishReader();
+    if (scaled) scaled->finish();
+    return grid;
+}
+
+std::vector<ColourClass> GdalImage::colourClasses(Progress& progress) {
+    const State& s = *state_;
+    GdalErrorScope errors(s.diagnostics);
+    InkClassifier classifier({});
+    progress.setPosition(0);
+    progress.setMax(s.sourceHeight);
+    std::vector<std::uint8_t> raw;
+    for (int y0 = 0; y0 < s.sourceHeight; y0 += s.stripRows) {
+        const int rows = std::min(s.stripRows, s.sourceHeight - y0);
+        s.readRgb(y0, rows, raw, s.rgb, errors);
+        classifier.learn(s.rgb.data(), s.rgb.size() / 3);
+        progress.setPosition(y0 + rows);
+    }
+    classifier.finish();
+    return classifier.classes();
+}
+
+PixelGrid ThresholdAtScale(const LuminanceGrid& levels, const ThresholdChoice& choice, int scale) {
+    const std::int32_t w = levels.width(), h = levels.height();
+    PixelGrid grid(w * scale, h * scale);
+    ScaledThreshold scaled(w, h, scale, choice.threshold, choice.invert, grid);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(w));
+    for (std::int32_t y = 0; y < h; ++y) {
+        for (std::int32_t x = 0; x < w; ++x) row[static_cast<std::size_t>(x)] = levels[x][y];
+        scaled.addRow(row.data());
+    }
+    scaled.finish();
+    return grid;
+}
+
 LuminancePreview PreviewOf(const LuminanceGrid& luminance, int maxWidth, int maxHeight) {
     const std::int64_t w = luminance.width(), h = luminance.height();
     LuminancePreview preview = SizedPreview(w, h, maxWidth, maxHeight);
@@ -514,8 +971,10 @@ Georeference GeoreferenceBeside(const std::string& path, MessageSink* diagnostic
     GdalErrorScope errors(diagnostics);
     Georeference georef;
     std::array<double, 6> transform{};
-    if (GDALReadWorldFile(path.c_str(), nullptr, transform.data()) ||
-        GDALReadWorldFile(path.c_str(), "wld", transform.data()))
+    const CPLStringList siblings = SidecarsOf(path, diagnostics);
+    char** list = const_cast<char**>(siblings.List());
+    if (GDALReadWorldFile2(path.c_str(), nullptr, transform.data(), list, nullptr) ||
+        GDALReadWorldFile2(path.c_str(), "wld", transform.data(), list, nullptr))
         georef.geoTransform = transform;
     georef.srsWkt = PrjBeside(path, diagnostics);
     return georef;
@@ -524,11 +983,19 @@ Georeference GeoreferenceBeside(const std::string& path, MessageSink* diagnostic
 std::array<double, 6> ReadWorldFile(const std::string& path) {
     ReadyGdal();
     GdalErrorScope errors(nullptr);
-    if (std::ifstream probe(path); !probe)
+    bool refused = false;
+    if (!ReadRegularFile(path, kSidecarBytes, refused)) {
+        if (refused)
+            throw MezorinError(
+                Message(MZ_TEXT("Message", "cannot read the world file %1: it is not a regular file of at most 1 MiB"),
+                        Quoted(path)));
         throw MezorinError("cannot read the world file " + Quoted(path) + ": " + ErrnoText(errno));
+    }
     std::array<double, 6> transform{};
     if (!GDALLoadWorldFile(path.c_str(), transform.data()))
         throw MezorinError(Quoted(path) + " is not a world file: it needs six numbers, one a line");
+    if (auto why = WhyUnusableTransform(transform, 1, 1))
+        throw MezorinError(Message(MZ_TEXT("Message", "%1 is not a usable world file: %2"), Quoted(path), *why));
     return transform;
 }
 

@@ -21,6 +21,7 @@
 #include "document/georeference.h"
 #include "document/pixel_grid.h"
 #include "document/progress.h"
+#include "ink/colour_classes.h"
 #include "io/luminance.h"
 
 namespace mz {
@@ -58,6 +59,27 @@ public:
     LuminanceHistogram histogramAndPreview(LuminancePreview& preview, int maxWidth, int maxHeight, Progress& progress);
     PixelGrid thresholded(const ThresholdChoice& choice, Progress& progress);
 
+    // From now on the reads give, in place of the luminance, the levels of
+    // the pixels' membership in the ink colours (ink/colour_classes.h),
+    // `classifier` learning the sheet's classes as the strips come in. Not
+    // owned; null goes back to the luminance.
+    void setInk(InkClassifier* classifier);
+
+    // thresholded() at a working scale (ink/working_scale.h): the levels of
+    // each strip resampled by `scale` before the threshold. Needs
+    // streamable(). Memory: the raster and a strip of rows.
+    PixelGrid scaledThresholded(const ThresholdChoice& choice, int scale, Progress& progress);
+
+    // The raster of the pixels' membership in the ink colours at `scale`,
+    // `classifier` learning the sheet's classes from the top (a fresh one for
+    // each read), in one read of the file: a second thread decodes the next
+    // strip while this one classifies the last and sets its pixels. Needs
+    // streamable(). Memory: the raster and three strips of colour.
+    PixelGrid inkThresholded(InkClassifier& classifier, int scale, Progress& progress);
+
+    // The sheet's colour classes, learned from the whole image.
+    std::vector<ColourClass> colourClasses(Progress& progress);
+
     // The geotransform and coordinate system GDAL found (GeoTIFF tags, a world
     // file beside the image, .aux.xml), and else a .prj beside the image.
     Georeference georeference() const;
@@ -70,6 +92,10 @@ private:
 // A nearest-pixel picture of a luminance grid, scaled to fit
 // maxWidth x maxHeight with its aspect ratio kept (at least 1 x 1).
 LuminancePreview PreviewOf(const LuminanceGrid& luminance, int maxWidth, int maxHeight);
+
+// A grid of levels thresholded at a working scale, as scaledThresholded does
+// with the strips of the file.
+PixelGrid ThresholdAtScale(const LuminanceGrid& levels, const ThresholdChoice& choice, int scale);
 
 // The georeference of a file that has no reader of its own for it (selection
 // files): a world file beside it (GDAL's names for its extension, or .wld)

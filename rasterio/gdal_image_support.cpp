@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "ink/working_scale.h"
 #include "io/file_util.h"
 
 namespace mz {
@@ -41,27 +42,77 @@ GdalImageSupport::Chooser GdalImageSupport::FixedChoice(std::optional<int> thres
 }
 
 std::optional<PixelGrid> GdalImageSupport::readImage(const std::string& path, RasterFileKind kind, Progress& progress) {
+    last_ = {};
     if (!GdalReadsFile(path)) {
         if (others_ == nullptr) ThrowNeedsQt("opening the PBM or plain-text Netpbm image " + Quoted(path));
         return others_->readImage(path, kind, progress);
     }
     GdalImage image(path, Quoted(path), diagnostics_);
-    if (image.streamable() &&
-        static_cast<std::uint64_t>(image.width()) * static_cast<std::uint64_t>(image.height()) > luminanceBudget) {
+    std::optional<InkClassifier> classifier;
+    if (!inks.empty()) image.setInk(&classifier.emplace(inks));
+    auto choose = [&](const LuminanceHistogram& histogram, const LuminancePreview& preview) {
+        if (classifier) return std::optional<ThresholdChoice>(ThresholdChoice{kInkThreshold, false});
+        return choose_(histogram, preview);
+    };
+    const std::int64_t pixels = static_cast<std::int64_t>(image.width()) * image.height();
+    // The scale asked for, or the one the strokes of the raster at the
+    // image's own resolution call for.
+    if (scale > 1 && pixels * scale * scale >= kMaxWorkingPixels)
+        throw MezorinError(Message(MZ_TEXT("Message",
+                                           "cannot open %1 at --scale %2: the working raster would have more than "
+                                           "2147483647 pixels"),
+                                   Quoted(path), scale));
+    auto scaleFor = [&](const PixelGrid& grid) {
+        last_.strokeWidth = StrokeWidth(grid);
+        last_.chosen = true;
+        return ChooseScale(last_.strokeWidth, pixels);
+    };
+    if (!inks.empty() && image.streamable()) {
+        // Colour: decoded once, classified strip by strip straight into the
+        // raster (and decoded again at the scale the strokes call for).
+        InkClassifier first(inks);
+        PixelGrid grid = image.inkThresholded(first, std::max(1, scale), progress);
+        last_.scale = std::max(1, scale);
+        if (scale != 0) return grid;
+        const int chosen = scaleFor(grid);
+        if (chosen == 1) return grid;
+        grid = PixelGrid();
+        InkClassifier again(inks);
+        last_.scale = chosen;
+        return image.inkThresholded(again, chosen, progress);
+    }
+    if (image.streamable() && static_cast<std::uint64_t>(pixels) > luminanceBudget) {
         LuminancePreview preview;
         const LuminanceHistogram histogram = image.histogramAndPreview(preview, previewWidth, previewHeight, progress);
-        const std::optional<ThresholdChoice> choice = choose_(histogram, preview);
+        const std::optional<ThresholdChoice> choice = choose(histogram, preview);
         if (!choice) return std::nullopt;
-        return image.thresholded(*choice, progress);
+        if (scale > 1) {
+            last_.scale = scale;
+            if (classifier) image.setInk(&classifier.emplace(inks));  // learns again from the top
+            return image.scaledThresholded(*choice, scale, progress);
+        }
+        PixelGrid grid = image.thresholded(*choice, progress);
+        last_.scale = scale == 0 ? scaleFor(grid) : 1;
+        if (last_.scale == 1) return grid;
+        grid = PixelGrid();
+        if (classifier) image.setInk(&classifier.emplace(inks));
+        return image.scaledThresholded(*choice, last_.scale, progress);
     }
     LuminanceHistogram histogram;
     std::optional<PixelGrid> grid;
     {
         const LuminanceGrid levels = image.luminance(histogram, progress);
-        const std::optional<ThresholdChoice> choice =
-            choose_(histogram, PreviewOf(levels, previewWidth, previewHeight));
+        const std::optional<ThresholdChoice> choice = choose(histogram, PreviewOf(levels, previewWidth, previewHeight));
         if (!choice) return std::nullopt;
+        if (scale > 1) {
+            last_.scale = scale;
+            return ThresholdAtScale(levels, *choice, scale);
+        }
         grid = Threshold(levels, *choice);
+        if (scale == 0) {
+            last_.scale = scaleFor(*grid);
+            if (last_.scale > 1) grid = ThresholdAtScale(levels, *choice, last_.scale);
+        }
     }
     return grid;
 }

@@ -29,6 +29,13 @@ public:
     GdalImageSupport(ImageSupport* others, Chooser choose, MessageSink* diagnostics)
         : others_(others), choose_(std::move(choose)), diagnostics_(diagnostics) {}
 
+    // Stroke is what belongs to these colours (ink/colour_classes.h) in place
+    // of what is darker than the threshold; the chooser is not asked then.
+    std::vector<Rgb> inks;
+    // The working scale of every image (ink/working_scale.h); 0 chooses it
+    // from the width of the strokes.
+    int scale = 1;
+
     // The size of the preview handed to the chooser, at most.
     int previewWidth = 560;
     int previewHeight = 420;
@@ -38,6 +45,7 @@ public:
     std::uint64_t luminanceBudget = std::uint64_t{64} << 20;
 
     std::optional<PixelGrid> readImage(const std::string& path, RasterFileKind kind, Progress& progress) override;
+    WorkingScale lastScale() const override { return last_; }
     Georeference georeferenceOf(const std::string& path, RasterFileKind kind) override;
     std::string rasterPng(const PixelGrid& pixels) override;
     void renderView(const std::string& path, const Session& session) override;
@@ -46,6 +54,7 @@ private:
     ImageSupport* others_;
     Chooser choose_;
     MessageSink* diagnostics_;
+    WorkingScale last_;
 };
 
 // Whether GDAL reads the image whose first bytes are given (not the Netpbm

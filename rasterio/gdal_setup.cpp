@@ -21,6 +21,10 @@ void ReadyGdal() {
     std::call_once(once, [] {
         GDALAllRegister();
         GDALSetCacheMax64(kBlockCacheBytes);
+        // A VRT given as an input may not make a raster of any file's bytes
+        // nor run code (the image reader checks its sources as well).
+        CPLSetConfigOption("GDAL_VRT_ENABLE_RAWRASTERBAND", "NO");
+        CPLSetConfigOption("GDAL_VRT_ENABLE_PYTHON", "NO");
     });
 }
 

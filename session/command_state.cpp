@@ -15,6 +15,7 @@ bool Flag(const CommandState& s, Needs needs) {
         case Needs::Save: return s.save;
         case Needs::Join: return s.join;
         case Needs::Elevate: return s.elevate;
+        case Needs::Complete: return s.complete;
     }
     return false;
 }
@@ -33,12 +34,14 @@ std::optional<std::string> CommandState::whyDisabled(Command c) const {
 void CommandState::begin(Command c) {
     if (c == Command::Vectorize) atVectorizeStart();
     if (c == Command::Join) atJoinStart();
+    if (c == Command::Complete) atCompleteStart();
 }
 
 void CommandState::finish(Command c) {
     if (c == Command::Open) afterOpen();
     if (c == Command::Vectorize) afterVectorize();
     if (c == Command::Join) afterJoin();
+    if (c == Command::Complete) afterComplete();
 }
 
 void CommandState::afterOpen() {
@@ -46,6 +49,7 @@ void CommandState::afterOpen() {
     filters = true;
     vectorize = true;
     elevate = false;
+    complete = false;
 }
 
 void CommandState::atVectorizeStart() {
@@ -55,7 +59,16 @@ void CommandState::atVectorizeStart() {
     elevate = false;
 }
 
-void CommandState::afterVectorize() { join = true; }
+void CommandState::afterVectorize() {
+    join = true;
+    complete = true;
+}
+
+void CommandState::atCompleteStart() {
+    complete = false;
+    join = false;
+    elevate = false;
+}
 
 void CommandState::atJoinStart() {
     join = false;
@@ -63,5 +76,7 @@ void CommandState::atJoinStart() {
 }
 
 void CommandState::afterJoin() { elevate = true; }
+
+void CommandState::afterComplete() { join = true; }
 
 }  // namespace mz

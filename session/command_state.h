@@ -11,9 +11,27 @@ namespace mz {
 // Export (SVG, DXF, GeoJSON, map formats) is enabled exactly when Save is;
 // Render (the view as an image) and SaveRaster whenever a raster is open;
 // Elevate (contour heights) after a join, until the next open or vectorize.
-enum class Command { Open, Save, Repair, ThinAuto, Thin, Vectorize, Join, SaveRaster, Export, Render, Elevate };
+// Complete (the ink the traced lines left) after a vectorize, once.
+// Heights (contour heights from known ones) and Dem (the terrain model) as
+// Elevate.
+enum class Command {
+    Open,
+    Save,
+    Repair,
+    ThinAuto,
+    Thin,
+    Vectorize,
+    Join,
+    SaveRaster,
+    Export,
+    Render,
+    Elevate,
+    Complete,
+    Heights,
+    Dem
+};
 
-// Which commands are enabled. Only Open, Vectorize and Join change it.
+// Which commands are enabled. Only Open, Vectorize, Join and Complete change it.
 struct CommandState {
     bool loaded = false;     // a raster has been opened (scroll bars enabled)
     bool filters = false;    // menu "Filtr" and the three filter buttons
@@ -21,6 +39,7 @@ struct CommandState {
     bool save = false;       // "Uložit"
     bool join = false;       // "Pospojovat"
     bool elevate = false;    // contour heights: there are merged lines of a join
+    bool complete = false;   // completion: a vectorize has not been completed yet
 
     bool enabled(Command c) const;
     // Why `c` is not available now, or nothing when it is.
@@ -35,6 +54,8 @@ struct CommandState {
     void afterVectorize();
     void atJoinStart();
     void afterJoin();
+    void atCompleteStart();
+    void afterComplete();
 };
 
 }  // namespace mz

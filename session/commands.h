@@ -27,8 +27,18 @@
 #include "session/command_state.h"
 #include "session/edits.h"
 #include "session/map_export.h"
+#include "session/terrain_export.h"
 
 namespace mz {
+
+// The working scale of an image just read (ink/working_scale.h): its raster
+// has `scale` pixels each way for each of the image's; `chosen` when the
+// reader chose it from the strokes' width (about `strokeWidth` pixels).
+struct WorkingScale {
+    int scale = 1;
+    double strokeWidth = 0.0;
+    bool chosen = false;
+};
 
 // Work that needs an image library; the front ends supply it (Qt's, or one
 // that refuses everything when the program is built without Qt).
@@ -39,6 +49,9 @@ public:
     // told, or nothing when the choice of a threshold was cancelled. Throws
     // MezorinError naming the file.
     virtual std::optional<PixelGrid> readImage(const std::string& path, RasterFileKind kind, Progress& progress) = 0;
+    // The working scale of the raster the last readImage gave (1 for
+    // readers that never rescale).
+    virtual WorkingScale lastScale() const { return {}; }
     // Where the raster of the file at `path` lies on the map: an image's own
     // georeferencing, a world file and .prj beside a selection file. Empty
     // when the file has none, or without a library that reads it.
@@ -67,14 +80,16 @@ public:
 };
 
 // The flag of CommandState a command needs.
-enum class Needs { Nothing, Raster, Filters, Vectorize, Save, Join, Elevate };
+enum class Needs { Nothing, Raster, Filters, Vectorize, Save, Join, Elevate, Complete };
 
-// What follows a command's word: nothing, a file name, or a profile
-// (X0,Y0 X1,Y1 START STEP).
-enum class Arguments { None, Path, Profile };
+// What follows a command's word: nothing, a file name, a profile
+// (X0,Y0 X1,Y1 START STEP), or an interval and known heights (STEP X,Y=H ...,
+// as many X,Y=H as given).
+enum class Arguments { None, Path, Profile, Heights };
 
-// The window's menu a command's item stands in: "Soubor", "Filtr", or none.
-enum class MenuGroup { None, File, Filter };
+// The window's menu a command's item stands in: "Soubor", "Filtr", "Čáry",
+// "Úpravy" (the review's menu, whose command items follow its own), or none.
+enum class MenuGroup { None, File, Filter, Lines, Edit };
 
 class CommandRunner;
 struct CommandStep;
@@ -107,11 +122,14 @@ struct CommandInfo {
     std::string_view item{};         // object name of its menu item, in table order within its menu
     std::string_view itemCaption{};  // the menu item's caption where it differs from `caption`
     std::string_view key{};          // the menu item's shortcut, in QKeySequence's portable text ("Ctrl+O")
+    // The tooltip of its button and menu item, in Czech, marked
+    // MZ_TEXT("Mezorin", "...") for the catalogues.
+    std::string_view tip{};
 
     void (*run)(CommandRunner& runner, const CommandStep& step) = nullptr;
 
     bool takesPath() const { return arguments == Arguments::Path; }
-    // The number of words after the command's word.
+    // The number of words after the command's word (Heights: at least this many).
     int argumentCount() const;
     // The caption of its menu item.
     std::string_view menuCaption() const { return itemCaption.empty() ? caption : itemCaption; }
@@ -127,8 +145,8 @@ std::string_view commandName(Command c);  // the command-line word
 
 // A profile across contour lines: from (x0, y0) to (x1, y1), the first line
 // crossed at height `start`, each next one `step` higher. The points are
-// pixels of the raster (x right, y down, integers at pixel centres) or, when
-// `mapCoordinates`, map coordinates.
+// pixels of the image (x right, y down, integers at pixel centres; the
+// raster's at scale 1) or, when `mapCoordinates`, map coordinates.
 struct Profile {
     double x0 = 0.0;
     double y0 = 0.0;
@@ -143,11 +161,37 @@ struct Profile {
 // "STEP". Throws MezorinError saying which word is wrong and how.
 Profile ParseProfile(const std::vector<std::string>& words);
 
+// A point of known height on or next to a contour: pixels of the image (the
+// raster's at scale 1) or, when `mapCoordinates`, map coordinates.
+struct KnownPoint {
+    double x = 0.0;
+    double y = 0.0;
+    double height = 0.0;
+    bool mapCoordinates = false;
+};
+
+// What `heights` works from: the contour interval and the known points.
+struct HeightsRequest {
+    double step = 0.0;
+    std::vector<KnownPoint> known;
+};
+
+// "X,Y=H" (--known and the words of `heights`). Throws MezorinError saying
+// what is wrong, `what` naming the word's place ("--known", "'heights'").
+KnownPoint ParseKnownPoint(const std::string& word, const std::string& what);
+// A contour interval, a number above 0. Throws MezorinError.
+double ParseContourInterval(const std::string& word, const std::string& what);
+// The words of `heights`: STEP, then X,Y=H ... (at least one).
+HeightsRequest ParseHeightsRequest(const std::vector<std::string>& words);
+// Whether `word` has the form of a known point (it holds '=').
+bool LooksLikeKnownPoint(const std::string& word);
+
 // One command with what follows it, as a list of them is given on the command line.
 struct CommandStep {
     Command command;
-    std::string path;   // for the commands that take one
-    Profile profile{};  // for elevate
+    std::string path;          // for the commands that take one
+    Profile profile{};         // for elevate
+    HeightsRequest heights{};  // for heights
 };
 
 // Whether `steps` may run in that order under the enabling rules, from a
@@ -166,6 +210,10 @@ bool WritesMapExport(const CommandStep& step, const RunOptions& options);
 // commands; none for the rest.
 std::vector<std::string> OutputsOf(const CommandStep& step, const RunOptions& options);
 
+// OutputsOf and the files beside them that a map export writes or removes
+// (a Shapefile's .dbf, .prj, ...): every file the step may change.
+std::vector<std::string> FilesTouchedBy(const CommandStep& step, const RunOptions& options);
+
 // Whether a step of `steps` would write over a file an earlier open read
 // (the same file by device and inode, whatever the name, link or hard link);
 // the reason when it would. Checked before anything runs, since the output
@@ -178,14 +226,27 @@ std::optional<std::string> WhyOverwritesInput(const std::vector<CommandStep>& st
 // does not fail at its end.
 std::optional<std::string> WhyCannotWrite(const std::vector<CommandStep>& steps, const RunOptions& options);
 
+// Whether two steps of `steps`, or two files of one step, would write the
+// same file, whatever the names (spelling, links, hard links; save's
+// connection file too); the reason when they would. Standard output,
+// character devices and FIFOs are streams and may be written more than once.
+// `firstNumber` is the number the user sees for steps[0].
+std::optional<std::string> WhyWritesTwice(const std::vector<CommandStep>& steps, const RunOptions& options,
+                                          int firstNumber);
+
 // Reads a selection file or, through `images`, an image, as the file's kind
 // decides (io/raster_file_kind.h), and installs its raster in `session` with
 // its georeference (empty when it has none). `path` "-" is standard input;
 // pipes and FIFOs are read once (io/local_input.h). A file that is neither an
 // image nor a selection file is refused saying so. False when the choice of
 // an image's threshold was cancelled. The session is untouched then and when
-// this throws.
-bool OpenRaster(const std::string& path, Session& session, ImageSupport& images, Progress& progress);
+// this throws. An image's raster is at the scale its reader chose; a
+// selection file's is scaled by `selectionScale` (each pixel a square). A
+// georeference whose transform cannot place the raster (document/
+// georeference.h; at the working scale, WorkingGeoreference's) is dropped,
+// the pixels kept, and `notes` (if any) told so, naming the file.
+bool OpenRaster(const std::string& path, Session& session, ImageSupport& images, Progress& progress,
+                MessageSink* notes = nullptr, int selectionScale = 1);
 
 struct RunOptions {
     // SVG exports show the raster that vectorize traced under the lines.
@@ -196,6 +257,8 @@ struct RunOptions {
     // Open sets these in place of what the file says (--world, --srs).
     std::optional<std::array<double, 6>> geoTransform;
     std::optional<std::string> srsWkt;
+    // Open scales the raster of a selection file by this (--scale N).
+    int selectionScale = 1;
     // The writer of map exports (.gpkg, .shp, ...; .dxf and .geojson too);
     // without it export writes only .svg, .dxf and .geojson itself, in pixels.
     const MapExportSupport* mapExport = nullptr;
@@ -205,6 +268,11 @@ struct RunOptions {
     // no extension to tell it; the program writes it itself. Svg also makes
     // an export to a file of any name the program's own SVG.
     std::optional<ExportFormat> streamFormat;
+    // The writer of terrain models (GeoTIFF); without it `dem` refuses.
+    const TerrainExportSupport* terrainExport = nullptr;
+    // Cell size of the terrain model in map units (pixels without
+    // georeferencing); 0: the grid of the opened raster.
+    double demCell = 0.0;
 };
 
 // Runs commands on one session for one front end. A command that fails throws
@@ -229,6 +297,8 @@ public:
     void thin();
     void vectorize();
     void join();
+    // Traces the ink the lines of vectorize left (session/complete.cpp).
+    void complete();
     void save(const std::string& path);
     void exportTo(const std::string& path);
     void saveRaster(const std::string& path);
@@ -236,6 +306,14 @@ public:
     // Heights for the merged lines the profile crosses (after join); says
     // which lines it crossed twice and which had another height before.
     void elevate(const Profile& profile);
+    // Heights for every merged line from the contour interval and a few known
+    // points (after join): known, derived through the neighbouring contours,
+    // or none; reports the lines that mix two contours, the known heights the
+    // contours between them do not fit and the lines left without a height.
+    void heights(const HeightsRequest& request);
+    // Writes the terrain model interpolated between the contours with heights
+    // to `path` (GeoTIFF, Float32, nodata where no contour reaches).
+    void dem(const std::string& path);
 
     // Mending the joined ends by hand (the window's review): links two
     // unlinked ends as a join would, or frees a linked end and its partner.

@@ -15,6 +15,8 @@ void StreamMessages::showMessage(const std::string& text) { out_ << text << std:
 
 void KeepRunningWhenOutputCloses() { std::signal(SIGPIPE, SIG_IGN); }
 
+void FailWritesBeyondFileSizeLimit() { std::signal(SIGXFSZ, SIG_IGN); }
+
 void ReportLostOutput(std::ostream& out, std::ostream& err, std::string_view program) {
     // The stream's own storage remembers that it was reported.
     static const int kReported = std::ios_base::xalloc();
@@ -57,7 +59,8 @@ int RunOnConsole(const std::vector<CommandStep>& steps, ImageSupport& images, co
 
 int RunOnConsole(const std::vector<CommandStep>& steps, ImageSupport& images, const RunOptions& options,
                  const ConsoleOptions& console, std::string_view program, std::ostream& out, std::ostream& err) {
-    if (const auto why = WhyOverwritesInput(steps, options)) {
+    for (const auto& why : {WhyOverwritesInput(steps, options), WhyWritesTwice(steps, options, 1)}) {
+        if (!why) continue;
         err << program << ": " << *why << "\n";
         return 1;
     }
@@ -66,6 +69,7 @@ int RunOnConsole(const std::vector<CommandStep>& steps, ImageSupport& images, co
         return 1;
     }
     KeepRunningWhenOutputCloses();
+    FailWritesBeyondFileSizeLimit();
     TerminalProgress noBar(stderr, false);
     TerminalProgress& progress = console.progress != nullptr ? *console.progress : noBar;
     ConsoleHost host(images, progress, console.showMessages, out);

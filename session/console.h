@@ -28,6 +28,11 @@ private:
 // killing the process (SIGPIPE is ignored).
 void KeepRunningWhenOutputCloses();
 
+// A write beyond the limit of `ulimit -f` must fail as an error the command
+// reports ("File too large") instead of killing the process: SIGXFSZ is
+// ignored. The writers then leave no temporary file behind.
+void FailWritesBeyondFileSizeLimit();
+
 // When writing to `out` has failed (a closed standard output), says so on
 // `err` as "PROGRAM: standard output was closed; ...", once per stream
 // however often it is called. The work and the exit status are not affected.
@@ -37,7 +42,8 @@ void ReportLostOutput(std::ostream& out, std::ostream& err, std::string_view pro
 // progress bar to standard error when `showProgress`; the first failure stops
 // the run with the line "PROGRAM: COMMAND: what went wrong" on `err`. Files
 // written by earlier steps stay. A step that would write over a file opened
-// before it (WhyOverwritesInput) stops the run before anything runs. A closed
+// before it (WhyOverwritesInput), or a file two steps would write
+// (WhyWritesTwice), stops the run before anything runs. A closed
 // `out` does not stop the commands (KeepRunningWhenOutputCloses); it is
 // reported at the end (ReportLostOutput). Returns 0 when every step ran, 1
 // otherwise.

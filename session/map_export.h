@@ -12,6 +12,7 @@
 #include "document/connections.h"
 #include "document/geometry.h"
 #include "document/georeference.h"
+#include "document/session.h"
 
 namespace mz {
 
@@ -22,6 +23,9 @@ struct MapExportContent {
     const Georeference& georef;          // empty: x = column, y = -row
     // A height for each line, or nothing; may be shorter than the lines.
     const std::vector<std::optional<double>>& heights;
+    // Where each height came from (the field height_source); null or
+    // shorter: the heights came from profiles.
+    const std::vector<HeightSource>* heightSources = nullptr;
 };
 
 struct MapExportOptions {
@@ -64,6 +68,12 @@ public:
     // (NAME_lines.EXT, ...) for a format that holds one layer a file.
     virtual std::vector<std::string> files(const std::string& path, const MapExportOptions& /*options*/) const {
         return {path};
+    }
+    // The files beside those that an export to `path` writes or removes
+    // (a Shapefile's .shx, .dbf, .prj, ...; an earlier export's that it does
+    // not write are removed with it).
+    virtual std::vector<std::string> sideFiles(const std::string& /*path*/, const MapExportOptions& /*options*/) const {
+        return {};
     }
     // The export as the bytes of one file, for standard output: "DXF" the
     // drawing as a file of it holds, "GeoJSON" one FeatureCollection of the

@@ -479,15 +479,17 @@ ProbeCounts Vectorizer::CountProbes(std::int32_t x, std::int32_t y, std::int32_t
 // ---------------------------------------------------------------------------
 // Line builder
 
-std::int32_t Vectorizer::ClassifyEnd(Hbod2D p, double a) const {
-    if (!(p.x > 6 && p.y > 6 && p.x < W_ - 12 && p.y < H_ - 12)) return EdgeEnd;
+std::int32_t ClassifyLineEnd(Hbod2D p, double a, std::int32_t w, std::int32_t h) {
+    if (!(p.x > 6 && p.y > 6 && p.x < w - 12 && p.y < h - 12)) return EdgeEnd;
     // The point kLookAhead pixels beyond the end, truncated toward zero. Kept in double:
     // the comparisons with the integer bounds are the same and nothing can overflow.
     const double qx = std::trunc(p.x + kLookAhead * std::sin(a));
     const double qy = std::trunc(p.y + kLookAhead * std::cos(a));
-    if (qx > 6 && qy > 6 && qx < static_cast<double>(W_) - 12 && qy < static_cast<double>(H_) - 12) return FreeEnd;
+    if (qx > 6 && qy > 6 && qx < static_cast<double>(w) - 12 && qy < static_cast<double>(h) - 12) return FreeEnd;
     return EdgeEnd;
 }
+
+std::int32_t Vectorizer::ClassifyEnd(Hbod2D p, double a) const { return ClassifyLineEnd(p, a, W_, H_); }
 
 void Vectorizer::BuildLine(const std::int32_t* moves, std::int32_t x0, std::int32_t y0, std::int32_t n) {
     if (n <= kMinLineMoves) return;

@@ -87,6 +87,11 @@ double HeadingAngle(const std::int32_t* moves, std::int32_t k, std::int32_t x, s
 // must exceed 2.5 s (k <= 50), 1.6 s (k <= 150) or 1.3 s, in integers.
 bool InkTestPasses(std::int32_t P, std::int32_t s, std::int32_t k);
 
+// The state the line builder gives a line end at vertex p leaving in
+// direction a (radians) in a raster of w x h pixels: EdgeEnd near the
+// picture's edge or when the point 50 pixels ahead of it lies there, else FreeEnd.
+std::int32_t ClassifyLineEnd(Hbod2D p, double a, std::int32_t w, std::int32_t h);
+
 // Verdict of the side probes: few stroke pixels beside the stroke, with more
 // allowed on long traces.
 bool ProbeVerdict(std::int32_t a, std::int32_t b, std::int32_t k);

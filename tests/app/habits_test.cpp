@@ -6,8 +6,10 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QAbstractProxyModel>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -162,6 +164,8 @@ QStringList DialogTexts(TForm1& form) {
     DesktopUserInterface desktop;
     texts << ModalTexts([&desktop] { desktop.askHeights(100.0, 10.0); });
     texts << ModalTexts([&desktop] { desktop.showError(QStringLiteral("Hotovo")); });
+    texts << ModalTexts([&desktop] { desktop.askUnsaved(QStringLiteral("Hotovo")); });
+    texts << ModalTexts([&desktop] { desktop.confirm(QStringLiteral("Hotovo")); });
     return texts;
 }
 
@@ -183,7 +187,11 @@ private slots:
     void startSize_data();
     void startSize();
     void startsLargeEnoughForAFileGivenAtStart();
-    void remembersSizeAndPlace();
+    void remembersPlaceAndGrowsForTheRaster();
+    void titleNamesTheFile();
+    void quitAsksAboutUnsavedEdits();
+    void openDialogShowsTheOpenFilesType();
+    void fileDialogDatesInTheWindowsLanguage();
     void chooseLanguage_data();
     void chooseLanguage();
     void czechThroughout();
@@ -428,39 +436,157 @@ void HabitsTest::startsLargeEnoughForAFileGivenAtStart() {
     QTRY_COMPARE(plain.outerSize(), QSize(200, 220));
 }
 
-void HabitsTest::remembersSizeAndPlace() {
-    const QString map = WriteSelection(files_, "remember.bis", 500, 400);
+void HabitsTest::remembersPlaceAndGrowsForTheRaster() {
     RecordingUserInterface ui;
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
     {
         TForm1 form(ui);
-        form.OpenFileClick(map);
+        form.habits().placeAtStart(false);
+        QCOMPARE(form.pos(), QPoint(269, 132));  // no memory: where it always starts
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         form.move(40, 30);
-        form.setOuterSize(QSize(450, 350));
-        QTRY_COMPARE(form.outerSize(), QSize(450, 350));
+        QTRY_COMPARE(form.pos(), QPoint(40, 30));
         form.close();
     }
-    QCOMPARE(QSettings().value(WindowHabits::kSizeKey).toSize(), QSize(450, 350));
+    QVERIFY(QSettings().contains(QLatin1String(WindowHabits::kGeometryKey)));
 
-    // The next run without a file: the remembered place at once, the
-    // remembered size as soon as a raster allows it.
+    // Each next run without a file stands where the last one was closed.
+    for (int run = 0; run < 2; ++run) {
+        TForm1 form(ui);
+        form.habits().placeAtStart(false);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTRY_COMPARE(form.pos(), QPoint(40, 30));
+        QTRY_COMPARE(form.outerSize(), QSize(200, 220));
+        form.close();
+    }
+
+    // Opening a raster grows the window to show it whole at 1:1, up to the
+    // screen; the window never shrinks for it below the size the user gave it.
     TForm1 form(ui);
     form.habits().placeAtStart(false);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QTRY_COMPARE(form.pos(), QPoint(40, 30));
-    QTRY_COMPARE(form.outerSize(), QSize(200, 220));
-    form.OpenFileClick(map);
-    QTRY_COMPARE(form.outerSize(), QSize(450, 350));
+    form.OpenFileClick(WriteSelection(files_, "grow.bis", 300, 200));
+    QTRY_COMPARE(form.outerSize(), QSize(410, 280));
+    QCOMPARE(form.Image1->size(), QSize(300, 200));
+    QCOMPARE(form.Image1->zoom(), 1.0);
+    const QString huge = WriteSelection(files_, "huge.bis", available.width() + 300, available.height() + 200);
+    form.OpenFileClick(huge);
+    QTRY_COMPARE(form.outerSize(), available.size() - QSize(0, kStatusBarHeight));
+    QVERIFY(available.contains(form.frameGeometry()));
+    form.setOuterSize(QSize(500, 400));
+    form.OpenFileClick(WriteSelection(files_, "small.bis", 100, 100));
+    QTRY_COMPARE(form.outerSize(), QSize(210, 220));  // the layout's limit for the raster
 
-    // A place off the screen (another monitor, now gone) is brought back.
-    QSettings().setValue(WindowHabits::kPositionKey, QPoint(-5000, 90000));
+    // A place off every screen (another monitor, now gone) is brought back.
+    form.move(-5000, 90000);
+    form.close();
     TForm1 moved(ui);
     moved.habits().placeAtStart(false);
-    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
-    QVERIFY(available.contains(moved.frameGeometry()));
+    moved.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&moved));
+    QVERIFY(available.intersects(moved.frameGeometry()));
     QCOMPARE(ui.errors, QStringList());
+
+    // A window the program has not placed (as the other tests make it) is
+    // left at its size by an open; only the user makes it larger.
+    TForm1 bare(ui);
+    bare.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bare));
+    bare.OpenFileClick(WriteSelection(files_, "bare.bis", 300, 200));
+    QCOMPARE(bare.outerSize(), QSize(200, 220));
+}
+
+void HabitsTest::titleNamesTheFile() {
+    RecordingUserInterface ui;
+    TForm1 form(ui);
+    QCOMPARE(form.windowTitle(), QStringLiteral("Mezorin"));
+    const QString map = WriteSelection(files_, "nazev mapy.bis", 40, 30);
+    form.OpenFileClick(map);
+    QCOMPARE(form.windowTitle(), QStringLiteral("nazev mapy.bis[*] – Mezorin"));
+    QCOMPARE(form.currentFile(), QFileInfo(map).absoluteFilePath());
+    QVERIFY(!form.isWindowModified());
+    // A file that does not open leaves the title as it was.
+    form.OpenFileClick(map + QStringLiteral(".missing"));
+    QCOMPARE(ui.errors.size(), 1);
+    QCOMPARE(form.windowTitle(), QStringLiteral("nazev mapy.bis[*] – Mezorin"));
+    // A hand edit marks it; a save takes the mark away.
+    form.Button10->click();
+    form.Button18->click();
+    form.RunHandEdit(false, [] { return true; });
+    QVERIFY(form.isWindowModified());
+    ui.answers.push_back(QString::fromStdString(files_.path("nazev.car")));
+    form.Uloit1->trigger();
+    QVERIFY(!form.isWindowModified());
+}
+
+void HabitsTest::quitAsksAboutUnsavedEdits() {
+    RecordingUserInterface ui;
+    TForm1 form(ui);
+    QAction* quit = form.habits().quit();
+    QCOMPARE(quit->text(), QStringLiteral("Konec"));
+    QCOMPARE(quit->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+    QVERIFY(form.Soubor1->actions().contains(quit));
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.OpenFileClick(WriteSelection(files_, "konec.bis", 40, 30));
+    form.Button10->click();
+    form.Button18->click();
+    form.RunHandEdit(false, [] { return true; });
+    // The recording interface has no question: its answer is Zahodit.
+    QTest::keyClick(&form, Qt::Key_Q, Qt::ControlModifier);
+    QTRY_VERIFY(!form.isVisible());
+    QCOMPARE(ui.errors, QStringList());
+}
+
+void HabitsTest::openDialogShowsTheOpenFilesType() {
+    test::TempDir folder;
+    const QString tif = QString::fromStdString(folder.path("sken.tif"));
+    QImage picture(30, 20, QImage::Format_Grayscale8);
+    picture.fill(255);
+    QVERIFY(picture.save(tif));
+    const QString odd = QString::fromStdString(folder.path("selekce.dat"));
+    QVERIFY(QFile::copy(WriteSelection(folder, "selekce.bis", 30, 20), odd));
+    RecordingUserInterface ui;
+    TForm1 form(ui);
+    QFileDialog& dialog = *form.OpenDialog1;
+    QCOMPARE(dialog.selectedNameFilter(), QStringLiteral("Selekce (*.bis)"));
+    QVERIFY(dialog.nameFilters().filter(QStringLiteral("Všechny čitelné soubory (*.bis *.png")).size() == 1);
+    form.OpenFileClick(tif);
+    QCOMPARE(ui.errors, QStringList());
+    form.Otevt1->trigger();
+    QVERIFY(dialog.selectedNameFilter().startsWith(QStringLiteral("Obrázky (")));
+    QCOMPARE(ui.suggested.last(), QStringLiteral("sken.tif"));
+    form.OpenFileClick(odd);
+    form.Otevt1->trigger();
+    QCOMPARE(dialog.selectedNameFilter(), QStringLiteral("Všechny soubory (*)"));
+    form.OpenFileClick(QString::fromStdString(folder.path("selekce.bis")));
+    form.Otevt1->trigger();
+    QCOMPARE(dialog.selectedNameFilter(), QStringLiteral("Selekce (*.bis)"));
+    // The export dialog is titled as its command, not as "Uložit".
+    QCOMPARE(form.ExportDialog1->windowTitle(), QStringLiteral("Exportovat"));
+    QCOMPARE(ui.errors, QStringList());
+}
+
+void HabitsTest::fileDialogDatesInTheWindowsLanguage() {
+    test::TempDir folder;
+    const QString map = WriteSelection(folder, "datum.bis", 10, 10);
+    RecordingUserInterface ui;
+    TForm1 form(ui);
+    QFileDialog& dialog = *form.OpenDialog1;
+    dialog.setDirectory(QString::fromStdString(folder.root().string()));
+    dialog.show();
+    const QAbstractProxyModel* proxy = dialog.proxyModel();
+    QVERIFY(proxy != nullptr);
+    auto* files = qobject_cast<QFileSystemModel*>(proxy->sourceModel());
+    QVERIFY(files != nullptr);
+    QTRY_VERIFY(files->index(map, 3).isValid() && !files->index(map, 3).data().toString().isEmpty());
+    const QModelIndex shown = proxy->mapFromSource(files->index(map, 3));
+    QCOMPARE(shown.data().toString(), QLocale().toString(QFileInfo(map).lastModified(), QLocale::ShortFormat));
+    QCOMPARE(QLocale().language(), QLocale::Czech);
+    dialog.hide();
 }
 
 void HabitsTest::chooseLanguage_data() {
@@ -519,6 +645,9 @@ void HabitsTest::czechThroughout() {
     QVERIFY(texts.contains(QStringLiteral("Všechny soubory (*)")));
     QVERIFY(texts.contains(QStringLiteral("Otevřít")));
     QVERIFY(texts.contains(QStringLiteral("Výška první vrstevnice:")));
+    for (const char* text : {"Uložit změny?", "Zahodit", "Ano", "Ne", "Konec", "Čísla čar", "Rastr", "Přerušit",
+                             "Všechny čitelné soubory (*.bis *.png *.tif"})
+        QVERIFY2(texts.filter(QString::fromUtf8(text)).size() > 0, text);
 }
 
 // What goes wrong in a command (a missing file, a damaged one, an unwritable
@@ -634,7 +763,8 @@ void HabitsTest::englishOnRequest() {
     // Ours and Qt's in English...
     for (const char* english :
          {"Export…", "Recent files", "Cancel", "All files (*)", "Look in:", "Files of type:", "View", "Edit",
-          "Next error", "Undo", "Brightness threshold (strokes are pixels darker than the threshold):"})
+          "Next error", "Undo", "Brightness threshold (strokes are pixels darker than the threshold):", "Quit",
+          "Save changes?", "Discard", "Line numbers", "Raster", "Yes", "No"})
         QVERIFY2(texts.contains(QString::fromUtf8(english)), english);
     QVERIFY(!EnglishIn(texts).isEmpty());
     // ...and the program's own Czech captions as they are.

@@ -260,14 +260,16 @@ void MainWindowTest::controlsAndStartUp() {
 
     // Menus: captions exact (the thinning item keeps its own spelling); the
     // file items have the usual shortcuts, the filters none. "Soubor" ends
-    // with the recent files, after a separator. The view and edit menus of
-    // the review follow the design's two.
+    // with the recent files and "Konec", each after a separator. The view and edit menus of
+    // the review follow the design's two and the menu of the two commands
+    // that only had buttons.
     const QList<QAction*> menus = form.MainMenu1->actions();
-    QCOMPARE(menus.size(), 4);
+    QCOMPARE(menus.size(), 5);
     QCOMPARE(menus[0]->text(), QStringLiteral("Soubor"));
     QCOMPARE(menus[1]->text(), QStringLiteral("Filtr"));
-    QCOMPARE(menus[2]->text(), QStringLiteral("Zobrazit"));
-    QCOMPARE(menus[3]->text(), QStringLiteral("Úpravy"));
+    QCOMPARE(menus[2]->text(), QStringLiteral("Čáry"));  // "Vektorizace" and "Pospojovat"
+    QCOMPARE(menus[3]->text(), QStringLiteral("Zobrazit"));
+    QCOMPARE(menus[4]->text(), QStringLiteral("Úpravy"));
     QCOMPARE(form.Soubor1->objectName(), QStringLiteral("Soubor1"));
     QCOMPARE(form.Filtr1->objectName(), QStringLiteral("Filtr1"));
     QStringList items;
@@ -277,9 +279,11 @@ void MainWindowTest::controlsAndStartUp() {
         if (form.Filtr1->actions().contains(item)) QVERIFY(item->shortcut().isEmpty());
     }
     QCOMPARE(form.Otevt1->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
-    QCOMPARE(form.Soubor1->actions().last()->menu()->objectName(), QStringLiteral("recentMenu"));
-    QCOMPARE(items, QStringList({"Otevt1=Otevřít", "Uloit1=Uložit", "Exportovat1=Exportovat…", "Oprava1=Oprava",
-                                 "thlen1=Štíhlení auto", "theln11=Štíhelní"}));
+    const QList<QAction*> fileItems = form.Soubor1->actions();
+    QCOMPARE(fileItems.at(fileItems.size() - 3)->menu()->objectName(), QStringLiteral("recentMenu"));
+    QVERIFY(fileItems.at(fileItems.size() - 2)->isSeparator());
+    QCOMPARE(items, QStringList({"Otevt1=Otevřít", "Uloit1=Uložit", "Exportovat1=Exportovat…", "Konec1=Konec",
+                                 "Oprava1=Oprava", "thlen1=Štíhlení auto", "theln11=Štíhelní"}));
 
     // File dialogs.
     QCOMPARE(form.OpenDialog1->objectName(), QStringLiteral("OpenDialog1"));
@@ -347,18 +351,25 @@ void MainWindowTest::commandTableInTheWindow() {
             }
             QVERIFY2(!info.button.empty() || info.menu != MenuGroup::None, qPrintable(word));
             const bool enabled = form.commands.enabled(info.command);
+            // What it does, in the window's language, on its button and item.
+            const QString tip = QCoreApplication::translate("Mezorin", std::string(info.tip).c_str());
             if (!info.button.empty()) {
                 auto* button = form.findChild<QPushButton*>(QString::fromLatin1(info.button.data()));
                 QVERIFY2(button != nullptr, qPrintable(word));
                 QCOMPARE(button->text(), QCoreApplication::translate("Mezorin", std::string(info.caption).c_str()));
                 QCOMPARE(button->isEnabled(), enabled);
+                QVERIFY2(button->toolTip().startsWith(tip) && !tip.isEmpty(), qPrintable(word));
             }
             if (info.menu != MenuGroup::None) {
-                QMenu* menu = info.menu == MenuGroup::File ? form.Soubor1 : form.Filtr1;
+                QMenu* menu = info.menu == MenuGroup::File     ? form.Soubor1
+                              : info.menu == MenuGroup::Filter ? form.Filtr1
+                              : info.menu == MenuGroup::Lines  ? form.findChild<QMenu*>(QStringLiteral("Cary1"))
+                                                               : form.findChild<QMenu*>(QStringLiteral("Upravy1"));
                 auto* item = menu->findChild<QAction*>(QString::fromLatin1(info.item.data()));
                 QVERIFY2(item != nullptr && menu->actions().contains(item), qPrintable(word));
                 QCOMPARE(item->text(), QCoreApplication::translate("Mezorin", std::string(info.menuCaption()).c_str()));
                 QCOMPARE(item->shortcut(), QKeySequence(QString::fromLatin1(info.key.data())));
+                QVERIFY2(item->toolTip().startsWith(tip) && !tip.isEmpty(), qPrintable(word));
                 // A whole menu is disabled, or the item itself.
                 QCOMPARE(item->isEnabled() && menu->menuAction()->isEnabled(), enabled);
             }

@@ -45,6 +45,22 @@ public:
     void showError(const QString& text) override { errors << text; }
     std::optional<std::pair<double, double>> heights{{100.0, 10.0}};
     std::optional<std::pair<double, double>> askHeights(double, double) override { return heights; }
+    // "Uložit změny?": the answers in turn (none left: Cancel) and what each question said.
+    std::deque<UnsavedChoice> unsaved;
+    QStringList unsavedAsked;
+    UnsavedChoice askUnsaved(const QString& details) override {
+        unsavedAsked << details;
+        if (unsaved.empty()) return UnsavedChoice::Cancel;
+        const UnsavedChoice choice = unsaved.front();
+        unsaved.pop_front();
+        return choice;
+    }
+    bool overwrite = true;
+    QStringList confirmations;
+    bool confirm(const QString& question) override {
+        confirmations << question;
+        return overwrite;
+    }
 };
 
 std::uint8_t Pattern(int x, int y) { return static_cast<std::uint8_t>((x / 3 + y / 2 + (x * y) % 5) % 2); }
@@ -95,7 +111,41 @@ void LoadThreeLines(TForm1& form) {
     form.FormResize();
 }
 
-QPoint OnView(const TForm1& form, Hbod2D p) { return ToScreen(form.review()->window(), p.x, p.y).toPoint(); }
+QPoint OnView(const TForm1& form, Hbod2D p) {
+    return ToScreen(form.review()->window(), p.x, p.y).toPoint() + form.Image1->origin();
+}
+
+// After a join of LoadThreeLines' lines: the commands' state, as the join leaves it.
+void Joined(TForm1& form) {
+    form.commands.afterOpen();
+    form.commands.atVectorizeStart();
+    form.commands.afterVectorize();
+    form.commands.atJoinStart();
+    form.commands.afterJoin();
+    form.FormResize();
+}
+
+// Whether `image` has a pixel of `colour` within `reach` of `at`.
+bool ColourNear(const QImage& image, QPoint at, QColor colour, int reach) {
+    for (int y = at.y() - reach; y <= at.y() + reach; ++y)
+        for (int x = at.x() - reach; x <= at.x() + reach; ++x)
+            if (image.rect().contains(x, y)) {
+                const QColor c = image.pixelColor(x, y);
+                // Antialiased lines blend into what lies below their edges.
+                if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
+                        std::abs(c.blue() - colour.blue()) <=
+                    30)
+                    return true;
+            }
+    return false;
+}
+
+int CountColour(const QImage& image, QColor colour) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) n += image.pixelColor(x, y) == colour ? 1 : 0;
+    return n;
+}
 
 // Field `field` (0 = record number) of every line of a .kon file.
 QStringList KonColumn(const std::string& path, int field) {
@@ -121,6 +171,13 @@ private slots:
     void historyKeepsToItsBudget();
     void statusBar();
     void contourProfile();
+    void escapeEndsEveryMode();
+    void statusBarFollowsTheView();
+    void fitKeptOnResizeAndCentred();
+    void keysPanAndZoom();
+    void showOrHideNumbersConnectionsRaster();
+    void unsavedEditsAreAskedAbout();
+    void saveNamesBothFilesItReplaces();
 };
 
 void ReviewTest::reducedAndMagnifiedRaster_data() {
@@ -469,7 +526,8 @@ void ReviewTest::statusBar() {
     // With a georeference, map coordinates of the pixel's centre follow.
     form.session.georef.geoTransform = std::array<double, 6>{1000.0, 2.0, 0.0, 5000.0, 0.0, -2.0};
     QTest::mouseMove(form.Image1, OnView(form, Hbod2D{10, 20}));
-    QCOMPARE(form.review()->cursorLabel->text(), QStringLiteral("x 10, y 20  mapa 1021.00, 4959.00"));
+    QCOMPARE(form.review()->cursorLabel->text(),
+             QStringLiteral("x 10, y 20  mapa 1021%1; 4959%1").arg(QLocale().decimalPoint() + QStringLiteral("00")));
     QVERIFY(ui.errors.isEmpty());
 }
 
@@ -487,10 +545,17 @@ void ReviewTest::contourProfile() {
     form.review()->profile->setChecked(true);
 
     // From above line 0 down across it and then across the upright line 2.
+    QCOMPARE(form.review()->messageLabel->text(),
+             QStringLiteral("Výškový profil: klikněte na začátek profilu (Esc zruší)"));
     QTest::mouseClick(form.Image1, Qt::LeftButton, Qt::NoModifier, OnView(form, Hbod2D{50, 30}));
-    QCOMPARE(form.review()->messageLabel->text(), QStringLiteral("Klikněte na konec profilu"));
+    QCOMPARE(form.review()->messageLabel->text(),
+             QStringLiteral("Výškový profil: klikněte na konec profilu (Esc zruší)"));
     QTest::mouseClick(form.Image1, Qt::LeftButton, Qt::NoModifier, OnView(form, Hbod2D{65, 230}));
     QVERIFY2(ui.errors.isEmpty(), qPrintable(ui.errors.join('\n')));
+    // One profile ends the mode; its line stays drawn until the next command.
+    QVERIFY(!form.review()->profile->isChecked());
+    QVERIFY(form.review()->lastProfile().has_value());
+    QVERIFY(ColourNear(form.Image1->grab().toImage(), OnView(form, Hbod2D{58, 130}), QColor(0, 80, 220), 3));
     const auto& heights = form.session.heights;
     QCOMPARE(heights.size(), std::size_t{3});
     QCOMPARE(heights[0], std::optional<double>(100.0));
@@ -505,13 +570,16 @@ void ReviewTest::contourProfile() {
 
     // A cancelled question changes nothing.
     ui.heights.reset();
+    form.review()->profile->setChecked(true);
     QTest::mouseClick(form.Image1, Qt::LeftButton, Qt::NoModifier, OnView(form, Hbod2D{50, 30}));
     QTest::mouseClick(form.Image1, Qt::LeftButton, Qt::NoModifier, OnView(form, Hbod2D{200, 30}));
     QCOMPARE(heights[0], std::optional<double>(100.0));
     QCOMPARE(heights[1], std::optional<double>());
 
+    QVERIFY(!form.review()->lastProfile().has_value());
     // A drag draws the profile too: down at its start, up at its end.
     ui.heights = std::pair{200.0, 5.0};
+    form.review()->profile->setChecked(true);
     QTest::mousePress(form.Image1, Qt::LeftButton, Qt::NoModifier, OnView(form, Hbod2D{50, 30}));
     QTest::mouseMove(form.Image1, OnView(form, Hbod2D{58, 130}));
     QTest::mouseRelease(form.Image1, Qt::LeftButton, Qt::NoModifier, OnView(form, Hbod2D{65, 230}));
@@ -519,6 +587,326 @@ void ReviewTest::contourProfile() {
     QCOMPARE(heights[0], std::optional<double>(200.0));
     QCOMPARE(heights[2], std::optional<double>(205.0));
     QVERIFY2(ui.messages.last().startsWith(QStringLiteral("Výšky: slitá čára č. ")), qPrintable(ui.messages.last()));
+}
+
+// Esc ends whatever is half done: the end picked first (with the line that
+// follows the mouse from it), a profile begun and its mode, a selection, the
+// contour heights mode.
+void ReviewTest::escapeEndsEveryMode() {
+    FakeUserInterface ui;
+    TForm1 form(ui);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    LoadThreeLines(form);
+    Joined(form);
+    const ConnectionTable& table = form.session.connections;
+    Review& review = *form.review();
+    const QColor pendingGreen(0, 170, 0);
+
+    // Reached with N, then picked: the hint says what comes next.
+    QTest::keyClick(&form, Qt::Key_N);
+    QCOMPARE(review.currentError(), 0);
+    QTest::mouseClick(form.Image1, Qt::LeftButton, Qt::NoModifier, OnView(form, table[1].endPoint));
+    QCOMPARE(review.pendingEnd(), 1);
+    QCOMPARE(review.messageLabel->text(), QStringLiteral("Vyberte druhý konec (první: čára 0, konec; Esc zruší)"));
+    // A line follows the mouse from the end picked.
+    QTest::mouseMove(form.Image1, OnView(form, Hbod2D{100, 250}));
+    QVERIFY(ColourNear(form.Image1->grab().toImage(), OnView(form, Hbod2D{100, 150}), pendingGreen, 4));
+    QTest::keyClick(&form, Qt::Key_Escape);
+    QCOMPARE(review.pendingEnd(), -1);
+    QVERIFY(!ColourNear(form.Image1->grab().toImage(), OnView(form, Hbod2D{100, 150}), pendingGreen, 4));
+    // The next click picks afresh rather than connecting.
+    QTest::mouseClick(form.Image1, Qt::LeftButton, Qt::NoModifier, OnView(form, table[2].endPoint));
+    QCOMPARE(review.pendingEnd(), 2);
+    QCOMPARE(table[1].partner, FreeEnd);
+    QTest::mouseClick(form.Image1, Qt::LeftButton, Qt::NoModifier, OnView(form, table[1].endPoint));
+    QCOMPARE(table[2].partner, 1);
+
+    // A connection is named by its lines and their ends.
+    const QPoint middle = (OnView(form, table[1].endPoint) + OnView(form, table[2].endPoint)) / 2;
+    QTest::mouseClick(form.Image1, Qt::LeftButton, Qt::NoModifier, middle);
+    QCOMPARE(review.selectedConnection(), 1);
+    QCOMPARE(review.messageLabel->text(), QStringLiteral("Vybráno spojení: čára 0, konec – čára 1, začátek"));
+    QTest::keyClick(&form, Qt::Key_Escape);
+    QCOMPARE(review.selectedConnection(), -1);
+    QVERIFY(!review.disconnect->isEnabled());
+
+    // The profile: Esc drops the start and leaves the mode.
+    review.profile->setChecked(true);
+    QTest::mouseClick(form.Image1, Qt::LeftButton, Qt::NoModifier, OnView(form, Hbod2D{50, 30}));
+    QTest::keyClick(&form, Qt::Key_Escape);
+    QVERIFY(!review.profile->isChecked());
+    QTest::mouseClick(form.Image1, Qt::LeftButton, Qt::NoModifier, OnView(form, Hbod2D{65, 230}));
+    QVERIFY(form.session.heights.empty());
+    QCOMPARE(review.messageLabel->text(), QStringLiteral("Chyba 1 z 3"));  // N's end is still the current one
+
+    // The contour heights mode stays on through its clicks, each a hand edit
+    // of the heights, until Esc.
+    review.contourHeights->setChecked(true);
+    QCOMPARE(review.messageLabel->text(),
+             QStringLiteral("Výšky vrstevnic: klikněte na vrstevnici známé výšky (Esc zruší)"));
+    QTest::mouseClick(form.Image1, Qt::LeftButton, Qt::NoModifier, OnView(form, Hbod2D{60, 200}));
+    QVERIFY(review.contourHeights->isChecked());
+    QVERIFY(form.session.heights.size() > 2 && form.session.heights[2] == 0.0);  // the height offered first
+    QVERIFY(!form.MayDropWork());                                                // asked, and cancelled
+    QVERIFY(ui.unsavedAsked.last().contains(QStringLiteral("Výšky vrstevnic nejsou exportovány.")));
+    QTest::keyClick(&form, Qt::Key_Escape);
+    QVERIFY(!review.contourHeights->isChecked());
+    QCOMPARE(review.messageLabel->text(), QStringLiteral("Chyba 1 z 3"));
+    QVERIFY2(ui.errors.isEmpty(), qPrintable(ui.errors.join('\n')));
+}
+
+// The cursor's place, the zoom and the raster's size follow every move of the
+// view, keys included, and the place shows only over the raster.
+void ReviewTest::statusBarFollowsTheView() {
+    FakeUserInterface ui;
+    TForm1 form(ui);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    LoadThreeLines(form);
+    Review& review = *form.review();
+    QCOMPARE(review.zoomLabel->text(), QStringLiteral("100 %"));
+    QCOMPARE(review.sizeLabel->text(), QStringLiteral("700 × 700 px"));
+    const QPoint mouse(100, 100);
+    QTest::mouseMove(form.Image1, mouse);
+    QCOMPARE(review.cursorLabel->text(), QStringLiteral("x 100, y 100"));
+    auto cursorAt = [&] {
+        const QPointF p =
+            ToRaster(review.window(), mouse.x() - form.Image1->origin().x(), mouse.y() - form.Image1->origin().y());
+        return QStringLiteral("x %1, y %2")
+            .arg(static_cast<int>(std::floor(p.x() + 0.5)))
+            .arg(static_cast<int>(std::floor(p.y() + 0.5)));
+    };
+    // Keys that move the view, the mouse standing still (+ zooms about it,
+    // so the place under it stays).
+    struct Step {
+        Qt::Key key;
+        const char* zoom;
+        bool moves;
+    };
+    for (const Step& step :
+         {Step{Qt::Key_F, "72 %", true}, Step{Qt::Key_1, "100 %", true}, Step{Qt::Key_Right, "100 %", true},
+          Step{Qt::Key_Plus, "141 %", false}, Step{Qt::Key_N, "141 %", true}}) {
+        const QString before = review.cursorLabel->text();
+        QTest::keyClick(&form, step.key);
+        QCOMPARE(review.zoomLabel->text(), QString::fromUtf8(step.zoom));
+        QCOMPARE(review.cursorLabel->text(), cursorAt());
+        QCOMPARE(review.cursorLabel->text() != before, step.moves);
+    }
+    // Zoomed out, the band beside the raster shows no place.
+    QTest::keyClick(&form, Qt::Key_F);
+    QVERIFY(form.Image1->origin().y() > 0);
+    QTest::mouseMove(form.Image1, QPoint(100, form.Image1->height() - 3));
+    QCOMPARE(review.cursorLabel->text(), QString());
+    QTest::mouseMove(form.Image1, QPoint(100, form.Image1->height() / 2));
+    QVERIFY(!review.cursorLabel->text().isEmpty());
+    QVERIFY(ui.errors.isEmpty());
+}
+
+// "Celý rastr" keeps the whole raster in view as the window changes size,
+// centred, until the user zooms.
+void ReviewTest::fitKeptOnResizeAndCentred() {
+    FakeUserInterface ui;
+    TForm1 form(ui);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    Load(form, 1000, 400, Pattern);
+    form.setOuterSize(QSize(615, 633));
+    form.review()->zoomFit->trigger();
+    for (const QSize size : {QSize(615, 480), QSize(400, 450), QSize(700, 300)}) {
+        form.setOuterSize(size);
+        QTRY_COMPARE(form.outerSize(), size);
+        const QSize view = form.Image1->size();
+        const double fit = FitZoom(1000, 400, view.width(), view.height());
+        QCOMPARE(form.Image1->zoom(), fit);
+        const QSize picture = form.Image1->picture().size();
+        QCOMPARE(form.Image1->origin(),
+                 QPoint((view.width() - picture.width()) / 2, (view.height() - picture.height()) / 2));
+        QVERIFY(std::abs(picture.width() - 1000 * fit) < 1 || std::abs(picture.height() - 400 * fit) < 1);
+        // The picture is the renderer's view of the whole raster at that zoom.
+        const ViewContent content{form.session.theMap, form.session.pixels, form.session.connections};
+        QCOMPARE(form.Image1->picture(),
+                 RenderZoomedView(content, ViewWindow{0, 0, picture.width(), picture.height(), fit}));
+    }
+    // Once the user zooms, a resize keeps the zoom.
+    form.review()->zoomIn->trigger();
+    const double zoom = form.Image1->zoom();
+    form.setOuterSize(QSize(615, 480));
+    QTRY_COMPARE(form.outerSize(), QSize(615, 480));
+    QCOMPARE(form.Image1->zoom(), zoom);
+    QVERIFY(ui.errors.isEmpty());
+}
+
+void ReviewTest::keysPanAndZoom() {
+    FakeUserInterface ui;
+    TForm1 form(ui);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    Load(form, 1000, 1600, Pattern);
+    form.setOuterSize(QSize(615, 633));
+    QCOMPARE(form.Image1->size(), QSize(505, 553));
+    // The arrows move the view by an eighth of it, Page Down by the view less that.
+    QTest::keyClick(&form, Qt::Key_Right);
+    QCOMPARE(form.ScrollBar1->value(), 505 / 8);
+    QTest::keyClick(&form, Qt::Key_Left);
+    QCOMPARE(form.ScrollBar1->value(), 0);
+    QTest::keyClick(&form, Qt::Key_Down);
+    QCOMPARE(form.ScrollBar2->value(), 553 / 8);
+    QTest::keyClick(&form, Qt::Key_PageDown);
+    QCOMPARE(form.ScrollBar2->value(), 553 / 8 + 553 - 553 / 8);
+    QTest::keyClick(&form, Qt::Key_PageUp);
+    QCOMPARE(form.ScrollBar2->value(), 553 / 8);
+    QCOMPARE(form.Image1->picture(), Current(form));
+    // The bars keep their own steps of one pixel.
+    QCOMPARE(form.ScrollBar1->singleStep(), 1);
+    QCOMPARE(form.ScrollBar2->pageStep(), 1);
+    // Ctrl++ and Ctrl+− zoom as + and − do.
+    QTest::keyClick(&form, Qt::Key_Plus, Qt::ControlModifier);
+    QCOMPARE(form.Image1->zoom(), std::sqrt(2.0));
+    QTest::keyClick(&form, Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(form.Image1->zoom(), 1.0);
+    QVERIFY(ui.errors.isEmpty());
+}
+
+void ReviewTest::showOrHideNumbersConnectionsRaster() {
+    FakeUserInterface ui;
+    TForm1 form(ui);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    LoadThreeLines(form);
+    Joined(form);
+    form.session.pixels[300][300] = kStroke;
+    form.review()->connectEnds(1, 2);
+    Review& review = *form.review();
+    const QColor aqua(0, 255, 255);
+    const QColor red(255, 0, 0);
+    const QImage all = form.Image1->picture();
+    QVERIFY(CountColour(all, aqua) > 0);
+    QCOMPARE(all.pixelColor(300, 300), QColor(0, 0, 0));
+
+    review.showConnections->setChecked(false);
+    QCOMPARE(CountColour(form.Image1->picture(), aqua), 0);
+    review.showConnections->setChecked(true);
+    QCOMPARE(form.Image1->picture(), all);
+
+    review.showNumbers->setChecked(false);
+    ViewContent noNumbers{form.session.theMap, form.session.pixels, form.session.connections};
+    noNumbers.showNumbers = false;
+    QCOMPARE(form.Image1->picture(), RenderView(noNumbers, 0, 0, 505, 553));
+    QVERIFY(CountColour(form.Image1->picture(), red) < CountColour(all, red));
+    QVERIFY(CountColour(form.Image1->picture(), red) > 0);  // the lines stay
+    review.showNumbers->setChecked(true);
+
+    review.showRaster->setChecked(false);
+    QCOMPARE(form.Image1->picture().pixelColor(300, 300), QColor(255, 255, 255));
+    QCOMPARE(CountColour(form.Image1->picture(), red), CountColour(all, red));
+    review.showRaster->setChecked(true);
+    QCOMPARE(form.Image1->picture(), all);
+    QVERIFY(ui.errors.isEmpty());
+}
+
+// Hand edits (connections mended or deleted, heights) are asked about before
+// they would be lost; what the commands made by themselves is not.
+void ReviewTest::unsavedEditsAreAskedAbout() {
+    test::TempDir dir;
+    const std::string other = dir.path("other.bis");
+    test::WriteAll(other, test::SelectionBytes(std::vector<std::string>(20, std::string(30, '.'))));
+    FakeUserInterface ui;
+    TForm1 form(ui);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    LoadThreeLines(form);
+    Joined(form);
+    QVERIFY(!form.unsavedEdits());
+    QVERIFY(form.MayDropWork());
+    QCOMPARE(ui.unsavedAsked.size(), 0);
+
+    form.review()->connectEnds(1, 2);
+    QVERIFY(form.unsavedEdits());
+    QVERIFY(form.isWindowModified());
+    // Zrušit: closing, opening a file (from the dialog, a list or a drop) all stop.
+    ui.unsaved = {UnsavedChoice::Cancel};
+    QVERIFY(!form.close());
+    QVERIFY(form.isVisible());
+    QVERIFY(ui.unsavedAsked.last().contains(QStringLiteral("Spojení upravená ručně")));
+    ui.unsaved = {UnsavedChoice::Cancel};
+    form.OpenFileClick(QString::fromStdString(other));
+    QCOMPARE(form.session.theMap.width, 700);
+    ui.unsaved = {UnsavedChoice::Cancel};
+    ui.answers.push_back(QString::fromStdString(other));
+    form.Otevt1->trigger();
+    QCOMPARE(form.session.theMap.width, 700);
+    QCOMPARE(ui.answers.size(), std::size_t{1});  // the dialog never came
+    ui.answers.clear();
+
+    // Uložit, then the save dialog cancelled: the work stays.
+    ui.unsaved = {UnsavedChoice::Save};
+    QVERIFY(!form.close());
+    QVERIFY(form.unsavedEdits());
+    // Uložit and a file: saved, then gone.
+    const std::string car = dir.path("kept.car");
+    ui.unsaved = {UnsavedChoice::Save};
+    ui.answers.push_back(QString::fromStdString(car));
+    QVERIFY(form.MayDropWork());
+    QCOMPARE(KonColumn(dir.path("kept.kon"), 4), QStringList({"-1", "2", "1", "-1", "-1", "-3"}));
+    QVERIFY(!form.unsavedEdits());
+    QVERIFY(!form.isWindowModified());
+
+    // Deleting a connection is an edit; Zahodit lets the other file open.
+    form.review()->disconnectEnd(1);
+    QVERIFY(form.unsavedEdits());
+    ui.unsaved = {UnsavedChoice::Discard};
+    const qsizetype asked = ui.unsavedAsked.size();
+    form.OpenFileClick(QString::fromStdString(other));
+    QCOMPARE(ui.unsavedAsked.size(), asked + 1);
+    QCOMPARE(form.session.theMap.width, 30);
+    QVERIFY(!form.unsavedEdits());
+
+    // Vectorize and join make results nobody edited: nothing to ask.
+    form.Button10->click();
+    form.Button18->click();
+    QVERIFY(!form.unsavedEdits());
+    QVERIFY(form.close());
+    QCOMPARE(ui.unsavedAsked.size(), asked + 1);
+    QVERIFY2(ui.errors.isEmpty(), qPrintable(ui.errors.join('\n')));
+}
+
+// Saving over an earlier result asks once, naming both files it replaces;
+// the status bar says what was saved.
+void ReviewTest::saveNamesBothFilesItReplaces() {
+    test::TempDir dir;
+    FakeUserInterface ui;
+    TForm1 form(ui);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    LoadThreeLines(form);
+    Joined(form);
+    form.Uloit1->setEnabled(true);
+    const std::string car = dir.path("mapa.car");
+    ui.answers.push_back(QString::fromStdString(car));
+    form.Uloit1->trigger();
+    QCOMPARE(ui.confirmations, QStringList());
+    QCOMPARE(form.review()->messageLabel->text(), QStringLiteral("Uloženo: mapa.car a mapa.kon"));
+    const std::string kon = test::ReadAll(dir.path("mapa.kon"));
+
+    form.review()->connectEnds(1, 2);
+    QCOMPARE(form.review()->messageLabel->text(), QString());
+    ui.overwrite = false;
+    ui.answers.push_back(QString::fromStdString(car));
+    form.Uloit1->trigger();
+    QCOMPARE(ui.confirmations, QStringList({"Soubory mapa.car a mapa.kon už existují. Nahradit je?"}));
+    QCOMPARE(test::ReadAll(dir.path("mapa.kon")), kon);
+    QVERIFY(form.unsavedEdits());
+
+    // Only the .kon left: the question names it alone.
+    QFile::remove(QString::fromStdString(car));
+    ui.overwrite = true;
+    ui.answers.push_back(QString::fromStdString(car));
+    form.Uloit1->trigger();
+    QCOMPARE(ui.confirmations.last(), QStringLiteral("Soubor mapa.kon už existuje. Nahradit ho?"));
+    QVERIFY(test::ReadAll(dir.path("mapa.kon")) != kon);
+    QVERIFY(!form.unsavedEdits());
+    QVERIFY(ui.errors.isEmpty());
 }
 
 QTEST_MAIN(ReviewTest)

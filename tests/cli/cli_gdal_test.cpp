@@ -124,6 +124,21 @@ TEST(MapExportOptions, RefusedBeforeAnythingRuns) {
     }
 }
 
+// The files beside a map export's own count as its: a command of the same
+// list writing one of them is refused before anything runs.
+TEST(MapExportOptions, SideFilesWrittenAgainAreAUsageError) {
+    TempDir dir;
+    for (const auto& [out, side] :
+         {std::pair{"a.shp", "a_lines.prj"}, {"m.gml", "m.xsd"}, {"c.csv", "c_merged.csvt"}}) {
+        SCOPED_TRACE(side);
+        const CliResult r =
+            Cli({"open", kSampleBis, "vectorize", "join", "export", dir.path(out), "save-raster", dir.path(side)});
+        EXPECT_EQ(r.code, 2);
+        EXPECT_NE(r.err.find(dir.path(side)), std::string::npos) << r.err;
+        EXPECT_TRUE(fs::is_empty(dir.root()));
+    }
+}
+
 // --json's "written" lists exactly the files on disk: a Shapefile named
 // cz.dat writes cz_lines.shp, ...; .csv is a map export carrying WKT.
 TEST(MapExportOptions, WrittenFilesAreTheFilesOnDisk) {

@@ -79,7 +79,7 @@ Piped RunPiped(const std::vector<std::string>& args, const TempDir& dir) {
 TEST(WholeJob, InAndOutWithoutCommandsRunTheWholeJob) {
     TempDir dir;
     WriteAll(dir.path("map.bis"), ReadAll(kSampleBis));
-    ASSERT_EQ(Cli({"open", dir.path("map.bis"), "vectorize", "join", "save", dir.path("ref.car"), "export",
+    ASSERT_EQ(Cli({"open", dir.path("map.bis"), "vectorize", "complete", "join", "save", dir.path("ref.car"), "export",
                    dir.path("ref.svg")})
                   .code,
               0);
@@ -87,10 +87,12 @@ TEST(WholeJob, InAndOutWithoutCommandsRunTheWholeJob) {
     const CliResult car = Cli({dir.path("map.bis"), dir.path("out.car")});
     ASSERT_EQ(car.code, 0) << car.err;
     const std::vector<std::string> said = SplitLines(car.out);
-    ASSERT_EQ(said.size(), 3u) << car.out;
+    ASSERT_EQ(said.size(), 4u) << car.out;
     EXPECT_EQ(said[0], "Hotovo");
-    EXPECT_EQ(said[1].rfind("Počet chyb ", 0), 0u) << said[1];
-    EXPECT_EQ(said[2], "wrote " + dir.path("out.car") + " and " + dir.path("out.kon"));
+    EXPECT_EQ(said[1].rfind("complete: ", 0), 0u) << said[1];
+    EXPECT_NE(said[1].find("% of the ink's length"), std::string::npos) << said[1];
+    EXPECT_EQ(said[2].rfind("Počet chyb ", 0), 0u) << said[2];
+    EXPECT_EQ(said[3], "wrote " + dir.path("out.car") + " and " + dir.path("out.kon"));
     EXPECT_EQ(ReadAll(dir.path("out.car")), ReadAll(dir.path("ref.car")));
     EXPECT_EQ(ReadAll(dir.path("out.kon")), ReadAll(dir.path("ref.kon")));
 
@@ -215,6 +217,7 @@ TEST(JsonSummary, OneObjectPerFileThatAgreesWithTheFiles) {
     EXPECT_GT(connections, 0);
     EXPECT_EQ(first["connections"], connections);
     EXPECT_EQ(first["unjoined_ends"], ErrorCount(plain.out));
+    EXPECT_TRUE(first["ink_covered"].is_null());  // no complete ran
     EXPECT_GE(first["seconds"].get<double>(), 0.0);
     EXPECT_EQ(first["written"], nlohmann::json({dir.path("a.car"), dir.path("a.kon"), dir.path("a.svg")}));
     EXPECT_FALSE(first.contains("error"));
@@ -244,6 +247,17 @@ TEST(JsonSummary, OneObjectPerFileThatAgreesWithTheFiles) {
               nlohmann::json({dir.path("out/map.car"), dir.path("out/map.kon")}));
     EXPECT_EQ(byFile[dir.path("small.bis")]["ok"], true);
     EXPECT_EQ(byFile[dir.path("bad.bis")]["ok"], false);
+
+    // The whole job completes: the shares of the ink's length covered.
+    const CliResult whole = Cli({"--json", dir.path("map.bis"), dir.path("w.car")});
+    ASSERT_EQ(whole.code, 0) << whole.err;
+    const auto job = nlohmann::json::parse(SplitLines(whole.out).at(0));
+    ASSERT_TRUE(job["ink_covered"].is_number()) << job;
+    ASSERT_TRUE(job["traced_covered"].is_number()) << job;
+    EXPECT_LE(job["ink_covered"].get<double>(), 1.0);
+    EXPECT_GE(job["ink_covered"].get<double>(), 0.9);
+    EXPECT_LE(job["traced_covered"].get<double>(), job["ink_covered"].get<double>());
+    EXPECT_GT(job["lines"].get<int>(), first["lines"].get<int>());
 }
 
 // A format of one layer a file makes four files; the summary, the last line of

@@ -88,6 +88,55 @@ TEST(CommandLine, OrderIsCheckedBeforeAnythingRuns) {
     EXPECT_FALSE(std::filesystem::exists(dir.path("y.bis")));
 }
 
+// One command list writing one file twice, by whatever name, is refused
+// before anything runs: the second write would silently destroy the first
+// (save's connection file turned into a raster).
+TEST(CommandLine, AFileWrittenTwiceIsAUsageErrorBeforeAnythingRuns) {
+    TempDir dir;
+    WriteAll(dir.path("in.bis"), SelectionBytes({"#.#", "..."}));
+    std::filesystem::create_directory(dir.path("sub"));
+    WriteAll(dir.path("existing.svg"), "earlier");
+    std::filesystem::create_hard_link(dir.path("existing.svg"), dir.path("hard.svg"));
+    std::filesystem::create_symlink("sub/real.bis", dir.path("link.bis"));
+    const std::vector<std::string> run{"open", dir.path("in.bis"), "vectorize"};
+    auto with = [&](std::vector<std::string> tail) {
+        std::vector<std::string> args = run;
+        args.insert(args.end(), tail.begin(), tail.end());
+        return args;
+    };
+    struct Case {
+        std::vector<std::string> args;
+        const char* mentions;
+    };
+    const std::vector<Case> cases = {
+        {with({"save", dir.path("a.car"), "save-raster", dir.path("a.kon")}), "'save-raster' (command 4)"},
+        {with({"save-raster", dir.path("a.kon"), "save", dir.path("a.car")}), "'save-raster' (command 3) writes"},
+        {with({"save", dir.path("a.car"), "join", "save", dir.path("a.car")}), "again"},
+        {with({"save-raster", dir.path("r.bis"), "save-raster", dir.path("sub/../r.bis")}), "the same file as"},
+        {with({"save-raster", dir.path("sub/real.bis"), "save-raster", dir.path("link.bis")}), "the same file as"},
+        {with({"export", dir.path("existing.svg"), "export", dir.path("hard.svg")}), "hard.svg"},
+        {{"--batch", dir.path("out"), "vectorize", "save", "{name}.car", "save-raster", "{name}.kon", "--",
+          dir.path("in.bis")},
+         "(command 3)"},
+    };
+    for (const auto& c : cases) {
+        const CliResult r = Cli(c.args);
+        EXPECT_EQ(r.code, 2) << c.mentions;
+        EXPECT_EQ(Lines(r.err), 1) << r.err;
+        EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.path("a.car")));
+    EXPECT_FALSE(std::filesystem::exists(dir.path("a.kon")));
+    EXPECT_FALSE(std::filesystem::exists(dir.path("r.bis")));
+    EXPECT_FALSE(std::filesystem::exists(dir.path("sub/real.bis")));
+    EXPECT_FALSE(std::filesystem::exists(dir.path("out")));
+    EXPECT_EQ(ReadAll(dir.path("existing.svg")), "earlier");
+
+    // Streams may be written more than once.
+    const CliResult devices = Cli(with({"save-raster", "/dev/null", "save-raster", "/dev/null"}));
+    EXPECT_EQ(devices.code, 0) << devices.err;
+}
+
 TEST(CommandLine, AFailingCommandStopsTheRunAndKeepsEarlierFiles) {
     TempDir dir;
     WriteAll(dir.path("in.bis"), SelectionBytes({"#.#", "..."}));

@@ -30,14 +30,14 @@ expect() {  # expect WHAT DESCRIPTION
 
 run --help
 expect "" "--help"
-run open "$samples/volcano_c10.bis" vectorize join save "$work/a.car" export "$work/a.svg"
+run open "$samples/volcano_c10.bis" vectorize complete join save "$work/a.car" export "$work/a.svg"
 expect "" "a run on a selection file"
 run "$samples/volcano_c10.bis" "$work/whole.car"
 expect "" "the whole job on a selection file"
 cmp "$work/a.car" "$work/whole.car"
 
 if [ "$have_gdal" = 1 ]; then
-    run open "$samples/volcano_c10.png" vectorize join save "$work/b.car"
+    run open "$samples/volcano_c10.png" vectorize complete join save "$work/b.car"
     expect "gdal" "a run on an image"
     cmp "$work/a.car" "$work/b.car" || { echo "FAIL: the image and the selection file gave different lines" >&2; exit 1; }
     cp "$samples/volcano_c10.bis" "$work/geo.bis"

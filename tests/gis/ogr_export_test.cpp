@@ -6,10 +6,16 @@
 #include <ogr_geometry.h>
 #include <ogr_spatialref.h>
 #include <ogrsf_frmts.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <numbers>
@@ -73,7 +79,7 @@ struct Fixture {
         table[1].distance = table[2].distance = 5;
         table[5].partner = EdgeEnd;
     }
-    MapExportContent content() const { return {map, table, georef, heights}; }
+    MapExportContent content() const { return {map, table, georef, heights, nullptr}; }
 };
 
 GDALDatasetUniquePtr OpenVector(const std::string& path) {
@@ -301,6 +307,21 @@ TEST(MapExport, HeightsGiveZ) {
     const auto merged = Features(ds->GetLayerByName("merged"));
     EXPECT_EQ(merged[0].fields.at("members"), "0,1");
     EXPECT_EQ(merged[0].fields.at("elevation"), "120");
+    // Heights without their sources came from profiles.
+    EXPECT_EQ(lines[0].fields.at("height_source"), "profile");
+    EXPECT_EQ(lines[2].fields.at("height_source"), "none");
+    EXPECT_EQ(merged[0].fields.at("height_source"), "profile");
+    const std::vector<HeightSource> sources{HeightSource::Known, HeightSource::Derived};
+    MapExportContent withSources = fx.content();
+    withSources.heightSources = &sources;
+    OgrMapExport().write(dir.path("y.gpkg"), withSources, {});
+    const auto sourced = OpenVector(dir.path("y.gpkg"));
+    ASSERT_TRUE(sourced);
+    const auto sourcedLines = Features(sourced->GetLayerByName("lines"));
+    EXPECT_EQ(sourcedLines[0].fields.at("height_source"), "known");
+    EXPECT_EQ(sourcedLines[1].fields.at("height_source"), "derived");
+    EXPECT_EQ(sourcedLines[2].fields.at("height_source"), "none");
+    EXPECT_EQ(Features(sourced->GetLayerByName("merged"))[0].fields.at("height_source"), "known");
 
     const auto dxf = OpenVector(dir.path("x.dxf"));
     ASSERT_TRUE(dxf);
@@ -663,6 +684,22 @@ TEST(MapExport, ExistingFilesKeepTheLayersOfOthers) {
         EXPECT_EQ(ds->GetLayerCount(), 9);
     }
 
+    // Updated as every output is written: its mode kept, a link to it written
+    // through (the link stays, the file it names gets the layers).
+    ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+    fs::create_symlink("proj.gpkg", dir.path("link.gpkg"));
+    MapExportOptions viaLink;
+    viaLink.layerPrefix = "linked";
+    OgrMapExport().write(dir.path("link.gpkg"), fx.content(), viaLink);
+    EXPECT_TRUE(fs::is_symlink(dir.path("link.gpkg")));
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(count("linked_lines"), 3);
+    {
+        const auto ds = OpenVector(file);
+        EXPECT_EQ(OtherFeatures(ds.get()), before);
+    }
+
     // A layer "lines" of the user's own: kept, the export refused.
     const std::string theirs = dir.path("theirs.gpkg");
     {
@@ -683,6 +720,33 @@ TEST(MapExport, ExistingFilesKeepTheLayersOfOthers) {
         EXPECT_THAT(e.what(), testing::HasSubstr("--layer-prefix"));
     }
     EXPECT_EQ(test::ReadAll(theirs), bytes);
+}
+
+// An export replaces the whole set of its files: side files of an earlier
+// export or another program's (a .prj of a coordinate system the lines no
+// longer have, a spatial index, GDAL's .gfs schema guess) do not outlive it;
+// files of other names stay.
+TEST(MapExport, SideFilesOfAnEarlierExportDoNotOutliveIt) {
+    Fixture fx;
+    test::TempDir dir;
+    fx.georef = {kTransform, Mercator()};
+    OgrMapExport().write(dir.path("x.shp"), fx.content(), {});
+    ASSERT_TRUE(fs::exists(dir.path("x_lines.prj")));
+    test::WriteAll(dir.path("x_lines.qix"), "an index of the earlier features");
+    test::WriteAll(dir.path("x_other.prj"), "not the export's");
+    test::WriteAll(dir.path("m.gfs"), "<GMLFeatureClassList></GMLFeatureClassList>");
+    fx.georef = {};
+    OgrMapExport().write(dir.path("x.shp"), fx.content(), {});
+    OgrMapExport().write(dir.path("m.gml"), fx.content(), {});
+    for (const char* gone : {"x_lines.prj", "x_merged.prj", "x_lines.qix", "m.gfs"})
+        EXPECT_FALSE(fs::exists(dir.path(gone))) << gone;
+    for (const char* kept : {"x_other.prj", "x_lines.dbf", "m.xsd"}) EXPECT_TRUE(fs::exists(dir.path(kept))) << kept;
+    const auto shp = OpenVector(dir.path("x_lines.shp"));
+    ASSERT_TRUE(shp);
+    EXPECT_EQ(shp->GetLayer(0)->GetSpatialRef(), nullptr);
+    const auto gml = OpenVector(dir.path("m.gml"));
+    ASSERT_TRUE(gml);
+    EXPECT_EQ(gml->GetLayerByName("lines")->GetFeatureCount(), 3);
 }
 
 // --simplify keeps the lines apart: a wavy line beside a straight one would
@@ -711,6 +775,74 @@ TEST(MapExport, SimplifyMakesNoCrossings) {
         for (std::size_t b = a + 1; b < lines.size(); ++b)
             EXPECT_FALSE(lines[a]->Intersects(lines[b].get())) << a << " " << b;
     EXPECT_GT(lines[0]->toLineString()->getNumPoints(), 2);  // kept a vertex to stay above line 2
+}
+
+// The files reach the disk through the one writer of every output: an
+// existing file keeps its mode, a link is written through, a device node is
+// written into, the temporaries of a killed export are removed, and a write
+// that fails (here beyond a file size limit, as on a full disk) fails the
+// export and leaves the earlier files as they were. Every format, as each
+// driver has its own way of writing and of reporting (or not) a failure.
+TEST(MapExport, EveryFormatReachesTheDiskThroughTheOneWriter) {
+    Fixture fx;
+    fx.georef = {kTransform, Mercator()};  // KML holds longitude and latitude
+    for (const char* ext : {".gpkg", ".shp", ".geojson", ".fgb", ".gml", ".kml", ".dxf"}) {
+        SCOPED_TRACE(ext);
+        test::TempDir dir;
+        const std::string out = dir.path(std::string("out") + ext);
+        const std::string first = MapExportFiles(out, OgrDriverForName(out)).front();
+        OgrMapExport().write(out, fx.content(), {});
+        const std::vector<std::string> files = FilesIn(dir.root());
+        std::map<std::string, std::string> earlier;
+        for (const std::string& f : files) earlier[f] = test::ReadAll(dir.path(f));
+
+        // Beyond a file size limit, in a child that ignores SIGXFSZ as the
+        // front ends do.
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{200, 200};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(99);
+            try {
+                OgrMapExport().write(out, fx.content(), {});
+            } catch (const MezorinError& e) {
+                const std::string why = e.what();
+                ::_exit(why.find("out") != std::string::npos && why.find(std::strerror(EFBIG)) != std::string::npos
+                            ? 0
+                            : 2);
+            }
+            ::_exit(1);  // reported success
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(FilesIn(dir.root()), files);
+        for (const std::string& f : files) EXPECT_EQ(test::ReadAll(dir.path(f)), earlier[f]) << f;
+
+        // Mode kept, a killed export's temporaries removed.
+        ASSERT_EQ(::chmod(first.c_str(), 0640), 0);
+        const std::string stray = "." + fs::path(first).filename().string() + ".tmp-AbC123";
+        test::WriteAll(dir.path(stray), "left by a killed export");
+        OgrMapExport().write(out, fx.content(), {});
+        EXPECT_EQ(fs::status(first).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        EXPECT_EQ(FilesIn(dir.root()), files);
+
+        // A link written through.
+        fs::create_directory(dir.path("real"));
+        fs::rename(first, dir.path("real/file"));
+        fs::create_symlink("real/file", first);
+        OgrMapExport().write(out, fx.content(), {});
+        EXPECT_TRUE(fs::is_symlink(first));
+        EXPECT_TRUE(OpenVector(first)) << "the link's file is no export";
+
+        // A device node written into.
+        fs::remove(first);
+        if (::mknod(first.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+            OgrMapExport().write(out, fx.content(), {});
+            EXPECT_TRUE(fs::is_character_file(first));
+        }
+    }
 }
 
 // The whole way through the command layer: the unjoined ends are exactly

@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -293,6 +295,34 @@ TEST(FileWriter, AFailedSecondRenamePutsTheFirstFileBack) {
     }
 }
 
+// Files of a set that a write no longer makes (an earlier export's .prj) go
+// with the commit: the names themselves, a link but not what it points at;
+// a failed commit puts them back with the rest.
+TEST(FileWriter, StaleFilesOfTheSetGoWithTheCommitOrStay) {
+    TempDir dir;
+    WriteAll(dir.path("a.shp"), "old shapes");
+    WriteAll(dir.path("a.prj"), "old coordinate system");
+    WriteAll(dir.path("elsewhere"), "someone's file");
+    std::filesystem::create_symlink("elsewhere", dir.path("a.qix"));
+    WriteBuffersAtomically({{dir.path("a.shp"), "new shapes"}},
+                           {dir.path("a.prj"), dir.path("a.qix"), dir.path("a.cpg"), dir.path("a.shp")});
+    EXPECT_EQ(ReadAll(dir.path("a.shp")), "new shapes");
+    EXPECT_EQ(ReadAll(dir.path("elsewhere")), "someone's file");
+    EXPECT_EQ(Entries(dir), (std::vector<std::string>{"a.shp", "elsewhere"}));
+
+    WriteAll(dir.path("a.prj"), "old coordinate system");
+    renameCalls = 0;
+    failAt = 2;
+    const std::string why = ErrorOf([&] {
+        detail::WriteFilesAtomically({{dir.path("a.shp"), "newer"}, {dir.path("a.shx"), "index"}}, FailingRename,
+                                     {dir.path("a.prj")});
+    });
+    EXPECT_TRUE(Contains(why, std::strerror(EIO))) << why;
+    EXPECT_EQ(ReadAll(dir.path("a.shp")), "new shapes");
+    EXPECT_EQ(ReadAll(dir.path("a.prj")), "old coordinate system");
+    EXPECT_EQ(Entries(dir), (std::vector<std::string>{"a.prj", "a.shp", "elsewhere"}));
+}
+
 TEST(FileWriter, RemovesTemporariesAndLocksAKilledWriterLeft) {
     TempDir dir;
     for (const char* stray : {".out.car.tmp-AbC123", ".out.kon.tmp-zz9ZZ9", ".out.car.lock"})
@@ -303,6 +333,103 @@ TEST(FileWriter, RemovesTemporariesAndLocksAKilledWriterLeft) {
     SaveResult(dir.path("out.car"), MapOfHeight(3), TableOf(1));
     EXPECT_EQ(Entries(dir), (std::vector<std::string>{".other.car.tmp-AbC123", ".out.car.tmp-ab.123",
                                                       ".out.car.tmp-notmine", "out.car", "out.kon"}));
+}
+
+// Names as long as the file system takes: the temporaries and the lock are
+// made from a shortened name (whole characters, a hash of the whole name), and
+// those a killed writer left are still found.
+TEST(FileWriter, NamesUpToTheFileSystemsLimitAreWritten) {
+    TempDir dir;
+    const long max = ::pathconf(dir.root().c_str(), _PC_NAME_MAX);
+    ASSERT_GT(max, 20);
+    const auto n = static_cast<std::size_t>(max);
+    for (const std::size_t length : {n - 12, n - 11, n - 1, n}) {
+        SCOPED_TRACE(length);
+        const std::string name = std::string(length - 4, 'a') + ".car";
+        const std::string stray = "." + detail::TemporaryStem(name, max) + ".tmp-AbC123";
+        WriteAll(dir.path(stray), "left by a killed save");
+        WriteFileAtomically(dir.path(name), "lines");
+        EXPECT_EQ(ReadAll(dir.path(name)), "lines");
+        EXPECT_EQ(Entries(dir), std::vector<std::string>{name});
+        fs::remove(dir.path(name));
+    }
+    // A save's pair at the limit.
+    const std::string name = std::string(n - 4, 'b') + ".car";
+    SaveResult(dir.path(name), MapOfHeight(3), TableOf(1));
+    EXPECT_EQ(Entries(dir), (std::vector<std::string>{name, std::string(n - 4, 'b') + ".kon"}));
+}
+
+TEST(FileWriter, TemporaryStemsFitAndStayApart) {
+    EXPECT_EQ(detail::TemporaryStem("out.car", 255), "out.car");
+    EXPECT_EQ(detail::TemporaryStem(std::string(243, 'x'), 255), std::string(243, 'x'));  // 1 + 243 + 11 = 255
+    const std::string a = std::string(250, 'x') + "a", b = std::string(250, 'x') + "b";
+    const std::string stemA = detail::TemporaryStem(a, 255);
+    EXPECT_EQ(stemA.size(), 243u);
+    EXPECT_NE(stemA, detail::TemporaryStem(b, 255));
+    EXPECT_EQ(stemA, detail::TemporaryStem(a, 255));
+    // Two-byte characters are not cut in half.
+    std::string czech;
+    while (czech.size() < 250) czech += "\xc5\xbe";  // ž
+    const std::string stem = detail::TemporaryStem(czech, 255);
+    EXPECT_LE(stem.size(), 243u);
+    EXPECT_EQ(stem.find('~') % 2, 0u) << stem;
+}
+
+// `ulimit -f`: with SIGXFSZ ignored (as the front ends do) a write beyond the
+// limit fails as "File too large" and leaves the earlier file and no
+// temporary; without, the kernel ends the process (exit 153 in a shell).
+TEST(FileWriter, AWriteBeyondTheFileSizeLimitFailsAndLeavesTheEarlierFile) {
+    TempDir dir;
+    WriteAll(dir.path("out.car"), "old lines");
+    WriteAll(dir.path("out.kon"), "old ends");
+    for (const bool ignore : {false, true}) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            if (ignore) std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{4096, 4096};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(99);
+            const std::string why = ErrorOf([&] {
+                WriteFilesAtomically({{dir.path("out.car"), "small"}, {dir.path("out.kon"), std::string(10000, 'k')}});
+            });
+            ::_exit(Contains(why, "out.kon") && Contains(why, std::strerror(EFBIG)) ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        if (ignore) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        } else {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+        }
+        EXPECT_EQ(ReadAll(dir.path("out.car")), "old lines");
+        EXPECT_EQ(ReadAll(dir.path("out.kon")), "old ends");
+        if (ignore) {
+            EXPECT_EQ(Entries(dir), (std::vector<std::string>{"out.car", "out.kon"}));
+        }
+    }
+}
+
+// A save through a link writes the pair beside the file the link leads to,
+// so that the pair stays together there.
+TEST(FileWriter, ASaveThroughALinkWritesThePairBesideTheLinksTarget) {
+    TempDir dir;
+    fs::create_directory(dir.path("data"));
+    WriteAll(dir.path("data/b.car"), "old lines");
+    WriteAll(dir.path("data/b.kon"), "old ends");
+    fs::create_symlink("data/b.car", dir.path("a.car"));
+    fs::create_symlink("data/new.car", dir.path("dangling.car"));
+    fs::create_symlink("a.car", dir.path("chain.car"));
+    EXPECT_EQ(OutputTarget(dir.path("chain.car")), dir.path("data/b.car"));
+    EXPECT_EQ(OutputTarget(dir.path("plain.car")), dir.path("plain.car"));
+
+    SaveResult(dir.path("chain.car"), MapOfHeight(3), TableOf(2));
+    EXPECT_EQ(SavedConnectionFile(dir.path("chain.car")), dir.path("data/b.kon"));
+    EXPECT_EQ(ReadAll(dir.path("data/b.car")), LineFileText(MapOfHeight(3)));
+    EXPECT_EQ(ReadAll(dir.path("data/b.kon")), ConnectionFileText(TableOf(2)));
+    SaveResult(dir.path("dangling.car"), MapOfHeight(4), TableOf(1));
+    EXPECT_EQ(ReadAll(dir.path("data/new.car")), LineFileText(MapOfHeight(4)));
+    EXPECT_EQ(ReadAll(dir.path("data/new.kon")), ConnectionFileText(TableOf(1)));
+    EXPECT_TRUE(fs::is_symlink(dir.path("a.car")) && fs::is_symlink(dir.path("dangling.car")));
+    EXPECT_EQ(Entries(dir), (std::vector<std::string>{"a.car", "chain.car", "dangling.car", "data"}));
 }
 
 // A second save to the same name that starts between the two renames of a

@@ -1,18 +1,26 @@
 // Opening images through GDAL: the luminance rules on every file type and
 // sample layout, orientation, damaged and truncated files, standard input and
 // pipes, the georeference of GeoTIFFs, world files and selection files.
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gdal.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <ogr_srs_api.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <functional>
 #include <memory>
 #include <random>
 #include <thread>
 
+#include "io/file_util.h"
 #include "io/selection_file.h"
 #include "rasterio/gdal_image_support.h"
 #include "gdal_files.h"
@@ -586,6 +594,310 @@ TEST(Georeference, GivenTransformAndSystemReplaceWhatAnyFileSays) {
     ASSERT_TRUE(session.georef.geoTransform);
     EXPECT_NEAR((*session.georef.geoTransform)[1], 519.49, 0.01);
     EXPECT_TRUE(SameSrs(session.georef.srsWkt, "EPSG:5514"));
+}
+
+// Messages a command reported, and GDAL's notes.
+class RecordingHost : public CommandHost {
+public:
+    explicit RecordingHost(ImageSupport& images) : images_(images) {}
+    Progress& progress() override { return progress_; }
+    ImageSupport& images() override { return images_; }
+    void showMessage(const std::string& text) override { messages.push_back(text); }
+    std::string all() const {
+        std::string text;
+        for (const std::string& m : messages) text += m + "\n";
+        return text;
+    }
+    std::vector<std::string> messages;
+
+private:
+    ImageSupport& images_;
+    Progress progress_;
+};
+
+// A NaN, infinite, zero or singular georeference was taken at open; the
+// exports then failed late or put every line on one point. Now the pixels
+// open without it and the user is told, naming the file; a world file the
+// user gives is refused.
+TEST(Georeference, UnusableTransformsAreDroppedAtOpenAndRefusedFromTheUser) {
+    struct Case {
+        const char* worldFile;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"nan\n0\n0\n-1\n10\n20\n", "not a finite number"},
+        {"1\n0\n0\n-1\ninf\n20\n", "not a finite number"},
+        {"1\n1\n0\n0\n10\n20\n", "pixels of no area"},  // rows of no height (GDAL refuses all zeros itself)
+        {"1\n2\n2\n4\n10\n20\n", "pixels of no area"},
+        {"1e-200\n0\n0\n1e-200\n10\n20\n", "pixels of no area"},
+        {"1e308\n0\n0\n-1e308\n0\n0\n", "beyond the range of numbers"},
+    };
+    TempDir dir;
+    test::WriteAll(dir.path("sel.bis"), test::RandomSelectionBytes(9, 7, 0.3, 1));
+    GdalImageSupport images(nullptr, GdalImageSupport::FixedChoice(std::nullopt, false), nullptr);
+    for (const Case& c : cases) {
+        test::WriteAll(dir.path("sel.wld"), c.worldFile);
+        RecordingHost host(images);
+        Session session;
+        CommandState state;
+        CommandRunner runner(session, state, host);
+        ASSERT_TRUE(runner.open(dir.path("sel.bis"))) << c.says;
+        EXPECT_FALSE(session.georef.geoTransform) << c.says;
+        EXPECT_EQ(session.pixels.width(), 9);
+        EXPECT_NE(host.all().find("the georeference of " + Quoted(dir.path("sel.bis")) + " is not usable"),
+                  std::string::npos)
+            << host.all();
+        EXPECT_NE(host.all().find(c.says), std::string::npos) << host.all();
+        try {
+            ReadWorldFile(dir.path("sel.wld"));
+            ADD_FAILURE() << c.says;
+        } catch (const MezorinError& e) {
+            EXPECT_NE(std::string(e.what()).find(dir.path("sel.wld")), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+        }
+    }
+    // A transform good for one pixel but not for this raster's corners, given
+    // with --world: the raster opens without it, saying so.
+    RecordingHost host(images);
+    Session session;
+    CommandState state;
+    CommandRunner runner(session, state, host);
+    runner.options.geoTransform = std::array<double, 6>{0, 1e308, 0, 0, 0, -1};
+    std::filesystem::remove(dir.path("sel.wld"));
+    ASSERT_TRUE(runner.open(dir.path("sel.bis")));
+    EXPECT_FALSE(session.georef.geoTransform);
+    EXPECT_NE(host.all().find("the world file given for"), std::string::npos) << host.all();
+}
+
+// Writes an empty file to every FIFO that a reader waits on while a piece of
+// work runs, and counts them: an open that would hang forever on a FIFO named
+// like a side file finishes, and the test sees that it waited.
+class FifoWatch {
+public:
+    explicit FifoWatch(std::vector<std::string> fifos) : fifos_(std::move(fifos)) {
+        for (const std::string& f : fifos_) ::mkfifo(f.c_str(), 0600);
+        thread_ = std::thread([this] {
+            while (!done_) {
+                for (const std::string& f : fifos_) {
+                    const int fd = ::open(f.c_str(), O_WRONLY | O_NONBLOCK);
+                    if (fd >= 0) {
+                        waited_.push_back(f);
+                        ::close(fd);
+                    }
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+    }
+    ~FifoWatch() { stop(); }
+    // The FIFOs something waited on.
+    std::vector<std::string> stop() {
+        done_ = true;
+        if (thread_.joinable()) thread_.join();
+        return waited_;
+    }
+
+private:
+    std::vector<std::string> fifos_;
+    std::atomic<bool> done_{false};
+    std::vector<std::string> waited_;
+    std::thread thread_;
+};
+
+// A .prj linked to /dev/zero took 2.1 GB, a FIFO named like a side file hung
+// the open; side files are now read only when they are regular files of at
+// most 1 MiB, and the others are named in a note.
+TEST(GdalOpen, SideFilesAreReadOnlyWhenRegularAndSmall) {
+    TempDir dir;
+    ImageSpec spec = RandomSpec("PNG", 1, GDT_Byte, 255, 3);
+    ASSERT_TRUE(test::WriteImage(dir.path("a.png"), spec));
+    test::WriteAll(dir.path("sel.bis"), test::RandomSelectionBytes(9, 7, 0.3, 1));
+    std::filesystem::create_symlink("/dev/zero", dir.path("a.prj"));
+    test::WriteAll(dir.path("big.prj"), std::string((1 << 20) + 1, ' '));
+    std::filesystem::create_symlink("big.prj", dir.path("sel.prj"));
+    FifoWatch watch({dir.path("a.pgw"), dir.path("a.wld"), dir.path("a.png.aux.xml"), dir.path("a.aux.xml"),
+                     dir.path("a.pngw"), dir.path("sel.wld"), dir.path("sel.bisw"), dir.path("sel.bsw"),
+                     dir.path("given.tfw")});
+    struct : MessageSink {
+        void showMessage(const std::string& text) override { messages += text + "\n"; }
+        std::string all() const { return messages; }
+        std::string messages;
+    } notes;
+    GdalImageSupport images(nullptr, GdalImageSupport::FixedChoice(std::nullopt, false), &notes);
+    Progress progress;
+    for (const char* file : {"a.png", "sel.bis"}) {
+        Session s;
+        ASSERT_TRUE(mz::OpenRaster(dir.path(file), s, images, progress)) << file;
+        EXPECT_TRUE(s.georef.empty()) << file;
+    }
+    EXPECT_THROW(ReadWorldFile(dir.path("given.tfw")), MezorinError);
+    EXPECT_THAT(watch.stop(), testing::IsEmpty());
+    for (const char* ignored : {"a.prj", "sel.prj", "a.pgw"})
+        EXPECT_NE(notes.all().find(Quoted(dir.path(ignored)) + " is not a regular file of at most 1 MiB"),
+                  std::string::npos)
+            << ignored << "\n"
+            << notes.all();
+}
+
+// A VRT read any file as pixels (a raw band on a text file) and reached the
+// network (/vsicurl/); now its sources must be images in its own folder.
+TEST(GdalOpen, VrtSourcesAreImagesInTheVrtsOwnFolderOnly) {
+    TempDir dir, elsewhere;
+    ImageSpec spec = RandomSpec("GTiff", 1, GDT_Byte, 255, 5);
+    ASSERT_TRUE(test::WriteImage(dir.path("beside.tif"), spec));
+    ASSERT_TRUE(test::WriteImage(elsewhere.path("far.tif"), spec));
+    test::WriteAll(elsewhere.path("secret.txt"), std::string(37 * 23, 'x'));
+    test::WriteAll(dir.path("notes.txt"), "1 2 3\n4 5 6\n");
+    std::filesystem::create_symlink(elsewhere.path("far.tif"), dir.path("link.tif"));
+    ::mkfifo(dir.path("fifo.tif").c_str(), 0600);
+    // A listening socket: a VRT source on it must never be connected to.
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const std::string url = "/vsicurl/http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/a.tif";
+
+    auto vrt = [](const std::string& source, bool relative, const char* band = "") {
+        const std::string kind = std::string(band) == "VRTRawRasterBand" ? "" : "<SimpleSource>";
+        const std::string end = kind.empty() ? "" : "</SimpleSource>";
+        return "<VRTDataset rasterXSize=\"37\" rasterYSize=\"23\"><VRTRasterBand dataType=\"Byte\" band=\"1\"" +
+               (kind.empty() ? std::string(" subClass=\"") + band + "\">" : std::string(">")) + kind +
+               "<SourceFilename relativeToVRT=\"" + (relative ? "1" : "0") + "\">" + source + "</SourceFilename>" +
+               (kind.empty() ? "<ImageOffset>0</ImageOffset><PixelOffset>1</PixelOffset><LineOffset>37</LineOffset>"
+                             : "<SourceBand>1</SourceBand>") +
+               end + "</VRTRasterBand></VRTDataset>";
+    };
+    struct Case {
+        std::string xml;
+        const char* says;
+    };
+    const Case cases[] = {
+        {vrt(elsewhere.path("secret.txt"), false, "VRTRawRasterBand"), "raw band"},
+        {vrt("notes.txt", true, "VRTRawRasterBand"), "raw band"},
+        {vrt(url, false), "is not a file in the VRT's own folder"},
+        {vrt(elsewhere.path("far.tif"), false), "is not a file in the VRT's own folder"},
+        {vrt("../" + elsewhere.root().filename().string() + "/far.tif", true), "is not a file in the VRT's own folder"},
+        {vrt("link.tif", true), "is not a file in the VRT's own folder"},
+        {vrt("fifo.tif", true), "is not a file in the VRT's own folder"},
+        {vrt("notes.txt", true), "is no image of a type this program reads"},
+        // A VRT behind another type's signature goes to that type's reader only.
+        {"\x89PNG\r\n\x1a\n" + vrt(url, false), ""},
+        {"\x89PNG\r\n\x1a\n" + vrt(elsewhere.path("secret.txt"), false, "VRTRawRasterBand"), ""},
+        // A source that GDAL's VRT reader would take is checked as a VRT.
+        {vrt("inner.png", true), "is not a file in the VRT's own folder"},
+        // What GDAL would open beside a source must be a regular file.
+        {vrt("fed.tif", true), "beside its VRT source 'fed.tif' is not a regular file"},
+    };
+    test::WriteAll(dir.path("inner.png"), "\x89PNG\r\n\x1a\n" + vrt(url, false));
+    ASSERT_TRUE(test::WriteImage(dir.path("fed.tif"), spec));
+    ::mkfifo(dir.path("fed.tif.aux.xml").c_str(), 0600);
+    GdalImageSupport images(nullptr, GdalImageSupport::FixedChoice(std::nullopt, false), nullptr);
+    Progress progress;
+    for (const Case& c : cases) {
+        test::WriteAll(dir.path("in.vrt"), c.xml);
+        Session s;
+        try {
+            mz::OpenRaster(dir.path("in.vrt"), s, images, progress);
+            ADD_FAILURE() << c.xml;
+        } catch (const MezorinError& e) {
+            EXPECT_NE(std::string(e.what()).find(dir.path("in.vrt")), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+        }
+        EXPECT_TRUE(s.pixels.empty());
+    }
+    const int peer = ::accept(listener, nullptr, nullptr);
+    EXPECT_LT(peer, 0) << "the VRT's reader connected to the network";
+    ::close(listener);
+    // An image beside the VRT, by a relative or an absolute name, is read.
+    Session direct;
+    ASSERT_TRUE(mz::OpenRaster(dir.path("beside.tif"), direct, images, progress));
+    for (const auto& [source, relative] :
+         {std::pair{std::string("beside.tif"), true}, std::pair{dir.path("beside.tif"), false}}) {
+        test::WriteAll(dir.path("in.vrt"), vrt(source, relative));
+        Session s;
+        ASSERT_TRUE(mz::OpenRaster(dir.path("in.vrt"), s, images, progress)) << source;
+        EXPECT_TRUE(SameGrid(s.pixels, direct.pixels));
+    }
+}
+
+// Standard input or a pipe was copied without limit (open - < /dev/zero
+// filled the temporary folder) and a killed run left its copy. The copy now
+// never has a name in the folder, and takes only what the reader uses.
+TEST(GdalOpen, ACopyOfAPipeHasNoNameAndTakesOnlyWhatTheReaderUses) {
+    TempDir tmp;
+    const char* saved = std::getenv("TMPDIR");
+    const std::string before = saved != nullptr ? saved : "";
+    ::setenv("TMPDIR", tmp.root().c_str(), 1);
+    Progress progress;
+
+    // A selection header and then bytes without end: the header's block is
+    // read and the rest left in the pipe.
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const int stdinSaved = ::dup(STDIN_FILENO);
+    ::dup2(fds[0], STDIN_FILENO);
+    ::close(fds[0]);
+    std::atomic<bool> midway{false};
+    std::thread feeder([fd = fds[1], &midway] {
+        std::string head;
+        test::AppendInt32(head, 7);
+        test::AppendInt32(head, 9);
+        ::signal(SIGPIPE, SIG_IGN);
+        if (::write(fd, head.data(), head.size()) != static_cast<ssize_t>(head.size())) return;
+        const std::string ones(4096, '\xff');
+        midway = true;
+        while (::write(fd, ones.data(), ones.size()) > 0) {
+        }
+        ::close(fd);
+    });
+    while (!midway) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    Session s;
+    ASSERT_TRUE(OpenRaster("-", {}, s, progress));
+    ::dup2(stdinSaved, STDIN_FILENO);  // the feeder's pipe loses its reader: it stops
+    ::close(stdinSaved);
+    feeder.join();
+    EXPECT_EQ(s.pixels.width(), 9);
+    EXPECT_EQ(s.pixels.height(), 7);
+    for (std::int32_t x = 0; x < 9; ++x)
+        for (std::int32_t y = 0; y < 7; ++y) EXPECT_EQ(s.pixels.at(x, y), kBackground);
+
+    // /dev/zero is an empty selection file of 0 x 0 pixels: 9 bytes of it are read.
+    Session z;
+    ASSERT_TRUE(OpenRaster("/dev/zero", {}, z, progress));
+    EXPECT_TRUE(z.pixels.empty());
+
+    // While a copy is being made, the temporary folder shows nothing of it:
+    // a run killed then leaves nothing behind.
+    const std::string fifo = tmp.path("slow");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::atomic<bool> looked{false};
+    std::vector<std::string> seen;
+    std::thread writer([&] {
+        const int fd = ::open(fifo.c_str(), O_WRONLY);
+        const std::string bis = test::RandomSelectionBytes(64, 64, 0.3, 9);
+        ASSERT_EQ(::write(fd, bis.data(), 100), 100);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        for (const auto& entry : std::filesystem::directory_iterator(tmp.root()))
+            seen.push_back(entry.path().filename().string());
+        looked = true;
+        ASSERT_EQ(::write(fd, bis.data() + 100, bis.size() - 100), static_cast<ssize_t>(bis.size() - 100));
+        ::close(fd);
+    });
+    Session f;
+    ASSERT_TRUE(OpenRaster(fifo, {}, f, progress));
+    writer.join();
+    EXPECT_TRUE(looked);
+    EXPECT_THAT(seen, testing::ElementsAre("slow"));
+    std::filesystem::remove(fifo);
+    EXPECT_TRUE(std::filesystem::is_empty(tmp.root()));
+    if (saved != nullptr)
+        ::setenv("TMPDIR", before.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
 }
 
 TEST(GdalOpen, PipesAndStandardInputAreReadOnce) {

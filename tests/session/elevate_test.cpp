@@ -106,15 +106,27 @@ struct Contours {
 
 TEST(Elevate, GivesTheMergedLinesHeightsInTheOrderTheProfileMeetsThem) {
     Contours c;
+    c.runner.elevate({2, 52, 90, 52, 100, 10});
+    EXPECT_EQ(c.session.heights, (std::vector<std::optional<double>>{100, 110, 120, {}, {}, {}}));
+    EXPECT_THAT(c.host.messages, testing::ElementsAre("elevate: 3 merged lines given heights 100 to 120"));
+    EXPECT_EQ(c.session.heightSources[0], HeightSource::Profile);
+}
+
+TEST(Elevate, StopsWhereTheProfileContradictsTheContours) {
+    // The U holds a valley (or a ridge): the profile meets it twice, and the
+    // lines on both sides of it are at one level, so a profile counting on
+    // past it would shift every height.
+    Contours c;
     c.runner.elevate(c.across(100, 10));
-    const std::vector<std::optional<double>> expected{100, 110, 120, 130, 140, 140};
+    const std::vector<std::optional<double>> expected{100, 110, 120, 130, {}, {}};
     EXPECT_EQ(c.session.heights, expected);
-    ASSERT_FALSE(c.host.messages.empty());
-    EXPECT_EQ(c.host.messages[0], "elevate: 5 merged lines given heights 100 to 140");
+    ASSERT_EQ(c.host.messages.size(), 3u);
+    EXPECT_EQ(c.host.messages[0], "elevate: 4 merged lines given heights 100 to 130");
     // The U is crossed twice and keeps its first height.
-    ASSERT_EQ(c.host.messages.size(), 2u);
     EXPECT_THAT(c.host.messages[1], HasSubstr("line 3 more than once"));
     EXPECT_THAT(c.host.messages[1], HasSubstr("130"));
+    EXPECT_THAT(c.host.messages[2], HasSubstr("meets line 3 a second time before lines 4 and 5"));
+    EXPECT_THAT(c.host.messages[2], HasSubstr("got no height from this profile"));
 }
 
 TEST(Elevate, ALaterProfileReplacesHeightsAndSaysWhich) {
@@ -146,6 +158,40 @@ TEST(Elevate, MapCoordinatesGoThroughTheGeoreference) {
     Contours plain;
     plain.runner.elevate({2.5, -52.5, 202.5, -52.5, 100, 10, true});
     EXPECT_EQ(plain.session.heights, pixels.session.heights);
+}
+
+// Points of 1e100 once met every line in rounding noise (all of them given
+// heights), and START + k * STEP beyond the range of numbers became infinite
+// heights that the exports then lost: both are refused, the heights kept.
+TEST(Elevate, FarPointsAndHeightsBeyondTheRangeOfNumbersAreRefused) {
+    struct Case {
+        Profile profile;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {{-1e100, 52, 1e100, 52, 100, 10}, "first point lies more than 4294967296 pixels"},
+        {{2, 52, 2, 1e100, 100, 10}, "second point"},
+        {{-1e100, -1e100, 1e100, 1e100, 100, 10, true}, "first point"},
+        {{2, 52, 202, 52, 1e308, 1e308}, "1e+308 + 1 x 1e+308 of crossing 2"},
+        {{2, 52, 202, 52, -1.7e308, -1e308}, "of crossing 2"},
+    };
+    for (const Case& c : cases) {
+        Contours contours;
+        contours.runner.elevate({2, 52, 50, 52, 7, 1});  // lines 0 and 1 have heights
+        const auto before = contours.session.heights;
+        try {
+            contours.runner.elevate(c.profile);
+            ADD_FAILURE() << c.mentions;
+        } catch (const MezorinError& e) {
+            EXPECT_THAT(e.what(), HasSubstr("'elevate'"));
+            EXPECT_THAT(e.what(), HasSubstr(c.mentions));
+        }
+        EXPECT_EQ(contours.session.heights, before) << c.mentions;
+    }
+    // At the limits that can be represented all is well.
+    Contours c;
+    c.runner.elevate({-4294967296.0, 52, 4294967296.0, 52, 1e308, -1e307});
+    EXPECT_EQ(c.session.heights[3], 1e308 + 3 * -1e307);
 }
 
 TEST(Elevate, AProfileThatMeetsNothingSaysSo) {

@@ -1,0 +1,59 @@
+// The contour graph: which lines are neighbours (no other line between them),
+// on which side of each other they lie, how closed rings nest and which lines
+// end at the sheet's edge.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace mz {
+
+struct ContourPoint {
+    double x = 0.0;
+    double y = 0.0;
+};
+
+// One contour line in pixels (x right, y down). A closed ring repeats its
+// first point at the end or not, as it likes.
+struct ContourPolyline {
+    std::vector<ContourPoint> points;
+    bool closed = false;
+};
+
+// The two sides of a line walked from its first point to its last: 0 is the
+// side where cross(direction, offset) > 0 (the right-hand side on a picture
+// with y down), 1 the other.
+inline constexpr int kSideCount = 2;
+
+// Two lines with no other line between them. The space between the lines is
+// divided among them, each place going to the nearest line (the regions of a
+// Voronoi diagram of the lines); two lines are neighbours when their regions
+// meet. `length[sa][sb]` is how long (pixels) the regions meet where the place
+// lies on side sa of line a and on side sb of line b. Places beyond the open
+// end of a line count for neither side: a gap between two pieces of one
+// contour says nothing about their sides.
+struct ContourEdge {
+    std::int32_t a = 0;  // a < b
+    std::int32_t b = 0;
+    std::array<std::array<double, kSideCount>, kSideCount> length{};
+    double total() const { return length[0][0] + length[0][1] + length[1][0] + length[1][1]; }
+};
+
+struct ContourGraph {
+    std::vector<ContourEdge> edges;           // by (a, b)
+    std::vector<bool> atSheetEdge;            // an open line with an end near the sheet's border
+    std::vector<std::int32_t> enclosingRing;  // a closed ring's innermost closed ring around it, else -1
+    std::vector<std::int32_t> insideSide;     // a closed ring: the side that is its inside; else -1
+    std::vector<double> length;               // of each line, pixels
+};
+
+// The graph of `lines` on a sheet of width x height pixels. The regions are
+// worked out on a grid of cells of a few pixels on large sheets (one pixel up
+// to about 2 million pixels).
+ContourGraph BuildContourGraph(const std::vector<ContourPolyline>& lines, std::int32_t width, std::int32_t height);
+
+// Whether point (x, y) lies inside the closed polygon `ring` (even-odd rule).
+bool InsideRing(const std::vector<ContourPoint>& ring, double x, double y);
+
+}  // namespace mz

@@ -1,0 +1,314 @@
+// The command line on colour sheets and thin strokes: --ink-colour, --colours
+// and the working scale (--scale, chosen by the whole job), the exports read
+// back with GDAL/OGR.
+#include <gtest/gtest.h>
+
+#include <ogrsf_frmts.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include "rasterio/gdal_files.h"
+#include "support/cli_run.h"
+#include "support/test_files.h"
+
+namespace mz {
+namespace {
+
+using test::Cli;
+using test::CliResult;
+using test::TempDir;
+
+struct Rgb8 {
+    int r, g, b;
+};
+constexpr Rgb8 kPaper{248, 244, 232};
+constexpr Rgb8 kTint{200, 224, 176};
+constexpr Rgb8 kBrown{158, 92, 41};
+constexpr Rgb8 kBlue{32, 96, 192};
+
+// A 160 x 120 colour sheet: paper, a green tint from column 100 on, a brown
+// line across rows 40..44 (columns 10..149) and a blue one across rows 80..84
+// (columns 10..119), both over the paper and the tint.
+void WriteSheet(const std::string& path) {
+    test::ImageSpec spec{"PNG", 160, 120, 3};
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 160; ++x) {
+            Rgb8 c = x >= 100 ? kTint : kPaper;
+            if (y >= 40 && y <= 44 && x >= 10 && x < 150) c = kBrown;
+            if (y >= 80 && y <= 84 && x >= 10 && x < 120) c = kBlue;
+            spec.samples.insert(spec.samples.end(), {c.r, c.g, c.b});
+        }
+    ASSERT_TRUE(test::WriteImage(path, spec));
+}
+
+// A grey image of 200 x 100 with a black line 2 pixels wide (rows 49 and 50)
+// from column 20 to 179.
+void WriteThinLine(const std::string& path) {
+    test::ImageSpec spec{"PNG", 200, 100, 1};
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 200; ++x) spec.samples.push_back((y == 49 || y == 50) && x >= 20 && x < 180 ? 0 : 255);
+    ASSERT_TRUE(test::WriteImage(path, spec));
+}
+
+// A grey image of 200 x 100 with a black ring 2 pixels wide, radius 35
+// around (100, 50).
+void WriteThinRing(const std::string& path) {
+    test::ImageSpec spec{"PNG", 200, 100, 1};
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 200; ++x)
+            spec.samples.push_back(std::abs(std::hypot(x + 0.5 - 100, y + 0.5 - 50) - 35) < 1 ? 0 : 255);
+    ASSERT_TRUE(test::WriteImage(path, spec));
+}
+
+// Every vertex of the lines layer of a map export, and the layer's length.
+struct Traced {
+    std::vector<std::pair<double, double>> vertices;
+    double length = 0.0;
+};
+
+Traced ReadLines(const std::string& path) {
+    Traced traced;
+    GDALAllRegister();
+    std::unique_ptr<GDALDataset> ds(GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR));
+    EXPECT_NE(ds, nullptr) << path;
+    if (!ds) return traced;
+    OGRLayer* layer = ds->GetLayerByName("lines");
+    EXPECT_NE(layer, nullptr);
+    if (layer == nullptr) return traced;
+    for (auto& feature : *layer) {
+        const OGRLineString* line = feature->GetGeometryRef()->toLineString();
+        traced.length += line->get_Length();
+        for (int i = 0; i < line->getNumPoints(); ++i) traced.vertices.push_back({line->getX(i), line->getY(i)});
+    }
+    return traced;
+}
+
+// The "height width" of a .car file's first line.
+std::string CarSize(const std::string& path) {
+    const std::string car = test::ReadAll(path);
+    return car.substr(0, car.find('\r'));
+}
+
+TEST(InkColour, WholeJobTracesTheStrokesOfThatColourOnly) {
+    TempDir dir;
+    WriteSheet(dir.path("sheet.png"));
+    const CliResult r = Cli({"--ink-colour", "#9e5c29", dir.path("sheet.png"), dir.path("out.gpkg")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out.find("times the image's resolution"), std::string::npos) << r.out;  // 5 px strokes: no scaling
+    const Traced brown = ReadLines(dir.path("out.gpkg"));
+    ASSERT_FALSE(brown.vertices.empty());
+    // Without georeferencing: x the column, y minus the row, at pixel corners.
+    for (const auto& [x, y] : brown.vertices) {
+        EXPECT_NEAR(y, -42.5, 1.5) << x;
+        EXPECT_GT(x, 8);
+        EXPECT_LT(x, 152);
+    }
+    EXPECT_GT(brown.length, 120);
+
+    // Two inks: the blue one too.
+    const CliResult both = Cli({"--ink-colour", "#9e5c29,#2060C0", dir.path("sheet.png"), dir.path("both.gpkg")});
+    ASSERT_EQ(both.code, 0) << both.err;
+    const Traced lines = ReadLines(dir.path("both.gpkg"));
+    int blue = 0;
+    for (const auto& [x, y] : lines.vertices) {
+        EXPECT_TRUE(std::abs(y + 42.5) < 1.5 || std::abs(y + 82.5) < 1.5) << x << "," << y;
+        blue += std::abs(y + 82.5) < 1.5;
+    }
+    EXPECT_GT(blue, 0);
+    // The blue line adds most of its 144 px to the brown one's.
+    EXPECT_GT(lines.length, brown.length + 80);
+}
+
+TEST(InkColour, ColoursListsTheSheetsClasses) {
+    TempDir dir;
+    WriteSheet(dir.path("sheet.png"));
+    const CliResult json = Cli({"--json", "--colours", dir.path("sheet.png")});
+    ASSERT_EQ(json.code, 0) << json.err;
+    const nlohmann::json listed = nlohmann::json::parse(json.out);
+    EXPECT_EQ(listed["file"], dir.path("sheet.png"));
+    const std::vector<std::string> expected = {"#f8f4e8", "#c8e0b0", "#9e5c29", "#2060c0"};  // largest first
+    ASSERT_EQ(listed["colours"].size(), expected.size()) << json.out;
+    double total = 0;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(listed["colours"][i]["colour"], expected[i]);
+        total += listed["colours"][i]["share"].get<double>();
+    }
+    EXPECT_NEAR(total, 1.0, 0.01);
+    EXPECT_NEAR(listed["colours"][0]["share"].get<double>(), (100.0 * 120 - 2 * 90 * 5) / (160 * 120), 0.02);
+
+    const CliResult text = Cli({"--colours", dir.path("sheet.png")});
+    ASSERT_EQ(text.code, 0) << text.err;
+    EXPECT_EQ(text.out.substr(0, 9), "#f8f4e8  ");
+    EXPECT_EQ(test::Lines(text.out), 4);
+
+    const CliResult missing = Cli({"--colours", dir.path("none.png")});
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_NE(missing.err.find("none.png"), std::string::npos) << missing.err;
+}
+
+TEST(WorkingScale, WholeJobTracesThinStrokesFinerAndExportsInTheImagesCoordinates) {
+    TempDir dir;
+    WriteThinRing(dir.path("ring.png"));
+    // Pixels of 0.5 m, the upper-left pixel's centre at (1000.25, 1999.75).
+    test::WriteAll(dir.path("ring.pgw"), "0.5\n0\n0\n-0.5\n1000.25\n1999.75\n");
+    const CliResult r = Cli({dir.path("ring.png"), dir.path("out.gpkg")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("the strokes are about "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("traced at 3 times"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("times the image's resolution"), std::string::npos) << r.out;
+    const Traced traced = ReadLines(dir.path("out.gpkg"));
+    ASSERT_FALSE(traced.vertices.empty());
+    // On the ring, in map units: centre (1050, 1975), radius 17.5.
+    for (const auto& [x, y] : traced.vertices) EXPECT_NEAR(std::hypot(x - 1050, y - 1975), 17.5, 0.6) << x << "," << y;
+    EXPECT_GT(traced.length, 2 * 3.14159 * 17.5 * 0.9);
+
+    // --scale 1 traces at the image's own resolution, and says nothing.
+    const CliResult own = Cli({"--scale", "1", dir.path("ring.png"), dir.path("own.car")});
+    ASSERT_EQ(own.code, 0) << own.err;
+    EXPECT_EQ(own.out.find("times"), std::string::npos);
+    EXPECT_EQ(CarSize(dir.path("own.car")), "100\t200");
+}
+
+TEST(WorkingScale, CommandListsScaleOnlyWhenAsked) {
+    TempDir dir;
+    WriteThinLine(dir.path("thin.png"));
+    test::WriteAll(dir.path("in.bis"), test::RandomSelectionBytes(9, 7, 0.3, 1));
+    const struct {
+        std::vector<std::string> options;
+        std::string file;
+        std::string size;  // of the traced raster, in the .car file
+    } cases[] = {
+        {{}, "thin.png", "100\t200"},
+        {{"--scale", "2"}, "thin.png", "200\t400"},
+        {{"--scale", "auto"}, "thin.png", "300\t600"},
+        {{}, "in.bis", "7\t9"},
+        {{"--scale", "auto"}, "in.bis", "7\t9"},  // a selection file only by a number
+        {{"--scale", "3"}, "in.bis", "21\t27"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.options;
+        args.insert(args.end(), {"open", dir.path(c.file), "vectorize", "save", dir.path("out.car")});
+        const CliResult r = Cli(args);
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(CarSize(dir.path("out.car")), c.size) << c.file;
+    }
+    // The whole job leaves selection files as they are.
+    const CliResult whole = Cli({dir.path("in.bis"), dir.path("whole.car")});
+    ASSERT_EQ(whole.code, 0) << whole.err;
+    EXPECT_EQ(CarSize(dir.path("whole.car")), "7\t9");
+}
+
+TEST(WorkingScale, ProfilePointsAreTheImagesPixels) {
+    // Two lines 2 pixels wide at rows 30 and 60; a profile across them in the
+    // image's pixels finds both at the working scale.
+    TempDir dir;
+    test::ImageSpec spec{"PNG", 120, 90, 1};
+    for (int y = 0; y < 90; ++y)
+        for (int x = 0; x < 120; ++x) spec.samples.push_back((y == 30 || y == 31 || y == 60 || y == 61) ? 0 : 255);
+    ASSERT_TRUE(test::WriteImage(dir.path("two.png"), spec));
+    const CliResult r = Cli({"--scale", "3", "open", dir.path("two.png"), "vectorize", "join", "elevate", "50,10",
+                             "50,80", "100", "10", "export", dir.path("out.gpkg")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out.find("crosses no line"), std::string::npos) << r.out;
+    GDALAllRegister();
+    std::unique_ptr<GDALDataset> ds(GDALDataset::Open(dir.path("out.gpkg").c_str(), GDAL_OF_VECTOR));
+    ASSERT_NE(ds, nullptr);
+    std::vector<std::pair<double, double>> rowAndHeight;
+    for (auto& feature : *ds->GetLayerByName("merged")) {
+        const OGRLineString* line = feature->GetGeometryRef()->toLineString();
+        rowAndHeight.push_back({-line->getY(0), feature->GetFieldAsDouble("elevation")});
+    }
+    std::sort(rowAndHeight.begin(), rowAndHeight.end());
+    ASSERT_EQ(rowAndHeight.size(), 2u);
+    EXPECT_NEAR(rowAndHeight[0].first, 31, 0.5);
+    EXPECT_EQ(rowAndHeight[0].second, 100);
+    EXPECT_NEAR(rowAndHeight[1].first, 61, 0.5);
+    EXPECT_EQ(rowAndHeight[1].second, 110);
+}
+
+TEST(WorkingScale, KnownPointsAndTheTerrainModelAreOnTheImagesGrid) {
+    // The two lines of above on a sheet of 2 m pixels, the upper-left corner
+    // at (1000, 2000): the lines' centres at rows 31 and 61 (pixel corners),
+    // y 1938 and 1878. Traced at scale 3, the known points are still the
+    // image's pixels (or map coordinates), and the model has the image's grid.
+    TempDir dir;
+    test::ImageSpec spec{"PNG", 120, 90, 1};
+    for (int y = 0; y < 90; ++y)
+        for (int x = 0; x < 120; ++x) spec.samples.push_back((y == 30 || y == 31 || y == 60 || y == 61) ? 0 : 255);
+    ASSERT_TRUE(test::WriteImage(dir.path("two.png"), spec));
+    test::WriteAll(dir.path("two.pgw"), "2\n0\n0\n-2\n1001\n1999\n");
+    const struct {
+        std::vector<std::string> options;
+        std::string upper, lower;
+    } cases[] = {
+        {{}, "50,30.5=100", "50,60.5=110"},
+        {{"--map"}, "1101,1938=100", "1101,1878=110"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.options;
+        args.insert(args.end(), {"--scale", "3", "open", dir.path("two.png"), "vectorize", "join", "heights", "10",
+                                 c.upper, c.lower, "dem", dir.path("dem.tif"), "export", dir.path("out.gpkg")});
+        const CliResult r = Cli(args);
+        ASSERT_EQ(r.code, 0) << r.err;
+
+        GDALAllRegister();
+        std::unique_ptr<GDALDataset> lines(GDALDataset::Open(dir.path("out.gpkg").c_str(), GDAL_OF_VECTOR));
+        ASSERT_NE(lines, nullptr);
+        std::vector<std::pair<double, double>> yAndHeight;
+        for (auto& feature : *lines->GetLayerByName("merged"))
+            yAndHeight.push_back(
+                {feature->GetGeometryRef()->toLineString()->getY(0), feature->GetFieldAsDouble("elevation")});
+        std::sort(yAndHeight.begin(), yAndHeight.end());
+        ASSERT_EQ(yAndHeight.size(), 2u) << r.out;
+        EXPECT_NEAR(yAndHeight[0].first, 1878, 1);
+        EXPECT_EQ(yAndHeight[0].second, 110);
+        EXPECT_NEAR(yAndHeight[1].first, 1938, 1);
+        EXPECT_EQ(yAndHeight[1].second, 100);
+
+        std::unique_ptr<GDALDataset> dem(
+            GDALDataset::Open(dir.path("dem.tif").c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY));
+        ASSERT_NE(dem, nullptr);
+        EXPECT_EQ(dem->GetRasterXSize(), 120);
+        EXPECT_EQ(dem->GetRasterYSize(), 90);
+        double t[6];
+        ASSERT_EQ(dem->GetGeoTransform(t), CE_None);
+        EXPECT_EQ(std::vector<double>(t, t + 6), (std::vector<double>{1000, 2, 0, 2000, 0, -2}));
+        // Row 45 (centre 45.5) lies 14.5 below the upper line, 15.5 above the lower.
+        float h = 0;
+        ASSERT_EQ(dem->GetRasterBand(1)->RasterIO(GF_Read, 60, 45, 1, 1, &h, 1, 1, GDT_Float32, 0, 0, nullptr),
+                  CE_None);
+        EXPECT_NEAR(h, 100 + 10 * 14.5 / 30, 0.5);
+    }
+}
+
+TEST(InkColour, BadValuesAreUsageErrors) {
+    TempDir dir;
+    WriteSheet(dir.path("sheet.png"));
+    const struct {
+        std::vector<std::string> args;
+        std::string says;
+    } cases[] = {
+        {{"--ink-colour", "brown"}, "'brown' is not a colour"},
+        {{"--ink-colour", "#9e5c29,"}, "'' is not a colour"},
+        {{"--ink-colour", "#9e5c29", "--threshold", "100"}, "excludes"},
+        {{"--ink-colour", "#9e5c29", "--invert"}, "--invert excludes --ink-colour"},
+        {{"--scale", "0"}, "'0' is not 1..4 or auto"},
+        {{"--scale", "5"}, "'5' is not 1..4 or auto"},
+        {{"--scale", "2x"}, "'2x' is not 1..4 or auto"},
+        {{"--colours", "sheet.png", "open", "sheet.png"}, "takes no commands"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {dir.path("sheet.png"), dir.path("out.gpkg")});
+        const CliResult r = Cli(args);
+        EXPECT_EQ(r.code, 2) << c.says;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(dir.path("out.gpkg")));
+    }
+}
+
+}  // namespace
+}  // namespace mz

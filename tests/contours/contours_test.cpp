@@ -1,0 +1,218 @@
+// The contour graph, heights from known ones and the terrain model, on small
+// made-up contour sets: nested rings (a hill and a hollow), a saddle between
+// two hills, a line that mixes two contours, index contours.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <random>
+
+#include "contours/graph.h"
+#include "contours/heights.h"
+#include "contours/nearest.h"
+#include "contours/strokes.h"
+#include "contours/terrain.h"
+
+namespace mz {
+namespace {
+
+ContourPolyline Ring(double cx, double cy, double rx, double ry) {
+    ContourPolyline ring;
+    ring.closed = true;
+    for (int i = 0; i <= 64; ++i) {
+        const double a = 2 * std::numbers::pi * (i % 64) / 64;
+        ring.points.push_back({cx + rx * std::cos(a), cy + ry * std::sin(a)});
+    }
+    return ring;
+}
+
+ContourPolyline Across(double y) {  // a horizontal line from edge to edge of a 400-wide sheet
+    ContourPolyline line;
+    for (int x = 0; x <= 399; x += 20) line.points.push_back({static_cast<double>(x), y});
+    return line;
+}
+
+HeightRules Rules(std::size_t lines, double step, std::vector<std::pair<std::size_t, double>> known) {
+    HeightRules rules;
+    rules.step = step;
+    rules.known.resize(lines);
+    for (const auto& [line, h] : known) rules.known[line].push_back(h);
+    return rules;
+}
+
+const ContourEdge* EdgeOf(const ContourGraph& g, std::int32_t a, std::int32_t b) {
+    for (const ContourEdge& e : g.edges)
+        if (e.a == std::min(a, b) && e.b == std::max(a, b)) return &e;
+    return nullptr;
+}
+
+TEST(NearestSeedCells, AgreesWithTheNearestByBruteForce) {
+    std::mt19937 random(7);
+    for (int round = 0; round < 20; ++round) {
+        const std::int32_t w = 1 + static_cast<std::int32_t>(random() % 40);
+        const std::int32_t h = 1 + static_cast<std::int32_t>(random() % 40);
+        std::vector<std::int32_t> seedAt(static_cast<std::size_t>(w * h), -1);
+        const int seeds = static_cast<int>(random() % 6);
+        for (int s = 0; s < seeds; ++s) seedAt[random() % seedAt.size()] = s;
+        const std::vector<std::int32_t> nearest = NearestSeedCells(w, h, seedAt);
+        for (std::int32_t c = 0; c < w * h; ++c) {
+            std::int64_t best = -1;
+            for (std::int32_t s = 0; s < w * h; ++s) {
+                if (seedAt[static_cast<std::size_t>(s)] < 0) continue;
+                const std::int64_t dx = s % w - c % w, dy = s / w - c / w;
+                if (best < 0 || dx * dx + dy * dy < best) best = dx * dx + dy * dy;
+            }
+            const std::int32_t n = nearest[static_cast<std::size_t>(c)];
+            if (best < 0) {
+                EXPECT_EQ(n, -1);
+                continue;
+            }
+            ASSERT_GE(n, 0);
+            ASSERT_GE(seedAt[static_cast<std::size_t>(n)], 0);
+            const std::int64_t dx = n % w - c % w, dy = n / w - c / w;
+            EXPECT_EQ(dx * dx + dy * dy, best) << "cell " << c << " of " << w << " x " << h;
+        }
+    }
+}
+
+TEST(ContourGraph, NeighboursNestingAndTheSheetsEdge) {
+    // Three nested rings, a line across the top from edge to edge and a short
+    // open line beside the rings that ends inside the sheet.
+    const std::vector<ContourPolyline> lines{Ring(200, 250, 40, 40),
+                                             Ring(200, 250, 80, 80),
+                                             Ring(200, 250, 120, 120),
+                                             Across(40),
+                                             {{{360, 200}, {360, 300}}, false}};
+    const ContourGraph g = BuildContourGraph(lines, 400, 400);
+    EXPECT_NE(EdgeOf(g, 0, 1), nullptr);
+    EXPECT_NE(EdgeOf(g, 1, 2), nullptr);
+    EXPECT_EQ(EdgeOf(g, 0, 2), nullptr) << "ring 1 lies between them";
+    EXPECT_NE(EdgeOf(g, 2, 3), nullptr);
+    EXPECT_EQ(EdgeOf(g, 1, 3), nullptr);
+    EXPECT_NE(EdgeOf(g, 2, 4), nullptr);
+    EXPECT_EQ(g.enclosingRing, (std::vector<std::int32_t>{1, 2, -1, -1, -1}));
+    EXPECT_EQ(g.atSheetEdge, (std::vector<bool>{false, false, false, true, false}));
+    // Ring 1 meets ring 0 on its inside and ring 2 on its outside.
+    const ContourEdge& inner = *EdgeOf(g, 0, 1);
+    const int in1 = g.insideSide[1];
+    EXPECT_GT(inner.length[static_cast<std::size_t>(1 - g.insideSide[0])][static_cast<std::size_t>(in1)], 100.0);
+    const ContourEdge& outer = *EdgeOf(g, 1, 2);
+    EXPECT_GT(outer.length[static_cast<std::size_t>(1 - in1)][static_cast<std::size_t>(g.insideSide[2])], 100.0);
+}
+
+TEST(DeriveHeights, HillAndHollowFromTwoKnownRings) {
+    const std::vector<ContourPolyline> rings{Ring(200, 200, 30, 30), Ring(200, 200, 70, 60), Ring(200, 200, 110, 100),
+                                             Ring(200, 200, 150, 150)};
+    const ContourGraph g = BuildContourGraph(rings, 400, 400);
+    struct Case {
+        double inner, outer;
+        std::vector<double> heights;
+    };
+    for (const Case& c : {Case{130, 100, {130, 120, 110, 100}}, Case{70, 100, {70, 80, 90, 100}}}) {
+        const DerivedHeights d = DeriveHeights(g, Rules(4, 10, {{0, c.inner}, {3, c.outer}}));
+        for (std::size_t i = 0; i < 4; ++i) {
+            ASSERT_TRUE(d.height[i]) << i;
+            EXPECT_EQ(*d.height[i], c.heights[i]) << i;
+        }
+        EXPECT_EQ(d.source[0], ContourHeightSource::Known);
+        EXPECT_EQ(d.source[1], ContourHeightSource::Derived);
+        EXPECT_TRUE(d.disagreements.empty());
+        EXPECT_TRUE(d.undecided.empty());
+    }
+}
+
+TEST(DeriveHeights, OneKnownHeightLeavesTheDirectionOpenUnlessIndexContoursTellIt) {
+    const std::vector<ContourPolyline> rings{Ring(200, 200, 30, 30), Ring(200, 200, 70, 70), Ring(200, 200, 110, 110),
+                                             Ring(200, 200, 150, 150)};
+    const ContourGraph g = BuildContourGraph(rings, 400, 400);
+    HeightRules rules = Rules(4, 5, {{3, 95}});
+    DerivedHeights d = DeriveHeights(g, rules);
+    EXPECT_EQ(d.undecided, (std::vector<std::int32_t>{0, 1, 2}));
+    EXPECT_FALSE(d.height[0]);
+    // Ring 2 drawn thicker: an index contour, a multiple of 25: 100, so up.
+    rules.index = {false, false, true, false};
+    d = DeriveHeights(g, rules);
+    EXPECT_TRUE(d.directionFromIndex);
+    EXPECT_EQ(d.height, (std::vector<std::optional<double>>{110.0, 105.0, 100.0, 95.0}));
+}
+
+TEST(DeriveHeights, TwoHillsBesideASaddleAreAtOneLevel) {
+    // An outer ring around two hills, each of two rings.
+    const std::vector<ContourPolyline> lines{Ring(200, 200, 180, 110), Ring(120, 200, 70, 70), Ring(120, 200, 30, 30),
+                                             Ring(280, 200, 70, 70), Ring(280, 200, 30, 30)};
+    const ContourGraph g = BuildContourGraph(lines, 400, 400);
+    const DerivedHeights d = DeriveHeights(g, Rules(5, 10, {{0, 100}, {2, 120}}));
+    EXPECT_EQ(d.height, (std::vector<std::optional<double>>{100.0, 110.0, 120.0, 110.0, 120.0}));
+}
+
+TEST(DeriveHeights, KnownHeightsTheContoursDoNotFitAreReported) {
+    // Four lines across the sheet; the known heights are three intervals
+    // apart where the graph counts two (a contour missing between them).
+    const std::vector<ContourPolyline> lines{Across(60), Across(120), Across(180)};
+    const ContourGraph g = BuildContourGraph(lines, 400, 240);
+    const DerivedHeights d = DeriveHeights(g, Rules(3, 10, {{0, 100}, {2, 130}}));
+    ASSERT_EQ(d.disagreements.size(), 1u);
+    EXPECT_EQ(d.disagreements[0].knownSteps, 3.0);
+    EXPECT_EQ(d.disagreements[0].graphSteps, 2);
+    EXPECT_EQ(d.disagreements[0].between, (std::vector<std::int32_t>{0, 1, 2}));
+    // Two heights on one line: it mixes two contours.
+    HeightRules twice = Rules(3, 10, {{0, 100}, {1, 110}, {1, 120}});
+    const DerivedHeights mixed = DeriveHeights(g, twice);
+    EXPECT_EQ(mixed.mixed, (std::vector<std::int32_t>{1}));
+    EXPECT_FALSE(mixed.height[1]);
+}
+
+TEST(DeriveHeights, APartWithoutAKnownHeightStaysWithout) {
+    const std::vector<ContourPolyline> lines{Ring(100, 100, 40, 40), Ring(100, 100, 80, 80)};
+    const ContourGraph g = BuildContourGraph(lines, 600, 200);
+    EXPECT_TRUE(DeriveHeights(g, Rules(2, 10, {})).undecided == (std::vector<std::int32_t>{0, 1}));
+}
+
+TEST(StrokeWidth, MeasuresAcrossTheLineAndPicksTheThickOnes) {
+    PixelGrid ink(200, 100);
+    ink.fill(kBackground);
+    for (std::int32_t x = 10; x < 190; ++x) {
+        for (std::int32_t y = 19; y <= 21; ++y) ink.set(x, y, kStroke);  // 3 px
+        for (std::int32_t y = 58; y <= 62; ++y) ink.set(x, y, kStroke);  // 5 px
+    }
+    const double thin = StrokeWidthUnder(ink, {{10, 20}, {190, 20}});
+    const double thick = StrokeWidthUnder(ink, {{10, 60.5}, {190, 60.5}});
+    EXPECT_NEAR(thin, 3.0, 0.5);
+    EXPECT_NEAR(thick, 5.0, 0.5);
+    EXPECT_EQ(StrokeWidthUnder(ink, {{10, 90}, {190, 90}}), 0.0);
+    EXPECT_EQ(ThickerLines({3, 3, 5, 3, 3}, {100, 100, 100, 100, 100}), (std::vector<bool>{0, 0, 1, 0, 0}));
+    EXPECT_EQ(ThickerLines({3, 5, 5, 3}, {100, 100, 100, 100}), (std::vector<bool>(4, false)))
+        << "half the length thick: no index contours";
+}
+
+TEST(InterpolateTerrain, ACone) {
+    // A cone h = 200 - r / 5 cut by rings every 10 m (r = 50 .. 250 at
+    // 190 .. 150): between the rings the model follows the cone; inside the
+    // top ring it rises above 190 but stays below 200; past the last ring,
+    // where the sheet's border is, nothing.
+    std::vector<HeightedContour> contours;
+    for (int k = 1; k <= 5; ++k) {
+        const ContourPolyline ring = Ring(300, 300, 50.0 * k, 50.0 * k);
+        contours.push_back({ring.points, 200.0 - 10.0 * k});
+    }
+    const TerrainGrid grid{600, 600, 1.0};
+    const std::vector<float> h = InterpolateTerrain(contours, 10.0, grid);
+    auto at = [&](int x, int y) { return h[static_cast<std::size_t>(y) * 600 + static_cast<std::size_t>(x)]; };
+    for (int r = 60; r < 250; r += 7) EXPECT_NEAR(at(300 + r, 300), 200.0 - r / 5.0, 0.3) << "r " << r;
+    EXPECT_GT(at(300, 300), 190.5f);
+    EXPECT_LT(at(300, 300), 200.0f);
+    EXPECT_GT(at(300, 300), at(320, 300));
+    EXPECT_TRUE(std::isnan(at(590, 590)));
+    EXPECT_TRUE(std::isnan(at(0, 300)));
+    // A hollow the other way round.
+    for (HeightedContour& c : contours) c.height = 400.0 - c.height;
+    const std::vector<float> hollow = InterpolateTerrain(contours, 10.0, grid);
+    EXPECT_LT(hollow[300 * 600 + 300], 209.5f);
+    EXPECT_GT(hollow[300 * 600 + 300], 200.0f);
+    // Cells of 4 pixels: the same cone, coarser.
+    const std::vector<float> coarse = InterpolateTerrain(contours, 10.0, TerrainGrid{150, 150, 4.0});
+    EXPECT_NEAR(coarse[75 * 150 + 100], 400.0 - (200.0 - (100 * 4 + 1.5 - 300) / 5.0), 0.5);
+}
+
+}  // namespace
+}  // namespace mz
