@@ -102,6 +102,9 @@ public:
     std::vector<std::string> files(const std::string& path, const MapExportOptions& options) const override {
         return writer().files(path, options);
     }
+    std::vector<std::string> sideFiles(const std::string& path, const MapExportOptions& options) const override {
+        return writer().sideFiles(path, options);
+    }
     void write(const std::string& path, const MapExportContent& content,
                const MapExportOptions& options) const override {
         writer().write(path, content, options);
