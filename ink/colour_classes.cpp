@@ -64,12 +64,17 @@ struct Centre {
 // Assigns every sample to its nearest centre and moves the centres to their
 // means; centres left without samples are dropped.
 void Assign(const std::vector<Lab>& labs, std::span<const Rgb> sample, std::vector<Centre>& centres) {
+    // The nearest by the square of the distance: the same order, no root.
+    auto distance2 = [](const Lab& p, const Lab& q) {
+        const double dl = p.l - q.l, da = p.a - q.a, db = p.b - q.b;
+        return dl * dl + da * da + db * db;
+    };
     std::vector<Centre> sums(centres.size());
     for (std::size_t i = 0; i < labs.size(); ++i) {
         std::size_t best = 0;
-        double bestD = DeltaE(labs[i], centres[0].lab);
+        double bestD = distance2(labs[i], centres[0].lab);
         for (std::size_t c = 1; c < centres.size(); ++c) {
-            const double d = DeltaE(labs[i], centres[c].lab);
+            const double d = distance2(labs[i], centres[c].lab);
             if (d < bestD) {
                 bestD = d;
                 best = c;
@@ -136,10 +141,14 @@ double DeltaE(const Lab& p, const Lab& q) {
 }
 
 std::vector<ColourClass> FindColourClasses(std::span<const Rgb> sample) {
-    if (sample.empty()) return {};
     std::vector<Lab> labs;
     labs.reserve(sample.size());
     for (const Rgb& c : sample) labs.push_back(LabOf(c));
+    return FindColourClasses(sample, labs);
+}
+
+std::vector<ColourClass> FindColourClasses(std::span<const Rgb> sample, const std::vector<Lab>& labs) {
+    if (sample.empty()) return {};
 
     // Bins of 6 units each way; their local peaks seed the centres.
     constexpr double kBin = 6.0;
@@ -365,6 +374,30 @@ void InkMembership::levels(const std::uint8_t* rgb, std::size_t n, std::uint8_t*
 
 namespace {
 
+// Whether a colour lies on the edge between two of the classes (a mixture
+// of them, as antialiased edges are).
+bool IsEdgeOf(Rgb c, const std::vector<ColourClass>& classes) {
+    for (std::size_t a = 0; a < classes.size(); ++a)
+        for (std::size_t b = a + 1; b < classes.size(); ++b)
+            if (IsMixture(c, classes[a].colour, classes[b].colour)) return true;
+    return false;
+}
+
+// Whether two sets of classes are the same colours: as many, each of one
+// within kMergeDeltaE of one of the other.
+bool SameClasses(const std::vector<ColourClass>& p, const std::vector<ColourClass>& q) {
+    if (p.size() != q.size()) return false;
+    auto covered = [](const std::vector<ColourClass>& from, const std::vector<ColourClass>& by) {
+        for (const ColourClass& c : from) {
+            bool near = false;
+            for (const ColourClass& d : by) near = near || DeltaE(c.lab, d.lab) < kMergeDeltaE;
+            if (!near) return false;
+        }
+        return true;
+    };
+    return covered(p, q) && covered(q, p);
+}
+
 constexpr std::size_t kStripSamples = 16384;
 constexpr std::size_t kMaxSamples = 131072;
 
@@ -384,27 +417,38 @@ bool InkClassifier::take(const std::uint8_t* rgb, std::size_t n) {
         const std::size_t jitter = static_cast<std::size_t>((k * 2654435761u) >> 7) % stride;
         const std::size_t i = std::min(n - 1, k * stride + jitter);
         const Rgb c{rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]};
+        const Lab lab = LabOf(c);
         sample_.push_back(c);
+        sampleLabs_.push_back(lab);
         ++taken;
         if (known.empty()) continue;
-        const Lab lab = LabOf(c);
         double best = DeltaE(lab, known[0]);
         for (std::size_t j = 1; j < known.size() && best > kNewColourDeltaE; ++j)
             best = std::min(best, DeltaE(lab, known[j]));
-        if (best > kNewColourDeltaE) ++unexplained;
+        if (best > kNewColourDeltaE && !IsEdgeOf(c, classes_)) ++unexplained;
     }
     if (sample_.size() > kMaxSamples) {
         std::size_t kept = 0;
-        for (std::size_t i = 0; i < sample_.size(); i += 2) sample_[kept++] = sample_[i];
+        for (std::size_t i = 0; i < sample_.size(); i += 2, ++kept) {
+            sample_[kept] = sample_[i];
+            sampleLabs_[kept] = sampleLabs_[i];
+        }
         sample_.resize(kept);
+        sampleLabs_.resize(kept);
         sampleStep_ *= 2;
     }
     if (known.empty()) return true;
-    return unexplained >= std::max<std::size_t>(16, static_cast<std::size_t>(kMinShare * static_cast<double>(taken)));
+    return unexplained >=
+           std::max<std::size_t>(16, static_cast<std::size_t>(kMinShare * static_cast<double>(patience_ * taken)));
 }
 
 void InkClassifier::refit() {
-    classes_ = FindColourClasses(sample_);
+    std::vector<ColourClass> found = FindColourClasses(sample_, sampleLabs_);
+    // A new look that finds the classes already known says the colours that
+    // asked for it are too few to be a class: the next look needs twice the
+    // share (so the classes are not found again for every strip).
+    patience_ = SameClasses(found, classes_) ? patience_ * 2 : 1;
+    classes_ = std::move(found);
     if (!inks_.empty()) membership_.emplace(classes_, inks_);
 }
 

@@ -21,8 +21,11 @@
 //
 // The classes are learned from the image as it is read, strip by strip from
 // the top: the first strip's sample gives them, and a strip whose sample has
-// a share of colours far from every class (kNewColourDeltaE) learns again
-// from all the samples so far. So the image is read once.
+// a share of colours far from every class (kNewColourDeltaE) and from the
+// edges between two classes learns again from all the samples so far. A new
+// look that finds the same classes doubles the share the next one needs, so
+// thin strokes of a colour too rare to be a class do not ask at every strip.
+// So the image is read once.
 #pragma once
 
 #include <array>
@@ -82,6 +85,8 @@ struct ColourClass {
 // ones (the edges between them), are given to their nearest neighbours.
 inline constexpr double kMinShare = 0.002;
 std::vector<ColourClass> FindColourClasses(std::span<const Rgb> sample);
+// The same, with the sample's colours in CIELAB (LabOf of each) at hand.
+std::vector<ColourClass> FindColourClasses(std::span<const Rgb> sample, const std::vector<Lab>& labs);
 
 // The membership of colours in the ink colours, against a set of classes;
 // a table over 64 levels a channel.
@@ -127,7 +132,9 @@ private:
 
     std::vector<Rgb> inks_;
     std::vector<Rgb> sample_;
-    std::size_t sampleStep_ = 1;  // keeps every sampleStep_-th pixel of what is taken
+    std::vector<Lab> sampleLabs_;  // LabOf of each of sample_
+    std::size_t sampleStep_ = 1;   // keeps every sampleStep_-th pixel of what is taken
+    std::size_t patience_ = 1;     // new colours must be this many times kMinShare of a strip
     std::vector<ColourClass> classes_;
     std::optional<InkMembership> membership_;
 };

@@ -645,6 +645,9 @@ GdalImage::GdalImage(const std::string& path, const std::string& name, MessageSi
     std::int64_t rows = budgetRows;
     if (blockHeight >= 1 && blockHeight <= budgetRows) rows = budgetRows / blockHeight * blockHeight;
     s.stripRows = static_cast<int>(std::clamp<std::int64_t>(rows, 1, std::max(1, s.sourceHeight)));
+    // Strips of whole blocks read each block once; blocks taller than a strip
+    // are kept while the strips go through them.
+    FitBlockCache(blockHeight > rows ? rowBytes * blockHeight : 0);
 }
 
 GdalImage::~GdalImage() {

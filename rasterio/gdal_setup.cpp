@@ -3,6 +3,7 @@
 #include <cpl_conv.h>
 #include <gdal.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <mutex>
 
@@ -13,6 +14,8 @@ namespace {
 // GDAL's block cache: with the image reader's strips, the memory an open
 // takes beyond the grid.
 constexpr std::int64_t kBlockCacheBytes = 32 << 20;
+// The least it is given while an image is read.
+constexpr std::int64_t kSmallBlockCacheBytes = 4 << 20;
 
 }  // namespace
 
@@ -26,6 +29,11 @@ void ReadyGdal() {
         CPLSetConfigOption("GDAL_VRT_ENABLE_RAWRASTERBAND", "NO");
         CPLSetConfigOption("GDAL_VRT_ENABLE_PYTHON", "NO");
     });
+}
+
+void FitBlockCache(std::int64_t blockRowBytes) {
+    ReadyGdal();
+    GDALSetCacheMax64(std::clamp(blockRowBytes + kSmallBlockCacheBytes, kSmallBlockCacheBytes, kBlockCacheBytes));
 }
 
 GdalErrorScope::GdalErrorScope(MessageSink* diagnostics) : diagnostics_(diagnostics) {

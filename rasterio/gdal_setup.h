@@ -4,6 +4,7 @@
 
 #include <cpl_error.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -14,6 +15,11 @@ namespace mz {
 
 // Registers GDAL's drivers and sets its block cache, once per process.
 void ReadyGdal();
+
+// Sizes GDAL's block cache for reading an image in strips: a row of blocks
+// taller than a strip (`blockRowBytes`) is kept while the strips go through
+// it, and otherwise the cache stays small, as nothing is read twice.
+void FitBlockCache(std::int64_t blockRowBytes);
 
 // GDAL's messages while it exists, on this thread: warnings to `diagnostics`
 // (dropped without one), the first failure kept for the error this program

@@ -130,6 +130,48 @@ TEST(InkClassifier, LearnsAColourThatAppearsOnlyFurtherDown) {
     EXPECT_EQ(redInk, 0u);
 }
 
+TEST(InkClassifier, StillLearnsANewColourAfterStripsOfScatteredOnes) {
+    // Every strip has 1 % of scattered colours, far from every class and too
+    // spread to be one (as the specks and mixed edges of a scan are); they
+    // ask for the classes again until they are known not to make one. A red
+    // that covers 10 % of the later strips is still learned and not taken for
+    // ink.
+    InkClassifier classifier({kBrown});
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> level(0, 255);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    auto strip = [&](double red) {
+        std::vector<Rgb> pixels = Sheet({{kPaper, 0.9 - red}, {kBrown, 0.1}, {kRed, red}}, 0.0, random());
+        for (Rgb& c : pixels)
+            if (unit(random) < 0.01)
+                c = {static_cast<std::uint8_t>(level(random)), static_cast<std::uint8_t>(level(random)),
+                     static_cast<std::uint8_t>(level(random))};
+        return pixels;
+    };
+    std::vector<std::uint8_t> levels;
+    for (int i = 0; i < 12; ++i) {
+        const std::vector<Rgb> pixels = strip(0.0);
+        levels.resize(pixels.size());
+        classifier.classify(Interleaved(pixels).data(), pixels.size(), levels.data());
+    }
+    EXPECT_EQ(classifier.classes().size(), 2u);
+    std::vector<Rgb> bottom;
+    for (int i = 0; i < 3; ++i) {
+        bottom = strip(0.1);
+        levels.resize(bottom.size());
+        classifier.classify(Interleaved(bottom).data(), bottom.size(), levels.data());
+    }
+    EXPECT_EQ(classifier.classes().size(), 3u);
+    std::size_t red = 0, redInk = 0;
+    for (std::size_t i = 0; i < bottom.size(); ++i)
+        if (DeltaE(LabOf(bottom[i]), LabOf(kRed)) < 10) {
+            ++red;
+            redInk += levels[i] < kInkThreshold;
+        }
+    EXPECT_GT(red, 1000u);
+    EXPECT_EQ(redInk, 0u);
+}
+
 // A band of stroke `width` pixels across (perpendicular to its direction at
 // `degrees`) through the middle of a 200 x 200 grid.
 PixelGrid Band(double width, double degrees) {
