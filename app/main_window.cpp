@@ -126,6 +126,30 @@ QFileDialog* MakeFileDialog(QWidget* parent, const char* name, QFileDialog::Acce
     return dialog;
 }
 
+#if MEZORIN_HAVE_GDAL
+// The threshold dialog's pictures of an image.
+QImage LuminancePicture(const LuminancePreview& preview) {
+    QImage picture(preview.width, preview.height, QImage::Format_Grayscale8);
+    for (int y = 0; y < preview.height; ++y)
+        std::copy_n(preview.luminance.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(preview.width),
+                    preview.width, picture.scanLine(y));
+    return picture;
+}
+
+QImage ColourPicture(const ColourPreview& preview) {
+    QImage picture(preview.width, preview.height, QImage::Format_RGB32);
+    for (int y = 0; y < preview.height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < preview.width; ++x) {
+            const Rgb c = preview.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(preview.width) +
+                                         static_cast<std::size_t>(x)];
+            row[x] = qRgb(c.r, c.g, c.b);
+        }
+    }
+    return picture;
+}
+#endif
+
 }  // namespace
 
 void BarProgress::changed() {
@@ -197,14 +221,15 @@ TForm1::TForm1(UserInterface& ui, QWidget* parent)
     auto gdal = std::make_unique<GdalImageSupport>(
         &images_,
         [this](const LuminanceHistogram& histogram, const LuminancePreview& preview) {
-            QImage picture(preview.width, preview.height, QImage::Format_Grayscale8);
-            for (int y = 0; y < preview.height; ++y)
-                std::copy_n(
-                    preview.luminance.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(preview.width),
-                    preview.width, picture.scanLine(y));
-            return ui_.askThreshold(histogram, picture);
+            return ui_.askThreshold(histogram, LuminancePicture(preview));
         },
         nullptr);
+    // An image in colour: the dialog's colour mode, whose colours are then
+    // used as --ink-colour's are.
+    gdal->chooseInk = [this](const LuminanceHistogram& histogram, const LuminancePreview& preview,
+                             const ColourPreview& colour, std::vector<Rgb>& inks) {
+        return ui_.askStroke(histogram, LuminancePicture(preview), ColourPicture(colour), colour.classes, inks);
+    };
     gdal->previewWidth = ThresholdDialog::kPreviewWidth;
     gdal->previewHeight = ThresholdDialog::kPreviewHeight;
     gdalImages_ = std::move(gdal);

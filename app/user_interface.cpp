@@ -108,6 +108,20 @@ std::optional<ThresholdChoice> DesktopUserInterface::askThreshold(const Luminanc
     return AskThreshold(histogram, previewLuminance, window());
 }
 
+std::optional<ThresholdChoice> UserInterface::askStroke(const LuminanceHistogram& histogram,
+                                                        const QImage& previewLuminance, const QImage&,
+                                                        const std::vector<ColourClass>&, std::vector<Rgb>&) {
+    return askThreshold(histogram, previewLuminance);
+}
+
+std::optional<ThresholdChoice> DesktopUserInterface::askStroke(const LuminanceHistogram& histogram,
+                                                               const QImage& previewLuminance,
+                                                               const QImage& previewColour,
+                                                               const std::vector<ColourClass>& classes,
+                                                               std::vector<Rgb>& inks) {
+    return AskStroke(histogram, previewLuminance, previewColour, classes, inks, window());
+}
+
 std::optional<std::pair<double, double>> UserInterface::askHeights(double start, double step) {
     return std::pair{start, step};
 }

@@ -6,7 +6,9 @@
 #include <QWidget>
 #include <optional>
 #include <utility>
+#include <vector>
 
+#include "ink/colour_classes.h"
 #include "io/luminance.h"
 
 class QFileDialog;
@@ -37,6 +39,13 @@ public:
     // Otsu's threshold, dark strokes.
     virtual std::optional<ThresholdChoice> askThreshold(const LuminanceHistogram& histogram,
                                                         const QImage& previewLuminance);
+    // The same for an image in colour, given also a picture of it in colour
+    // (RGB32) and its colour classes: a threshold rule, or the stroke's
+    // colours put in `inks` ("Barva tahů"; the rule returned then only says
+    // that the open goes on). Without a dialog: askThreshold's answer.
+    virtual std::optional<ThresholdChoice> askStroke(const LuminanceHistogram& histogram,
+                                                     const QImage& previewLuminance, const QImage& previewColour,
+                                                     const std::vector<ColourClass>& classes, std::vector<Rgb>& inks);
     // The height of the first contour a profile crosses and the interval to
     // the next, offered as `start` and `step`; nothing when the user cancels.
     // Without a dialog: the values offered.
@@ -73,6 +82,10 @@ public:
     // The threshold dialog with its live preview.
     std::optional<ThresholdChoice> askThreshold(const LuminanceHistogram& histogram,
                                                 const QImage& previewLuminance) override;
+    // The threshold dialog with its colour mode.
+    std::optional<ThresholdChoice> askStroke(const LuminanceHistogram& histogram, const QImage& previewLuminance,
+                                             const QImage& previewColour, const std::vector<ColourClass>& classes,
+                                             std::vector<Rgb>& inks) override;
     // A small dialog with the two numbers.
     std::optional<std::pair<double, double>> askHeights(double start, double step) override;
     std::optional<std::pair<double, double>> askContourHeight(double height, double step) override;

@@ -933,6 +933,60 @@ std::vector<ColourClass> GdalImage::colourClasses(Progress& progress) {
     return classifier.classes();
 }
 
+bool GdalImage::coloured() const {
+    const State& s = *state_;
+    if (s.layout == Layout::Rgb || s.layout == Layout::Rgba) return true;
+    if (!s.hasPalette) return false;
+    return std::any_of(s.paletteColour.begin(), s.paletteColour.end(),
+                       [](const Rgb& c) { return c.r != c.g || c.g != c.b; });
+}
+
+ColourPreview GdalImage::colourPreview(int maxWidth, int maxHeight, Progress& progress) {
+    const State& s = *state_;
+    GdalErrorScope errors(s.diagnostics);
+    const std::int64_t w = width(), h = height();
+    const LuminancePreview sized = SizedPreview(w, h, maxWidth, maxHeight);
+    ColourPreview preview;
+    preview.width = sized.width;
+    preview.height = sized.height;
+    preview.pixels.assign(sized.luminance.size(), Rgb{255, 255, 255});
+    // The preview columns and rows that sample each column and row as shown.
+    std::vector<std::vector<int>> columnsAt(static_cast<std::size_t>(std::max<std::int64_t>(w, 0)));
+    std::vector<std::vector<int>> rowsAt(static_cast<std::size_t>(std::max<std::int64_t>(h, 0)));
+    for (int px = 0; px < preview.width; ++px)
+        columnsAt[static_cast<std::size_t>(PreviewSample(px, preview.width, w))].push_back(px);
+    for (int py = 0; py < preview.height; ++py)
+        rowsAt[static_cast<std::size_t>(PreviewSample(py, preview.height, h))].push_back(py);
+    InkClassifier classifier({});
+    progress.setPosition(0);
+    progress.setMax(s.sourceHeight);
+    std::vector<std::uint8_t> raw;
+    for (int y0 = 0; y0 < s.sourceHeight; y0 += s.stripRows) {
+        const int rows = std::min(s.stripRows, s.sourceHeight - y0);
+        s.readRgb(y0, rows, raw, s.rgb, errors);
+        classifier.learn(s.rgb.data(), s.rgb.size() / 3);
+        for (int r = 0; r < rows; ++r) {
+            // Unturned, a stored row is one row as shown: most are sampled by no preview row.
+            if (!s.turned() && rowsAt[static_cast<std::size_t>(s.shown(0, y0 + r).second)].empty()) continue;
+            const std::uint8_t* in =
+                s.rgb.data() + 3 * static_cast<std::size_t>(r) * static_cast<std::size_t>(s.sourceWidth);
+            for (int x = 0; x < s.sourceWidth; ++x) {
+                const auto [gx, gy] = s.shown(x, y0 + r);
+                const std::uint8_t* p = in + 3 * static_cast<std::size_t>(x);
+                const Rgb colour{p[0], p[1], p[2]};
+                for (const int py : rowsAt[static_cast<std::size_t>(gy)])
+                    for (const int px : columnsAt[static_cast<std::size_t>(gx)])
+                        preview.pixels[static_cast<std::size_t>(py) * static_cast<std::size_t>(preview.width) +
+                                       static_cast<std::size_t>(px)] = colour;
+            }
+        }
+        progress.setPosition(y0 + rows);
+    }
+    classifier.finish();
+    preview.classes = classifier.classes();
+    return preview;
+}
+
 PixelGrid ThresholdAtScale(const LuminanceGrid& levels, const ThresholdChoice& choice, int scale) {
     const std::int32_t w = levels.width(), h = levels.height();
     PixelGrid grid(w * scale, h * scale);

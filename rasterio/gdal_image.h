@@ -26,6 +26,15 @@
 
 namespace mz {
 
+// A small picture of a colour image, rows top-down, and the sheet's colour
+// classes, for choosing the ink colours.
+struct ColourPreview {
+    int width = 0;
+    int height = 0;
+    std::vector<Rgb> pixels;
+    std::vector<ColourClass> classes;
+};
+
 class GdalImage {
 public:
     // Opens `path` (a regular file); `name` is how messages name it (quoted,
@@ -79,6 +88,14 @@ public:
 
     // The sheet's colour classes, learned from the whole image.
     std::vector<ColourClass> colourClasses(Progress& progress);
+
+    // Whether the pixels are stored in colour: three bands, or a colour
+    // table with a colour that is not grey.
+    bool coloured() const;
+    // Reads the image once: its colour classes as colourClasses() finds them,
+    // and a nearest-pixel picture of it as shown, sampled as PreviewOf
+    // samples the luminance. Progress: maximum the number of rows read.
+    ColourPreview colourPreview(int maxWidth, int maxHeight, Progress& progress);
 
     // The geotransform and coordinate system GDAL found (GeoTIFF tags, a world
     // file beside the image, .aux.xml), and else a .prj beside the image.

@@ -1,7 +1,9 @@
 #include "rasterio/gdal_image_support.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include "ink/working_scale.h"
 #include "io/file_util.h"
@@ -42,6 +44,24 @@ GdalImageSupport::Chooser GdalImageSupport::FixedChoice(std::optional<int> thres
 }
 
 std::optional<PixelGrid> GdalImageSupport::readImage(const std::string& path, RasterFileKind kind, Progress& progress) {
+    std::vector<Rgb> chosen;
+    std::optional<PixelGrid> grid = readOnce(path, kind, progress, chosen);
+    if (!grid || chosen.empty()) return grid;
+    // Colours chosen for the image: read again as with those colours given.
+    grid.reset();
+    const std::vector<Rgb> given = std::exchange(inks, chosen);
+    try {
+        grid = readOnce(path, kind, progress, chosen);
+    } catch (...) {
+        inks = given;
+        throw;
+    }
+    inks = given;
+    return grid;
+}
+
+std::optional<PixelGrid> GdalImageSupport::readOnce(const std::string& path, RasterFileKind kind, Progress& progress,
+                                                    std::vector<Rgb>& chosenInks) {
     last_ = {};
     if (!GdalReadsFile(path)) {
         if (others_ == nullptr) ThrowNeedsQt("opening the PBM or plain-text Netpbm image " + Quoted(path));
@@ -50,8 +70,17 @@ std::optional<PixelGrid> GdalImageSupport::readImage(const std::string& path, Ra
     GdalImage image(path, Quoted(path), diagnostics_);
     std::optional<InkClassifier> classifier;
     if (!inks.empty()) image.setInk(&classifier.emplace(inks));
+    std::optional<ColourPreview> colour;
+    if (inks.empty() && chooseInk && image.coloured()) {
+        colour = image.colourPreview(previewWidth, previewHeight, progress);
+        // Grey pixels stored in colour: nothing to pick.
+        if (std::all_of(colour->pixels.begin(), colour->pixels.end(),
+                        [](const Rgb& c) { return c.r == c.g && c.g == c.b; }))
+            colour.reset();
+    }
     auto choose = [&](const LuminanceHistogram& histogram, const LuminancePreview& preview) {
         if (classifier) return std::optional<ThresholdChoice>(ThresholdChoice{kInkThreshold, false});
+        if (colour) return chooseInk(histogram, preview, *colour, chosenInks);
         return choose_(histogram, preview);
     };
     const std::int64_t pixels = static_cast<std::int64_t>(image.width()) * image.height();
@@ -86,6 +115,7 @@ std::optional<PixelGrid> GdalImageSupport::readImage(const std::string& path, Ra
         const LuminanceHistogram histogram = image.histogramAndPreview(preview, previewWidth, previewHeight, progress);
         const std::optional<ThresholdChoice> choice = choose(histogram, preview);
         if (!choice) return std::nullopt;
+        if (!chosenInks.empty()) return PixelGrid();
         if (scale > 1) {
             last_.scale = scale;
             if (classifier) image.setInk(&classifier.emplace(inks));  // learns again from the top
@@ -104,6 +134,7 @@ std::optional<PixelGrid> GdalImageSupport::readImage(const std::string& path, Ra
         const LuminanceGrid levels = image.luminance(histogram, progress);
         const std::optional<ThresholdChoice> choice = choose(histogram, PreviewOf(levels, previewWidth, previewHeight));
         if (!choice) return std::nullopt;
+        if (!chosenInks.empty()) return PixelGrid();
         if (scale > 1) {
             last_.scale = scale;
             return ThresholdAtScale(levels, *choice, scale);

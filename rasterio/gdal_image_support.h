@@ -24,6 +24,14 @@ public:
     // when not given), dark strokes or with `invert` light ones.
     static Chooser FixedChoice(std::optional<int> threshold, bool invert);
 
+    // Chooses for a colour image, shown a picture of it in colour and its
+    // colour classes besides: a threshold rule as a Chooser does, or ink
+    // colours put in `inks` (which are then used as `inks` below are, and
+    // the rule returned only says that the open goes on); nothing cancels
+    // the open.
+    using InkChooser = std::function<std::optional<ThresholdChoice>(const LuminanceHistogram&, const LuminancePreview&,
+                                                                    const ColourPreview&, std::vector<Rgb>& inks)>;
+
     // `others` (may be null) takes what GDAL does not do. GDAL's warnings go
     // to `diagnostics` (may be null).
     GdalImageSupport(ImageSupport* others, Chooser choose, MessageSink* diagnostics)
@@ -35,6 +43,10 @@ public:
     // The working scale of every image (ink/working_scale.h); 0 chooses it
     // from the width of the strokes.
     int scale = 1;
+    // Asked in place of the chooser for an image in colour (GdalImage::coloured,
+    // and a picture that is not all grey) when no `inks` are given; the image
+    // is then read once more for the picture and the classes. Empty: never.
+    InkChooser chooseInk;
 
     // The size of the preview handed to the chooser, at most.
     int previewWidth = 560;
@@ -51,6 +63,11 @@ public:
     void renderView(const std::string& path, const Session& session) override;
 
 private:
+    // One read of the image; colours chosen by chooseInk go to `chosenInks`
+    // (and the raster returned is then not of them).
+    std::optional<PixelGrid> readOnce(const std::string& path, RasterFileKind kind, Progress& progress,
+                                      std::vector<Rgb>& chosenInks);
+
     ImageSupport* others_;
     Chooser choose_;
     MessageSink* diagnostics_;

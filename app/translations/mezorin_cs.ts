@@ -742,6 +742,18 @@
         <source>Dopočítá výšky vrstevnic z intervalu a z výšek vrstevnic, na které kliknete</source>
         <translation>Dopočítá výšky vrstevnic z intervalu a z výšek vrstevnic, na které kliknete</translation>
     </message>
+    <message>
+        <source>Barva tahů</source>
+        <translation>Barva tahů</translation>
+    </message>
+    <message>
+        <source>Tahy jsou pixely vybraných barev. Klikněte do náhledu na barvu tahů nebo na její vzorek; s Ctrl přidáte další barvu.</source>
+        <translation>Tahy jsou pixely vybraných barev. Klikněte do náhledu na barvu tahů nebo na její vzorek; s Ctrl přidáte další barvu.</translation>
+    </message>
+    <message>
+        <source>%1: %2 % obrázku</source>
+        <translation>%1: %2 % obrázku</translation>
+    </message>
 </context>
 <context>
     <name>UnsavedQuestion</name>

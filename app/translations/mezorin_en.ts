@@ -742,6 +742,18 @@
         <source>Dopočítá výšky vrstevnic z intervalu a z výšek vrstevnic, na které kliknete</source>
         <translation>Works out the contours&apos; heights from the interval and the heights of the contours you click</translation>
     </message>
+    <message>
+        <source>Barva tahů</source>
+        <translation>Stroke colour</translation>
+    </message>
+    <message>
+        <source>Tahy jsou pixely vybraných barev. Klikněte do náhledu na barvu tahů nebo na její vzorek; s Ctrl přidáte další barvu.</source>
+        <translation>Strokes are the pixels of the chosen colours. Click the strokes' colour in the preview or its swatch; with Ctrl you add another colour.</translation>
+    </message>
+    <message>
+        <source>%1: %2 % obrázku</source>
+        <translation>%1: %2 % of the picture</translation>
+    </message>
 </context>
 <context>
     <name>UnsavedQuestion</name>

@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -19,10 +20,12 @@
 
 #include "app/layout.h"
 #include "app/main_window.h"
+#include "app/threshold_dialog.h"
 #include "imageio/view_renderer.h"
 #include "filters/filters.h"
 #include "io/selection_file.h"
 #include "join/join.h"
+#include "support/colour_sheet.h"
 #include "support/test_files.h"
 #include "vectorize/vectorize.h"
 
@@ -80,6 +83,33 @@ public:
         choice->invert = invertThreshold;
         return choice;
     }
+    // An image in colour: the real dialog, clicked in its preview at the
+    // image's pixel `pickOnImage` (of an image of `imageSize`); without a
+    // pixel, the threshold as above.
+    int strokeAsked = 0;
+    std::optional<QPoint> pickOnImage;
+    QSize imageSize;
+    int swatchesShown = 0;
+    std::optional<ThresholdChoice> askStroke(const LuminanceHistogram& histogram, const QImage& previewLuminance,
+                                             const QImage& previewColour, const std::vector<ColourClass>& classes,
+                                             std::vector<Rgb>& inks) override {
+        ++strokeAsked;
+        if (!pickOnImage) return askThreshold(histogram, previewLuminance);
+        ThresholdDialog dialog(histogram, previewLuminance, previewColour, classes);
+        swatchesShown = static_cast<int>(dialog.swatches.size());
+        const QSize shown = previewColour.size();
+        const QPoint at((ThresholdDialog::kPreviewWidth - shown.width()) / 2 +
+                            (2 * pickOnImage->x() + 1) * shown.width() / (2 * imageSize.width()),
+                        (ThresholdDialog::kPreviewHeight - shown.height()) / 2 +
+                            (2 * pickOnImage->y() + 1) * shown.height() / (2 * imageSize.height()));
+        QTest::mouseClick(dialog.previewLabel, Qt::LeftButton, Qt::NoModifier, at);
+        inks = dialog.inks();
+        QStringList colours;
+        for (const Rgb& ink : inks) colours << QString::fromStdString(ColourText(ink));
+        pickedColours = colours.join(',');
+        return dialog.choice();
+    }
+    QString pickedColours;  // as --ink-colour takes them
 };
 
 // The enabled commands as the controls show them; button and menu of one
@@ -163,6 +193,7 @@ private slots:
     void wholeSession();
     void withoutDisplayRunsThePipeline();
     void imagesAndExport();
+    void imagesInColour();
 };
 
 void MainWindowTest::layout_data() {
@@ -785,6 +816,7 @@ void MainWindowTest::imagesAndExport() {
     QCOMPARE(Enabling(form), QStringLiteral("open filters vectorize scroll"));
     QVERIFY(!form.Exportovat1->isEnabled());
     QCOMPARE(ui.lastPreview, QSize(560, 420));  // the image fitted into the dialog's preview
+    QCOMPARE(ui.strokeAsked, 0);                // a grey image has no colour mode
 
     // Light strokes on a dark ground: the answer's rule reaches the raster.
     ui.invertThreshold = true;
@@ -811,6 +843,54 @@ void MainWindowTest::imagesAndExport() {
     const std::string exported =
         test::ReadAll(dir.path(MEZORIN_HAVE_GDAL_EXPORTS ? "result_lines.csv" : "result.geojson"));
     QVERIFY(exported.find(MEZORIN_HAVE_GDAL_EXPORTS ? "LINESTRING" : "FeatureCollection") != std::string::npos);
+}
+
+void MainWindowTest::imagesInColour() {
+    if (!MEZORIN_HAVE_GDAL_EXPORTS) QSKIP("images in colour are read through GDAL");
+    test::TempDir dir;
+    const QString png = QString::fromStdString(dir.path("sheet.png"));
+    QVERIFY(test::ColourSheet().save(png));
+
+    // Brown picked on a brown line of the preview.
+    FakeUserInterface ui;
+    TForm1 form(ui);
+    ui.pickOnImage = QPoint(40, test::kBrownRows[0] + 1);
+    ui.imageSize = QSize(test::kSheetWidth, test::kSheetHeight);
+    ui.answers.push_back(png);
+    form.Otevt1->trigger();
+    QCOMPARE(ui.errors, QStringList());
+    QCOMPARE(ui.strokeAsked, 1);
+    QCOMPARE(ui.swatchesShown, 3);  // tint, brown, blue
+    QVERIFY(!ui.pickedColours.isEmpty() && !ui.pickedColours.contains(','));
+    const PixelGrid& pixels = form.session.pixels;
+    QCOMPARE(form.session.theMap.width, test::kSheetWidth);
+    for (const int y0 : test::kBrownRows)
+        for (int y = y0 - 1; y < y0 + 4; ++y) {
+            QCOMPARE(pixels[test::kBrownFrom][y], kStroke);
+            QCOMPARE(pixels[test::kBlueColumn - 1][y], kStroke);
+        }
+    for (const int y : {5, 40, 100})
+        for (int x = test::kBlueColumn; x < test::kBlueColumn + 3; ++x) QCOMPARE(pixels[x][y], kBackground);
+    QCOMPARE(pixels[40][40], kBackground);
+    QCOMPARE(pixels[40][test::kBrownRows[0] - 2], kBackground);
+
+    form.Button10->click();
+    form.Button18->click();
+    ui.answers.push_back(QString::fromStdString(dir.path("window.car")));
+    form.Uloit1->trigger();
+    QCOMPARE(ui.errors, QStringList());
+    QVERIFY(form.session.theMap.lineCount >= 2);
+
+    // The command line given the colour the dialog picked.
+    QProcess cli;
+    cli.setWorkingDirectory(QString::fromStdString(dir.path("")));
+    cli.start(QStringLiteral(MEZORIN_BIN_DIR "/mezorin-cli"),
+              {QStringLiteral("-q"), QStringLiteral("--ink-colour"), ui.pickedColours, QStringLiteral("open"), png,
+               QStringLiteral("vectorize"), QStringLiteral("join"), QStringLiteral("save"), QStringLiteral("cli.car")});
+    QVERIFY(cli.waitForFinished(120000));
+    QCOMPARE(cli.exitCode(), 0);
+    QCOMPARE(test::ReadAll(dir.path("window.car")), test::ReadAll(dir.path("cli.car")));
+    QCOMPARE(test::ReadAll(dir.path("window.kon")), test::ReadAll(dir.path("cli.kon")));
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -1,16 +1,21 @@
 // The threshold dialog: starts at Otsu's threshold, keeps slider and spin box
-// together, previews the binarised image, returns the choice or nothing.
+// together, previews the binarised image, returns the choice or nothing; for
+// an image in colour, its colour mode.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include "app/threshold_dialog.h"
+#include "support/colour_sheet.h"
 
 namespace mz {
 namespace {
@@ -103,6 +108,148 @@ TEST(ThresholdDialog, AskReturnsTheChoiceOrNothing) {
         if (accept) {
             EXPECT_EQ(chosen->threshold, 42);
             EXPECT_TRUE(chosen->invert);
+        }
+    }
+}
+
+using test::ColourSheet;
+constexpr QRgb kBrown = test::kSheetBrown;
+constexpr QRgb kBlue = test::kSheetBlue;
+
+std::vector<ColourClass> ClassesOf(const QImage& image) {
+    std::vector<Rgb> sample;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            sample.push_back(Rgb{static_cast<std::uint8_t>(qRed(c)), static_cast<std::uint8_t>(qGreen(c)),
+                                 static_cast<std::uint8_t>(qBlue(c))});
+        }
+    return FindColourClasses(sample);
+}
+
+// The preview pictures as the window hands them over.
+QImage PreviewColour(const QImage& image) {
+    return image.scaled(ThresholdDialog::kPreviewWidth, ThresholdDialog::kPreviewHeight, Qt::KeepAspectRatio,
+                        Qt::FastTransformation);
+}
+
+// The colour dialog of the sheet; the sheet's pixel (x, y) in its preview label.
+struct SheetDialog {
+    QImage sheet = ColourSheet();
+    ThresholdDialog dialog{HistogramOf(sheet), PreviewLuminance(sheet), PreviewColour(sheet), ClassesOf(sheet)};
+    // The sheet's pixel (x, y) in the preview, and in the label that shows it centred.
+    QPoint inPreview(int x, int y) const {
+        const QSize shown = dialog.preview().size();
+        return {(2 * x + 1) * shown.width() / (2 * sheet.width()), (2 * y + 1) * shown.height() / (2 * sheet.height())};
+    }
+    QPoint at(int x, int y) const {
+        const QSize shown = dialog.preview().size();
+        return QPoint((ThresholdDialog::kPreviewWidth - shown.width()) / 2,
+                      (ThresholdDialog::kPreviewHeight - shown.height()) / 2) +
+               inPreview(x, y);
+    }
+    // Whether the sheet's pixel (x, y) is stroke in the preview.
+    bool stroke(int x, int y) const { return dialog.preview().pixel(inPreview(x, y)) == qRgb(0, 0, 0); }
+};
+
+TEST(ThresholdDialog, ColourModeShowsTheClassesAndPicksOnThePreview) {
+    SheetDialog d;
+    ThresholdDialog& dialog = d.dialog;
+    ASSERT_NE(dialog.colourBox, nullptr);
+    EXPECT_FALSE(dialog.colourMode());
+    EXPECT_TRUE(dialog.inks().empty());
+    // Tint, brown and blue, each a swatch with its colour and share; the
+    // softened edges are no class of their own.
+    const std::vector<ColourClass> classes = ClassesOf(d.sheet);
+    ASSERT_EQ(dialog.swatches.size(), 3u);
+    ASSERT_EQ(classes.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        const QString share = QString::number(100.0 * classes[i].share, 'f', 1).replace('.', ',');
+        EXPECT_EQ(dialog.swatches[i]->toolTip(), QString::fromStdString(ColourText(classes[i].colour)) +
+                                                     QStringLiteral(": ") + share + QStringLiteral(" % obrázku"));
+    }
+    // The class of the brown.
+    auto nearest = [&](QRgb c) {
+        const Lab lab = LabOf(Rgb{static_cast<std::uint8_t>(qRed(c)), static_cast<std::uint8_t>(qGreen(c)),
+                                  static_cast<std::uint8_t>(qBlue(c))});
+        std::size_t best = 0;
+        for (std::size_t i = 1; i < classes.size(); ++i)
+            if (DeltaE(lab, classes[i].lab) < DeltaE(lab, classes[best].lab)) best = i;
+        return classes[best].colour;
+    };
+
+    // A click on a brown line (the mouse, through the preview label): the
+    // brown lines and their softened edges are stroke, the blue and the tint not.
+    QTest::mouseClick(dialog.previewLabel, Qt::LeftButton, Qt::NoModifier, d.at(40, 21));
+    EXPECT_TRUE(dialog.colourMode());
+    ASSERT_EQ(dialog.inks().size(), 1u);
+    EXPECT_EQ(dialog.inks()[0], nearest(kBrown));
+    for (const int y : {19, 20, 22, 23, 61}) EXPECT_TRUE(d.stroke(40, y)) << y;
+    for (const auto& [x, y] : {std::pair{91, 40}, {91, 5}, {40, 40}, {40, 17}}) EXPECT_FALSE(d.stroke(x, y)) << x;
+    EXPECT_NEAR(dialog.strokeShare(), 2 * 5 * 130.0 / (140 * 105), 0.02);
+    for (QWidget* grey : std::initializer_list<QWidget*>{dialog.slider, dialog.otsuButton, dialog.invertBox})
+        EXPECT_FALSE(grey->isEnabled());
+    EXPECT_TRUE(dialog.buttons->button(QDialogButtonBox::Ok)->isEnabled());
+
+    // Ctrl adds the blue; a click without it picks one colour alone again.
+    EXPECT_TRUE(dialog.pickAt(d.at(91, 40), true));
+    EXPECT_EQ(dialog.inks(), (std::vector<Rgb>{nearest(kBrown), nearest(kBlue)}));
+    EXPECT_TRUE(d.stroke(91, 40));
+    EXPECT_TRUE(d.stroke(40, 21));
+    EXPECT_TRUE(dialog.pickAt(d.at(91, 40)));
+    EXPECT_EQ(dialog.inks(), std::vector<Rgb>{nearest(kBlue)});
+    EXPECT_FALSE(d.stroke(40, 21));
+    EXPECT_FALSE(dialog.pickAt(QPoint(ThresholdDialog::kPreviewWidth, 0)));  // beside the picture
+
+    // No colour picked: nothing to open.
+    for (QToolButton* swatch : dialog.swatches) swatch->setChecked(false);
+    EXPECT_FALSE(dialog.buttons->button(QDialogButtonBox::Ok)->isEnabled());
+    EXPECT_EQ(dialog.strokeShare(), 0.0);
+
+    // Back to the threshold: its preview and share as the grey dialog has them.
+    dialog.setColourMode(false);
+    EXPECT_TRUE(dialog.inks().empty());
+    EXPECT_TRUE(dialog.buttons->button(QDialogButtonBox::Ok)->isEnabled());
+    EXPECT_TRUE(dialog.slider->isEnabled());
+    ThresholdDialog grey(d.sheet);
+    EXPECT_EQ(dialog.preview(), grey.preview());
+    EXPECT_EQ(dialog.strokeShare(), grey.strokeShare());
+}
+
+TEST(ThresholdDialog, WithoutColourTheDialogIsAsItWas) {
+    const QImage sheet = ColourSheet();
+    ThresholdDialog grey(HistogramOf(sheet), PreviewLuminance(sheet));
+    ThresholdDialog noColour(HistogramOf(sheet), PreviewLuminance(sheet), QImage(), {});
+    EXPECT_EQ(grey.colourBox, nullptr);
+    EXPECT_EQ(noColour.colourBox, nullptr);
+    EXPECT_FALSE(noColour.pickAt(QPoint(280, 210)));
+    EXPECT_EQ(noColour.sizeHint(), grey.sizeHint());
+    EXPECT_EQ(noColour.findChildren<QWidget*>().size(), grey.findChildren<QWidget*>().size());
+}
+
+TEST(ThresholdDialog, AskStrokeReturnsTheColoursOrNothingOnEscape) {
+    const QImage sheet = ColourSheet();
+    for (const bool accept : {true, false}) {
+        QTimer::singleShot(0, [accept] {
+            auto* dialog = dynamic_cast<ThresholdDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            ASSERT_NE(dialog->colourBox, nullptr);
+            dialog->swatches[1]->click();  // turns the colour mode on
+            if (accept)
+                dialog->buttons->button(QDialogButtonBox::Ok)->click();
+            else
+                QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        const std::vector<ColourClass> classes = ClassesOf(sheet);
+        std::vector<Rgb> inks;
+        const std::optional<ThresholdChoice> chosen =
+            AskStroke(HistogramOf(sheet), PreviewLuminance(sheet), PreviewColour(sheet), classes, inks, nullptr);
+        ASSERT_EQ(chosen.has_value(), accept);
+        if (accept) {
+            ASSERT_EQ(inks.size(), 1u);
+            EXPECT_EQ(inks[0], classes[1].colour);
+        } else {
+            EXPECT_TRUE(inks.empty());
         }
     }
 }

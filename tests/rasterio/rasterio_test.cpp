@@ -387,6 +387,126 @@ TEST(GdalOpen, OrientationTagIsApplied) {
     }
 }
 
+// A colour sheet as samples: brown lines (rows 6-8 and 20-22) and a blue
+// column (26-28) on a green tint; a grey copy of it with `grey`.
+ImageSpec SheetSpec(const char* driver, bool grey = false) {
+    ImageSpec spec{driver};
+    spec.width = 40;
+    spec.height = 30;
+    spec.bands = 3;
+    for (int y = 0; y < spec.height; ++y)
+        for (int x = 0; x < spec.width; ++x) {
+            std::array<int, 3> c{212, 232, 192};
+            if ((y >= 6 && y <= 8) || (y >= 20 && y <= 22)) c = {139, 69, 19};
+            if (x >= 26 && x <= 28) c = {30, 90, 210};
+            if (grey) c[1] = c[2] = c[0];
+            spec.samples.insert(spec.samples.end(), c.begin(), c.end());
+        }
+    return spec;
+}
+
+TEST(GdalOpen, ColoursChosenForAnImageOpenItAsTheGivenInkColoursDo) {
+    TempDir dir;
+    ASSERT_TRUE(test::WriteImage(dir.path("sheet.png"), SheetSpec("PNG")));
+    ASSERT_TRUE(test::WriteImage(dir.path("grey.png"), SheetSpec("PNG", true)));
+    const Rgb brown{139, 69, 19};
+    // What the chooser of colour images was shown, and what it answers.
+    struct Asked {
+        int threshold = 0;  // times the threshold chooser was asked
+        int colour = 0;     // times the colour chooser was
+        ColourPreview preview;
+    };
+    auto read = [&](const std::string& file, std::vector<Rgb> given, std::optional<std::vector<Rgb>> answer,
+                    std::uint64_t budget, Asked& asked) {
+        GdalImageSupport images(
+            nullptr,
+            [&asked](const LuminanceHistogram& h, const LuminancePreview&) {
+                ++asked.threshold;
+                return std::optional<ThresholdChoice>(ThresholdChoice{OtsuThreshold(h), false});
+            },
+            nullptr);
+        images.inks = given;
+        if (answer)
+            images.chooseInk = [&asked, answer](const LuminanceHistogram& h, const LuminancePreview&,
+                                                const ColourPreview& preview, std::vector<Rgb>& inks) {
+                ++asked.colour;
+                asked.preview = preview;
+                inks = *answer;
+                return std::optional<ThresholdChoice>(ThresholdChoice{OtsuThreshold(h), false});
+            };
+        images.luminanceBudget = budget;
+        Progress progress;
+        std::optional<PixelGrid> grid = images.readImage(dir.path(file), RasterFileKind::Png, progress);
+        EXPECT_EQ(images.inks, given);  // the colours chosen are not kept for the next image
+        return grid;
+    };
+    for (const std::uint64_t budget : {std::uint64_t{64} << 20, std::uint64_t{0}}) {
+        SCOPED_TRACE(budget);
+        Asked none, withInk, picked, declined, grey;
+        const std::optional<PixelGrid> threshold = read("sheet.png", {}, std::nullopt, budget, none);
+        const std::optional<PixelGrid> given = read("sheet.png", {brown}, std::nullopt, budget, withInk);
+        EXPECT_EQ(none.threshold, 1);
+        EXPECT_EQ(withInk.threshold + withInk.colour, 0);
+        ASSERT_TRUE(threshold && given);
+
+        // Brown picked: the raster the given ink colour makes, only the brown rows stroke.
+        const std::optional<PixelGrid> chosen = read("sheet.png", {}, std::vector<Rgb>{brown}, budget, picked);
+        EXPECT_EQ(picked.colour, 1);
+        EXPECT_EQ(picked.threshold, 0);
+        ASSERT_TRUE(chosen);
+        EXPECT_TRUE(SameGrid(*chosen, *given));
+        for (const auto& [x, y] : {std::pair{0, 7}, {39, 21}}) EXPECT_EQ((*chosen)[x][y], kStroke);
+        for (const auto& [x, y] : {std::pair{27, 0}, {27, 15}, {10, 12}}) EXPECT_EQ((*chosen)[x][y], kBackground);
+        // The picture as shown, and the classes (tint, brown, blue) as --colours finds them.
+        EXPECT_EQ(picked.preview.width, 560);
+        EXPECT_EQ(picked.preview.height, 420);
+        EXPECT_EQ(picked.preview.pixels[0], (Rgb{212, 232, 192}));
+        EXPECT_EQ(picked.preview.pixels[7 * 14 * 560 + 100], brown);
+        Progress progress;
+        const std::vector<ColourClass> classes =
+            GdalImage(dir.path("sheet.png"), "sheet", nullptr).colourClasses(progress);
+        ASSERT_EQ(picked.preview.classes.size(), 3u);
+        ASSERT_EQ(classes.size(), 3u);
+        for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(picked.preview.classes[i].colour, classes[i].colour);
+
+        // The threshold chosen in the same dialog: the threshold's raster.
+        const std::optional<PixelGrid> kept = read("sheet.png", {}, std::vector<Rgb>{}, budget, declined);
+        EXPECT_EQ(declined.colour, 1);
+        ASSERT_TRUE(kept);
+        EXPECT_TRUE(SameGrid(*kept, *threshold));
+
+        // Grey pixels stored in colour: nothing to pick, the threshold is asked.
+        ASSERT_TRUE(read("grey.png", {}, std::vector<Rgb>{brown}, budget, grey));
+        EXPECT_EQ(grey.colour, 0);
+        EXPECT_EQ(grey.threshold, 1);
+    }
+}
+
+TEST(GdalOpen, ColourPictureIsShownAsTheLuminancePicture) {
+    // Any orientation: the colour picture's luminance is the luminance picture's.
+    ImageSpec spec = SheetSpec("JPEG");
+    spec.width = 40;
+    TempDir dir;
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        SCOPED_TRACE(orientation);
+        spec.metadata = {"EXIF_Orientation=" + std::to_string(orientation)};
+        const std::string path = dir.path("o" + std::to_string(orientation) + ".jpg");
+        ASSERT_TRUE(test::WriteImage(path, spec));
+        GdalImage image(path, "o", nullptr);
+        EXPECT_TRUE(image.coloured());
+        Progress progress;
+        const ColourPreview colour = image.colourPreview(50, 45, progress);
+        LuminanceHistogram histogram{};
+        const LuminancePreview luminance = PreviewOf(image.luminance(histogram, progress), 50, 45);
+        ASSERT_EQ(colour.width, luminance.width);
+        ASSERT_EQ(colour.height, luminance.height);
+        for (std::size_t i = 0; i < colour.pixels.size(); ++i) {
+            const Rgb& c = colour.pixels[i];
+            ASSERT_EQ((299 * c.r + 587 * c.g + 114 * c.b + 500) / 1000, luminance.luminance[i]) << i;
+        }
+    }
+}
+
 // Runs `body` with standard error redirected into a pipe; what was written.
 std::string StandardErrorOf(const std::function<void()>& body) {
     int fds[2];
