@@ -117,9 +117,10 @@ drawing layers of one file, with each line's number as a text on layer
 line_numbers and the heights as the polylines' elevation, $INSUNITS from the
 coordinate system. After elevate the lines and merged lines with a height are
 3D (LineString Z); those without stay 2D (a Shapefile or FlatGeobuf layer
-with both is 2D, the heights in elevation). Every file
-appears complete or not at all (written in a temporary folder beside OUT and
-renamed into place).
+with both is 2D, the heights in elevation). Every file appears complete or not
+at all: the format writes into memory and the files are committed together as
+every output is (side files of an earlier export that this one does not write,
+such as a stale .prj, are removed with them).
 Map coordinates: every vertex is moved by (+2, +2) to the centre of its 5 x 5
 tracking window (the .car and .kon files keep the window's top-left corner),
 then to the centre of that pixel (+0.5) and through the raster's
