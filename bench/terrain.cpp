@@ -1,7 +1,10 @@
 // The terrain model of the 4-megapixel colour sheet: its 87 true contours
 // (tests/data/topo_volcano.gt.json) interpolated on the sheet's 2400 x 1700
-// grid. With MEZORIN_TERRAIN_OUT set, the model is also written there as raw
-// 32-bit floats in rows, for measuring it against the true surface.
+// grid. MEZORIN_TERRAIN_CONTOURS names another file of that form (polylines
+// with their level and closed flag, in the sheet's pixels), e.g. the traced
+// merged lines with their heights. With MEZORIN_TERRAIN_OUT set, the model
+// is also written there as raw 32-bit floats in rows, for measuring it
+// against the true surface.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -14,7 +17,8 @@
 namespace {
 
 std::vector<mz::HeightedContour> TrueContours() {
-    std::ifstream in(MEZORIN_SOURCE_DIR "/tests/data/topo_volcano.gt.json");
+    const char* path = std::getenv("MEZORIN_TERRAIN_CONTOURS");
+    std::ifstream in(path != nullptr ? path : MEZORIN_SOURCE_DIR "/tests/data/topo_volcano.gt.json");
     const nlohmann::json gt = nlohmann::json::parse(in);
     std::vector<mz::HeightedContour> contours;
     for (const auto& line : gt["polylines"]) {

@@ -252,7 +252,8 @@ void DeclareOptions(CLI::App& app, Request& request, Declared& declared) {
     CLI::Option* known = app.add_option("--known", request.knownPoints,
                                         "A point of known height on or next to a contour, in pixels of the image (map "
                                         "coordinates with --map); give it again for more points")
-                             ->type_name("X,Y=H");
+                             ->type_name("X,Y=H")
+                             ->allow_extra_args(false);
     check(interval, request.contourInterval, [known](const std::string& t) {
         ParseContourInterval(t, "--contour-interval");
         if (known->count() == 0)

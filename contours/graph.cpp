@@ -47,13 +47,108 @@ bool InsideRing(const std::vector<ContourPoint>& ring, double x, double y) {
     return inside;
 }
 
-ContourGraph BuildContourGraph(const std::vector<ContourPolyline>& lines, std::int32_t width, std::int32_t height) {
-    ContourGraph graph;
+namespace {
+
+// The lengths of `lines`, which of them end at the sheet's edge, and how the
+// rings nest.
+void DescribeLines(const std::vector<ContourPolyline>& lines, std::int32_t width, std::int32_t height,
+                   ContourGraph& graph) {
     const std::size_t n = lines.size();
     graph.atSheetEdge.assign(n, false);
     graph.enclosingRing.assign(n, -1);
     graph.insideSide.assign(n, -1);
     graph.length.assign(n, 0.0);
+    if (width <= 0 || height <= 0) return;
+    const double edgeReach = 10.0;  // pixels from the border
+    for (std::size_t l = 0; l < n; ++l) {
+        const std::vector<ContourPoint>& p = lines[l].points;
+        for (std::size_t i = 0; i + 1 < p.size(); ++i) {
+            const double ex = p[i + 1].x - p[i].x, ey = p[i + 1].y - p[i].y;
+            graph.length[l] += std::sqrt(ex * ex + ey * ey);
+        }
+        if (!lines[l].closed && p.size() >= 2) {
+            for (const ContourPoint& e : {p.front(), p.back()})
+                if (e.x < edgeReach || e.y < edgeReach || e.x > width - 1 - edgeReach || e.y > height - 1 - edgeReach)
+                    graph.atSheetEdge[l] = true;
+        }
+    }
+    // Rings: their inside, and the innermost ring around each.
+    std::vector<double> area(n, 0.0);
+    for (std::size_t l = 0; l < n; ++l) {
+        if (!lines[l].closed || lines[l].points.size() < 3) continue;
+        area[l] = RingArea(lines[l].points);
+        // Positive shoelace area (y down) runs clockwise on the picture: the
+        // inside is on the right of the direction, cross(d, v) > 0.
+        graph.insideSide[l] = area[l] > 0 ? 0 : 1;
+    }
+    for (std::size_t l = 0; l < n; ++l) {
+        if (graph.insideSide[l] < 0) continue;
+        const ContourPoint probe = lines[l].points.front();
+        double best = 0.0;
+        for (std::size_t r = 0; r < n; ++r) {
+            if (r == l || graph.insideSide[r] < 0) continue;
+            const double ar = std::fabs(area[r]);
+            if (ar <= std::fabs(area[l])) continue;
+            if (graph.enclosingRing[l] >= 0 && ar >= best) continue;
+            if (!InsideRing(lines[r].points, probe.x, probe.y)) continue;
+            graph.enclosingRing[l] = static_cast<std::int32_t>(r);
+            best = ar;
+        }
+    }
+}
+
+void SortEdges(ContourGraph& graph) {
+    std::sort(graph.edges.begin(), graph.edges.end(),
+              [](const ContourEdge& p, const ContourEdge& q) { return p.a != q.a ? p.a < q.a : p.b < q.b; });
+}
+
+}  // namespace
+
+ContourGraph BuildContourGraph(const std::vector<ContourPolyline>& lines, std::int32_t width, std::int32_t height) {
+    return BuildContourGraph(lines, width, height, {});
+}
+
+ContourGraph CombineContourGraph(const ContourGraph& pieceGraph, const std::vector<std::int32_t>& owner,
+                                 const std::vector<bool>& reversed, const std::vector<ContourPolyline>& lines,
+                                 std::int32_t width, std::int32_t height) {
+    ContourGraph graph;
+    DescribeLines(lines, width, height, graph);
+    auto ownerOf = [&](std::int32_t p) {
+        return static_cast<std::size_t>(p) < owner.size() ? owner[static_cast<std::size_t>(p)] : -1;
+    };
+    auto flipped = [&](std::int32_t p) {
+        return static_cast<std::size_t>(p) < reversed.size() && reversed[static_cast<std::size_t>(p)];
+    };
+    std::unordered_map<std::uint64_t, std::size_t> edgeOf;
+    for (const ContourEdge& e : pieceGraph.edges) {
+        std::int32_t la = ownerOf(e.a), lb = ownerOf(e.b);
+        if (la < 0 || lb < 0 || la == lb) continue;
+        const int fa = flipped(e.a) ? 1 : 0, fb = flipped(e.b) ? 1 : 0;
+        const bool swap = la > lb;
+        if (swap) std::swap(la, lb);
+        const std::uint64_t key = (static_cast<std::uint64_t>(la) << 32) | static_cast<std::uint32_t>(lb);
+        auto [it, fresh] = edgeOf.try_emplace(key, graph.edges.size());
+        if (fresh) graph.edges.push_back(ContourEdge{la, lb, {}});
+        ContourEdge& to = graph.edges[it->second];
+        for (int sa = 0; sa < kSideCount; ++sa)
+            for (int sb = 0; sb < kSideCount; ++sb) {
+                const int ta = sa ^ fa, tb = sb ^ fb;
+                const double length = e.length[static_cast<std::size_t>(sa)][static_cast<std::size_t>(sb)];
+                if (swap)
+                    to.length[static_cast<std::size_t>(tb)][static_cast<std::size_t>(ta)] += length;
+                else
+                    to.length[static_cast<std::size_t>(ta)][static_cast<std::size_t>(tb)] += length;
+            }
+    }
+    SortEdges(graph);
+    return graph;
+}
+
+ContourGraph BuildContourGraph(const std::vector<ContourPolyline>& lines, std::int32_t width, std::int32_t height,
+                               const std::vector<std::array<bool, 2>>& ends) {
+    ContourGraph graph;
+    const std::size_t n = lines.size();
+    DescribeLines(lines, width, height, graph);
     if (width <= 0 || height <= 0) return graph;
 
     // Cells of `cell` pixels, at most about 2 million of them.
@@ -65,13 +160,13 @@ ContourGraph BuildContourGraph(const std::vector<ContourPolyline>& lines, std::i
 
     std::vector<Seed> seeds;
     std::vector<std::int32_t> seedAt(cells, -1);
-    const double edgeReach = 10.0;  // pixels from the border
     for (std::size_t l = 0; l < n; ++l) {
         const std::vector<ContourPoint>& p = lines[l].points;
+        const bool firstEnds = l >= ends.size() || ends[l][0];
+        const bool lastEnds = l >= ends.size() || ends[l][1];
         for (std::size_t i = 0; i + 1 < p.size(); ++i) {
             const double ex = p[i + 1].x - p[i].x, ey = p[i + 1].y - p[i].y;
             const double len = std::sqrt(ex * ex + ey * ey);
-            graph.length[l] += len;
             if (len == 0) continue;
             const double ux = ex / len, uy = ey / len;
             const auto steps = static_cast<std::int32_t>(std::ceil(len / cell * 2.0));
@@ -84,7 +179,8 @@ ContourGraph BuildContourGraph(const std::vector<ContourPolyline>& lines, std::i
                 std::int32_t& at =
                     seedAt[static_cast<std::size_t>(cy) * static_cast<std::size_t>(gw) + static_cast<std::size_t>(cx)];
                 Seed seed{static_cast<std::int32_t>(l), ux, uy, x, y, false, 0.0, 0.0};
-                if (!lines[l].closed && ((i == 0 && s == 0) || (i + 2 == p.size() && s == steps))) {
+                if (!lines[l].closed &&
+                    ((firstEnds && i == 0 && s == 0) || (lastEnds && i + 2 == p.size() && s == steps))) {
                     seed.end = true;
                     seed.ox = s == 0 ? -ux : ux;
                     seed.oy = s == 0 ? -uy : uy;
@@ -96,11 +192,6 @@ ContourGraph BuildContourGraph(const std::vector<ContourPolyline>& lines, std::i
                     seeds[static_cast<std::size_t>(at)] = seed;  // the end wins its cell
                 }
             }
-        }
-        if (!lines[l].closed && p.size() >= 2) {
-            for (const ContourPoint& e : {p.front(), p.back()})
-                if (e.x < edgeReach || e.y < edgeReach || e.x > width - 1 - edgeReach || e.y > height - 1 - edgeReach)
-                    graph.atSheetEdge[l] = true;
         }
     }
 
@@ -142,32 +233,7 @@ ContourGraph BuildContourGraph(const std::vector<ContourPolyline>& lines, std::i
             if (x + 1 < static_cast<std::size_t>(gw)) meet(c, c + 1);
             if (y + 1 < static_cast<std::size_t>(gh)) meet(c, c + static_cast<std::size_t>(gw));
         }
-    std::sort(graph.edges.begin(), graph.edges.end(),
-              [](const ContourEdge& p, const ContourEdge& q) { return p.a != q.a ? p.a < q.a : p.b < q.b; });
-
-    // Rings: their inside, and the innermost ring around each.
-    std::vector<double> area(n, 0.0);
-    for (std::size_t l = 0; l < n; ++l) {
-        if (!lines[l].closed || lines[l].points.size() < 3) continue;
-        area[l] = RingArea(lines[l].points);
-        // Positive shoelace area (y down) runs clockwise on the picture: the
-        // inside is on the right of the direction, cross(d, v) > 0.
-        graph.insideSide[l] = area[l] > 0 ? 0 : 1;
-    }
-    for (std::size_t l = 0; l < n; ++l) {
-        if (graph.insideSide[l] < 0) continue;
-        const ContourPoint probe = lines[l].points.front();
-        double best = 0.0;
-        for (std::size_t r = 0; r < n; ++r) {
-            if (r == l || graph.insideSide[r] < 0) continue;
-            const double ar = std::fabs(area[r]);
-            if (ar <= std::fabs(area[l])) continue;
-            if (graph.enclosingRing[l] >= 0 && ar >= best) continue;
-            if (!InsideRing(lines[r].points, probe.x, probe.y)) continue;
-            graph.enclosingRing[l] = static_cast<std::int32_t>(r);
-            best = ar;
-        }
-    }
+    SortEdges(graph);
     return graph;
 }
 

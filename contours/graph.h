@@ -53,6 +53,23 @@ struct ContourGraph {
 // to about 2 million pixels).
 ContourGraph BuildContourGraph(const std::vector<ContourPolyline>& lines, std::int32_t width, std::int32_t height);
 
+// The same with the ends of open lines that count as ends given: `ends[l]`
+// says for line l whether its first and its last point are ends (places
+// beyond them counting for no side); lines past the list's size use both.
+// For the graph of pieces of longer lines, whose ends inside a longer line
+// are none of its ends.
+ContourGraph BuildContourGraph(const std::vector<ContourPolyline>& lines, std::int32_t width, std::int32_t height,
+                               const std::vector<std::array<bool, 2>>& ends);
+
+// The graph of `lines` made of the pieces of `pieceGraph`: piece p belongs
+// to line owner[p] (-1: to none, its regions left out), walked backwards
+// there when reversed[p]. The regions of a line's pieces together are the
+// line's, so neighbours and sides carry over without dividing the sheet
+// again; nesting, the sheet's edge and the lengths come from `lines`.
+ContourGraph CombineContourGraph(const ContourGraph& pieceGraph, const std::vector<std::int32_t>& owner,
+                                 const std::vector<bool>& reversed, const std::vector<ContourPolyline>& lines,
+                                 std::int32_t width, std::int32_t height);
+
 // Whether point (x, y) lies inside the closed polygon `ring` (even-odd rule).
 bool InsideRing(const std::vector<ContourPoint>& ring, double x, double y);
 

@@ -232,7 +232,20 @@ DerivedHeights DeriveHeights(const ContourGraph& graph, const HeightRules& rules
     for (std::size_t l = 0; l < n; ++l)
         if (!leftOut[l] && known[l]) knownIn[At(order.part[l])].push_back(static_cast<std::int32_t>(l));
 
+    std::vector<std::int32_t> level = order.level;
+    std::vector<std::int8_t> up = order.upSide;
+    std::vector<bool> holds(n, false);  // a ring with another ring inside it
+    for (std::size_t l = 0; l < n; ++l)
+        if (graph.enclosingRing[l] >= 0) holds[At(graph.enclosingRing[l])] = true;
+    std::vector<std::vector<std::size_t>> incident(n);
+    for (std::size_t i = 0; i < graph.edges.size(); ++i) {
+        const ContourEdge& e = graph.edges[i];
+        if (leftOut[At(e.a)] || leftOut[At(e.b)] || order.part[At(e.a)] != order.part[At(e.b)]) continue;
+        incident[At(e.a)].push_back(i);
+        incident[At(e.b)].push_back(i);
+    }
     auto isMultiple = [&](double h, double of) { return std::fabs(h / of - std::round(h / of)) * of <= same; };
+    std::vector<int> partDirection(At(parts), 0);
     for (std::int32_t part = 0; part < parts; ++part) {
         const std::vector<std::int32_t>& ks = knownIn[At(part)];
         if (ks.empty()) continue;
@@ -245,6 +258,7 @@ DerivedHeights DeriveHeights(const ContourGraph& graph, const HeightRules& rules
                 if (std::fabs(dh) > same && dr != 0) votes += (dh > 0) == (dr > 0) ? 1.0 : -1.0;
             }
         int direction = votes > 0 ? 1 : (votes < 0 ? -1 : 0);
+        const auto recordDirection = [&](int d) { partDirection[At(part)] = d; };
         if (direction == 0 && !rules.index.empty() && rules.indexEvery > 0) {
             const std::int32_t k0 = ks.front();
             std::array<double, 2> score{};
@@ -281,52 +295,98 @@ DerivedHeights DeriveHeights(const ContourGraph& graph, const HeightRules& rules
                     queue.push_back(m);
                 }
         }
+        // The slope need not go on past every contour: a crater's rim, a
+        // valley's floor, a knoll beside a hollow turn it. The line a branch
+        // (away from the known lines) hangs on fixes on which of its sides
+        // the branch lies, not whether the branch continues the slope there
+        // (one interval up or down) or turns (at the same level, the branch's
+        // up sides swapped). Each branch, outer ones first, takes the way its
+        // index contours and its neighbours beyond the branch fit better.
+        const bool anyIndex = std::find(rules.index.begin(), rules.index.end(), true) != rules.index.end();
+        recordDirection(direction);
+        if (direction != 0) {
+            std::vector<std::vector<std::int32_t>> children(n);
+            for (const std::int32_t l : visited)
+                if (parent[At(l)] >= 0) children[At(parent[At(l)])].push_back(l);
+            const double every = step * rules.indexEvery;
+            auto heightAt = [&](std::int32_t l, std::int32_t lv) {
+                const std::int32_t k = from[At(l)];
+                return *known[At(k)] + step * direction * (lv - level[At(k)]);
+            };
+            auto fit = [&](std::int32_t l, std::int32_t lv) {
+                if (!anyIndex || rules.indexEvery <= 0) return 0.0;
+                const bool index = At(l) < rules.index.size() && rules.index[At(l)];
+                return (index == isMultiple(heightAt(l, lv), every) ? 1.0 : -1.0) * graph.length[At(l)];
+            };
+            std::vector<std::int32_t> branch;
+            std::vector<char> inBranch(n, 0);
+            std::vector<std::int32_t> newLevel(n, 0);
+            for (const std::int32_t c : visited) {
+                const std::int32_t p = parent[At(c)];
+                if (p < 0) continue;
+                std::size_t link = graph.edges.size();
+                for (const std::size_t ei : incident[At(c)])
+                    if (graph.edges[ei].a == p || graph.edges[ei].b == p) link = ei;
+                if (link == graph.edges.size()) continue;
+                branch.assign(1, c);
+                for (std::size_t i = 0; i < branch.size(); ++i)
+                    for (const std::int32_t m : children[At(branch[i])]) branch.push_back(m);
+                for (const std::int32_t l : branch) inBranch[At(l)] = 1;
+                // Turned: c's up side swapped, and the whole branch's with it.
+                const ContourEdge& e = graph.edges[link];
+                const int turnedUp = 1 - up[At(c)];
+                const std::int32_t cLevel = e.a == p ? level[At(p)] + LevelStep(e, up[At(p)], turnedUp)
+                                                     : level[At(p)] - LevelStep(e, turnedUp, up[At(p)]);
+                for (const std::int32_t l : branch) newLevel[At(l)] = cLevel - (level[At(l)] - level[At(c)]);
+                double now = 0.0, turned = 0.0;
+                for (const std::int32_t l : branch) {
+                    now += fit(l, level[At(l)]);
+                    turned += fit(l, newLevel[At(l)]);
+                    for (const std::size_t ei : incident[At(l)]) {
+                        const ContourEdge& f = graph.edges[ei];
+                        const std::int32_t o = f.a == l ? f.b : f.a;
+                        if (inBranch[At(o)] || from[At(o)] < 0) continue;
+                        const int upL = up[At(l)], upO = up[At(o)];
+                        const bool lIsA = f.a == l;
+                        auto fits = [&](int ul, std::int32_t ll) {
+                            const int s = lIsA ? LevelStep(f, ul, upO) : LevelStep(f, upO, ul);
+                            return s == (lIsA ? level[At(o)] - ll : ll - level[At(o)]);
+                        };
+                        if (!fits(upL, level[At(l)])) now -= f.total();
+                        if (!fits(1 - upL, newLevel[At(l)])) turned -= f.total();
+                    }
+                }
+                // A lone ring with nothing inside it is a hilltop rather than
+                // a hollow where nothing else tells.
+                if (branch.size() == 1 && graph.insideSide[At(c)] >= 0 && !holds[At(c)]) {
+                    const int inside = graph.insideSide[At(c)];
+                    auto hollowness = [&](int upSide) {
+                        const int groundUp = direction > 0 ? upSide : 1 - upSide;
+                        return groundUp != inside ? 0.5 * graph.length[At(c)] : 0.0;
+                    };
+                    now -= hollowness(up[At(c)]);
+                    turned -= hollowness(1 - up[At(c)]);
+                }
+                if (turned > now + 1.0) {  // ties (within a pixel) keep the slope going
+                    for (const std::int32_t l : branch) {
+                        level[At(l)] = newLevel[At(l)];
+                        up[At(l)] = static_cast<std::int8_t>(1 - up[At(l)]);
+                    }
+                    result.turned.push_back(c);
+                }
+                for (const std::int32_t l : branch) inBranch[At(l)] = 0;
+            }
+        }
         for (std::size_t l = 0; l < n; ++l) {
             if (from[l] < 0) continue;
             const std::int32_t k = from[l];
-            const std::int32_t dr = order.level[l] - order.level[At(k)];
+            const std::int32_t dr = level[l] - level[At(k)];
             if (known[l]) {
                 result.height[l] = known[l];
                 result.source[l] = ContourHeightSource::Known;
             } else if (dr == 0 || direction != 0) {
                 result.height[l] = *known[At(k)] + step * direction * dr;
                 result.source[l] = ContourHeightSource::Derived;
-            }
-        }
-        // The slope need not go on past every contour: a crater's rim, a
-        // valley's floor turn it. Where the index contours of a branch away
-        // from the known lines fit better with the branch turned over (its
-        // heights mirrored about the line it hangs on), turn it.
-        const bool anyIndex = std::find(rules.index.begin(), rules.index.end(), true) != rules.index.end();
-        if (direction != 0 && anyIndex && rules.indexEvery > 0) {
-            std::vector<std::vector<std::int32_t>> children(n);
-            for (const std::int32_t l : visited)
-                if (parent[At(l)] >= 0) children[At(parent[At(l)])].push_back(l);
-            const double every = step * rules.indexEvery;
-            auto fit = [&](std::size_t l, double h) {
-                const bool index = l < rules.index.size() && rules.index[l];
-                return (index == isMultiple(h, every) ? 1.0 : -1.0) * graph.length[l];
-            };
-            std::vector<std::int32_t> branch;
-            for (const std::int32_t c : visited) {
-                const std::int32_t p = parent[At(c)];
-                if (p < 0 || !result.height[At(p)]) continue;
-                branch.assign(1, c);
-                for (std::size_t i = 0; i < branch.size(); ++i)
-                    for (const std::int32_t m : children[At(branch[i])]) branch.push_back(m);
-                const double hp = *result.height[At(p)];
-                double now = 0.0, turned = 0.0, indexLength = 0.0;
-                for (const std::int32_t l : branch) {
-                    if (!result.height[At(l)]) continue;
-                    now += fit(At(l), *result.height[At(l)]);
-                    turned += fit(At(l), 2 * hp - *result.height[At(l)]);
-                    if (At(l) < rules.index.size() && rules.index[At(l)]) indexLength += graph.length[At(l)];
-                }
-                if (indexLength > 0 && turned > now) {
-                    for (const std::int32_t l : branch)
-                        if (result.height[At(l)]) result.height[At(l)] = 2 * hp - *result.height[At(l)];
-                    result.turned.push_back(c);
-                }
             }
         }
         for (std::size_t i = 0; i < ks.size(); ++i)
@@ -337,6 +397,63 @@ DerivedHeights DeriveHeights(const ContourGraph& graph, const HeightRules& rules
                     result.disagreements.push_back(
                         {ks[i], ks[j], dh / step, direction < 0 ? -dr : dr, ForestPath(tree, ks[i], ks[j])});
             }
+    }
+    // A line left out for the contradictions of its neighbours, when the
+    // neighbours' heights and sides, settled without it, agree on one height
+    // and one up side for it (over three quarters of its boundary with them):
+    // the contradictions came from the order before it was settled.
+    {
+        std::vector<std::vector<std::size_t>> around(n);
+        for (std::size_t i = 0; i < graph.edges.size(); ++i) {
+            around[At(graph.edges[i].a)].push_back(i);
+            around[At(graph.edges[i].b)].push_back(i);
+        }
+        std::vector<std::int32_t> stillMixed;
+        std::vector<std::pair<std::int32_t, double>> rescued;
+        for (const std::int32_t l : result.mixed) {
+            if (known[At(l)] || !rules.known[At(l)].empty()) {
+                stillMixed.push_back(l);
+                continue;
+            }
+            struct Vote {
+                int up;
+                double height;
+                double length;
+            };
+            std::vector<Vote> votes;
+            double reach = 0.0;
+            for (const std::size_t ei : around[At(l)]) {
+                const ContourEdge& e = graph.edges[ei];
+                const std::int32_t o = e.a == l ? e.b : e.a;
+                if (leftOut[At(o)] || !result.height[At(o)] || order.part[At(o)] < 0) continue;
+                const int d = partDirection[At(order.part[At(o)])];
+                if (d == 0) continue;
+                const int groundUp = d > 0 ? up[At(o)] : 1 - up[At(o)];
+                reach += e.total();
+                for (int u = 0; u < kSideCount; ++u) {
+                    const int s = e.a == l ? LevelStep(e, u, groundUp) : -LevelStep(e, groundUp, u);
+                    const double h = *result.height[At(o)] - step * s;
+                    auto v = std::find_if(votes.begin(), votes.end(),
+                                          [&](const Vote& x) { return x.up == u && std::fabs(x.height - h) <= same; });
+                    if (v == votes.end())
+                        votes.push_back({u, h, e.total()});
+                    else
+                        v->length += e.total();
+                }
+            }
+            const Vote* best = nullptr;
+            for (const Vote& v : votes)
+                if (best == nullptr || v.length > best->length) best = &v;
+            if (best != nullptr && reach > 0 && best->length >= 0.75 * reach)
+                rescued.emplace_back(l, best->height);
+            else
+                stillMixed.push_back(l);
+        }
+        for (const auto& [l, h] : rescued) {
+            result.height[At(l)] = h;
+            result.source[At(l)] = ContourHeightSource::Derived;
+        }
+        result.mixed = std::move(stillMixed);
     }
     for (std::size_t l = 0; l < n; ++l)
         if (!leftOut[l] && !result.height[l]) result.undecided.push_back(static_cast<std::int32_t>(l));

@@ -59,6 +59,8 @@ struct DerivedHeights {
     std::vector<ContourHeightSource> source;    // Known, Derived or None
     // Lines whose neighbours or known heights need two heights: they mix two
     // contours (joined across a gap to the wrong line). Left without a height.
+    // A line left out for its neighbours alone gets a height after all when
+    // the neighbours, settled without it, agree on one for it.
     std::vector<std::int32_t> mixed;
     // Lines the rules cannot decide (no known height in their part of the
     // graph, or its direction unknown), left without a height.
@@ -76,9 +78,11 @@ struct DerivedHeights {
     std::vector<Disagreement> disagreements;
     // Direction taken from the index contours in parts with one known level.
     bool directionFromIndex = false;
-    // Lines where the ground turns (a rim, a valley floor) as the index
-    // contours beyond them tell: their branch away from the known lines got
-    // its heights mirrored about the line it hangs on.
+    // Lines where the ground turns (a crater's rim, a valley's floor), as the
+    // index contours and the neighbours beyond tell: the branch of the graph
+    // that starts at each of them, away from the known lines, was turned over
+    // (its up sides swapped, so it lies at the level of the line it hangs on
+    // instead of an interval off it, or the other way round).
     std::vector<std::int32_t> turned;
 };
 

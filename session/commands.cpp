@@ -985,12 +985,91 @@ struct HeightsAttempt {
     double misfit = 0.0;
 };
 
-HeightsAttempt AttemptHeights(const Session& session, const ConnectionTable& table, const HeightsRequest& request) {
+// The traced lines and the bridges of the joins of a connection table as
+// pieces of its merged lines, and their graph: the sheet is divided among
+// them once, and the graph of the merged lines of every table the search for
+// mixed joins tries is put together from it.
+struct HeightsPieces {
+    ContourGraph graph;
+    std::int32_t lineCount = 0;
+    std::vector<std::pair<std::int32_t, std::int32_t>> bridges;  // the records of the leaving and the entered end
+};
+
+HeightsPieces PiecesOf(const Hmapa& map, const std::vector<MergedLine>& merged) {
+    HeightsPieces pieces;
+    pieces.lineCount = static_cast<std::int32_t>(map.lines.size());
+    std::vector<ContourPolyline> lines;
+    std::vector<std::array<bool, 2>> ends(map.lines.size(), {false, false});
+    auto at = [](const Hbod2D& p) {
+        return ContourPoint{static_cast<double>(p.x) + kExportShift, static_cast<double>(p.y) + kExportShift};
+    };
+    for (const Hcara& line : map.lines) {
+        ContourPolyline piece;
+        for (const Hbod2D& p : line.points) piece.points.push_back(at(p));
+        lines.push_back(std::move(piece));
+    }
+    std::vector<ContourPolyline> bridges;
+    for (const MergedLine& m : merged) {
+        const std::size_t n = m.members.size();
+        if (n == 0) continue;
+        if (!m.closed) {
+            const MergedMember& first = m.members.front();
+            const MergedMember& last = m.members.back();
+            ends[static_cast<std::size_t>(first.line)][first.reversed ? 1 : 0] = true;
+            ends[static_cast<std::size_t>(last.line)][last.reversed ? 0 : 1] = true;
+        }
+        for (std::size_t i = 0; i < n && (i + 1 < n || (m.closed && n > 1)); ++i) {
+            const MergedMember& from = m.members[i];
+            const MergedMember& to = m.members[(i + 1) % n];
+            const std::vector<Hbod2D>& a = map.lines[static_cast<std::size_t>(from.line)].points;
+            const std::vector<Hbod2D>& b = map.lines[static_cast<std::size_t>(to.line)].points;
+            if (a.empty() || b.empty()) continue;
+            const Hbod2D p = from.reversed ? a.front() : a.back();
+            const Hbod2D q = to.reversed ? b.back() : b.front();
+            if (p == q) continue;
+            bridges.push_back({{at(p), at(q)}, false});
+            pieces.bridges.emplace_back(2 * from.line + (from.reversed ? 0 : 1), 2 * to.line + (to.reversed ? 1 : 0));
+        }
+    }
+    for (ContourPolyline& b : bridges) {
+        lines.push_back(std::move(b));
+        ends.push_back({false, false});
+    }
+    pieces.graph = BuildContourGraph(lines, map.width, map.height, ends);
+    return pieces;
+}
+
+HeightsAttempt AttemptHeights(const Session& session, const ConnectionTable& table, const HeightsRequest& request,
+                              const HeightsPieces* pieces = nullptr) {
     const Hmapa& map = session.theMap;
     HeightsAttempt a;
     a.merged = MergeLines(map, table);
     a.lines = ContourLinesOf(map, a.merged);
-    a.graph = BuildContourGraph(a.lines, map.width, map.height);
+    if (pieces != nullptr) {
+        const std::size_t count = static_cast<std::size_t>(pieces->lineCount) + pieces->bridges.size();
+        std::vector<std::int32_t> owner(count, -1);
+        std::vector<bool> reversed(count, false);
+        for (std::size_t m = 0; m < a.merged.size(); ++m)
+            for (const MergedMember& member : a.merged[m].members) {
+                owner[static_cast<std::size_t>(member.line)] = static_cast<std::int32_t>(m);
+                reversed[static_cast<std::size_t>(member.line)] = member.reversed;
+            }
+        for (std::size_t k = 0; k < pieces->bridges.size(); ++k) {
+            const auto [leaving, entered] = pieces->bridges[k];
+            const bool joined = (leaving < table.connectionCount && table[leaving].partner == entered) ||
+                                (entered < table.connectionCount && table[entered].partner == leaving);
+            const std::int32_t m = owner[static_cast<std::size_t>(leaving / 2)];
+            if (!joined || m < 0 || m != owner[static_cast<std::size_t>(entered / 2)]) continue;
+            const std::size_t piece = static_cast<std::size_t>(pieces->lineCount) + k;
+            owner[piece] = m;
+            // Walked forward when its line leaves the bridge's first end.
+            const bool back = reversed[static_cast<std::size_t>(leaving / 2)];
+            reversed[piece] = 2 * (leaving / 2) + (back ? 0 : 1) != leaving;
+        }
+        a.graph = CombineContourGraph(pieces->graph, owner, reversed, a.lines, map.width, map.height);
+    } else {
+        a.graph = BuildContourGraph(a.lines, map.width, map.height);
+    }
 
     HeightRules rules;
     rules.step = request.step;
@@ -1105,6 +1184,9 @@ std::vector<std::int32_t> MixedJoins(const Session& session, const ConnectionTab
 void CommandRunner::heights(const HeightsRequest& request) {
     const Hmapa& map = session_.theMap;
     HeightsAttempt attempt = AttemptHeights(session_, session_.connections, request);
+    // The tables tried below differ from this one by a few joins: their
+    // graphs are put together from the pieces, divided once.
+    const HeightsPieces pieces = PiecesOf(map, attempt.merged);
 
     // Known heights that the contours between them do not fit: a merged line
     // on the way between them may mix two contours. Split it at its most
@@ -1133,7 +1215,7 @@ void CommandRunner::heights(const HeightsRequest& request) {
             const std::int32_t record = joins[j].second;
             const std::int32_t partner = split[record].partner;
             DisconnectEnds(split, record);
-            HeightsAttempt next = AttemptHeights(session_, split, request);
+            HeightsAttempt next = AttemptHeights(session_, split, request, &pieces);
             if (next.misfit < attempt.misfit) {
                 splits.emplace_back(record / 2, partner / 2);
                 splitRecords.emplace_back(record, partner);
@@ -1166,7 +1248,7 @@ void CommandRunner::heights(const HeightsRequest& request) {
             if (partner < 0) continue;
             ConnectionTable split = table;
             DisconnectEnds(split, record);
-            HeightsAttempt next = AttemptHeights(session_, split, request);
+            HeightsAttempt next = AttemptHeights(session_, split, request, &pieces);
             auto heightOfLine = [&](std::int32_t line) -> std::optional<double> {
                 for (std::size_t m = 0; m < next.merged.size(); ++m)
                     for (const MergedMember& member : next.merged[m].members)
@@ -1194,7 +1276,7 @@ void CommandRunner::heights(const HeightsRequest& request) {
         if (ha && hb && *ha == *hb && table[a].partner < 0 && table[b].partner < 0) {
             ConnectionTable joined = table;
             ConnectEnds(joined, a, b);
-            HeightsAttempt next = AttemptHeights(session_, joined, request);
+            HeightsAttempt next = AttemptHeights(session_, joined, request, &pieces);
             if (next.misfit <= attempt.misfit) {
                 table = std::move(joined);
                 attempt = std::move(next);
@@ -1207,6 +1289,8 @@ void CommandRunner::heights(const HeightsRequest& request) {
         ++i;
     }
     if (!splits.empty()) {
+        // The heights of the table chosen, from its own division of the sheet.
+        attempt = AttemptHeights(session_, table, request);
         history.beforeConnectionChange(session_, state_);
         session_.connections = std::move(table);
         host_.viewChanged(Command::Join);

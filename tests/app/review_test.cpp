@@ -45,6 +45,19 @@ public:
     void showError(const QString& text) override { errors << text; }
     std::optional<std::pair<double, double>> heights{{100.0, 10.0}};
     std::optional<std::pair<double, double>> askHeights(double, double) override { return heights; }
+    // The heights typed into "Výšky vrstevnic"'s question in turn, with the
+    // interval 10 (nullopt: Cancel; none left: the offered ones taken), and
+    // the heights it offered.
+    std::deque<std::optional<double>> contourHeights;
+    QList<double> offeredHeights;
+    std::optional<std::pair<double, double>> askContourHeight(double height, double step) override {
+        offeredHeights << height;
+        if (contourHeights.empty()) return std::pair{height, step};
+        const std::optional<double> typed = contourHeights.front();
+        contourHeights.pop_front();
+        if (!typed) return std::nullopt;
+        return std::pair{*typed, 10.0};
+    }
     // "Uložit změny?": the answers in turn (none left: Cancel) and what each question said.
     std::deque<UnsavedChoice> unsaved;
     QStringList unsavedAsked;
@@ -172,6 +185,7 @@ private slots:
     void statusBar();
     void contourProfile();
     void escapeEndsEveryMode();
+    void contourHeightsFollowTheClicks();
     void statusBarFollowsTheView();
     void fitKeptOnResizeAndCentred();
     void keysPanAndZoom();
@@ -587,6 +601,63 @@ void ReviewTest::contourProfile() {
     QCOMPARE(heights[0], std::optional<double>(200.0));
     QCOMPARE(heights[2], std::optional<double>(205.0));
     QVERIFY2(ui.messages.last().startsWith(QStringLiteral("Výšky: slitá čára č. ")), qPrintable(ui.messages.last()));
+}
+
+// "Výšky vrstevnic": a click on a contour asks its height; once two known
+// heights tell which way the ground rises, every contour between and beyond
+// follows, and the line under the mouse says its height.
+void ReviewTest::contourHeightsFollowTheClicks() {
+    QVERIFY(InstallLanguage(Language::Czech));
+    FakeUserInterface ui;
+    TForm1 form(ui);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    // Four contours across the sheet at y = 100, 200, 300, 400, unjoined.
+    Load(form, 700, 700, [](int, int) { return kBackground; });
+    Hmapa& map = form.session.theMap;
+    ConnectionTable& table = form.session.connections;
+    for (int k = 0; k < 4; ++k) {
+        Hcara& line = map.addLine();
+        for (int x = 0; x <= 696; x += 58) line.addPoint(x, 100 * (k + 1));
+    }
+    table.records.resize(8);
+    table.connectionCount = 8;
+    for (std::int32_t r = 0; r < 8; ++r) {
+        const Hcara& line = map.lines[static_cast<std::size_t>(r / 2)];
+        table[r].endPoint = r % 2 == 0 ? line.points.front() : line.points.back();
+        table[r].angle = r % 2 == 0 ? 3.14159265358979323846 : 0.0;
+        table[r].lineIndex = r / 2;
+        table[r].partner = EdgeEnd;
+    }
+    form.setOuterSize(QSize(615, 633));
+    form.FormResize();
+    Joined(form);
+    Review& review = *form.review();
+    QVERIFY(review.contourHeights->isEnabled());
+    review.contourHeights->setChecked(true);
+
+    // One known height: the way up is still open.
+    ui.contourHeights = {150.0, 130.0};
+    QTest::mouseClick(form.Image1, Qt::LeftButton, Qt::NoModifier, OnView(form, Hbod2D{300, 101}));
+    QVERIFY2(ui.errors.isEmpty(), qPrintable(ui.errors.join('\n')));
+    const auto& heights = form.session.heights;
+    QCOMPARE(heights.size(), std::size_t{4});
+    QCOMPARE(heights[0], std::optional<double>(150.0));
+    QCOMPARE(heights[1], std::optional<double>());
+    // A second one, two contours down: the rest follow, the one beyond too.
+    QTest::mouseClick(form.Image1, Qt::LeftButton, Qt::NoModifier, OnView(form, Hbod2D{420, 299}));
+    QVERIFY2(ui.errors.isEmpty(), qPrintable(ui.errors.join('\n')));
+    QCOMPARE(heights, (std::vector<std::optional<double>>{150.0, 140.0, 130.0, 120.0}));
+    QCOMPARE(form.session.heightSources[1], HeightSource::Derived);
+    QCOMPARE(form.session.heightSources[2], HeightSource::Known);
+    QVERIFY(review.contourHeights->isChecked());
+    QTest::mouseMove(form.Image1, OnView(form, Hbod2D{200, 400}));
+    QCOMPARE(review.lineLabel->text(), QStringLiteral("čára 3 výška 120"));
+    // A click on a contour that has a height offers it; Cancel changes nothing.
+    ui.contourHeights = {std::nullopt};
+    QTest::mouseClick(form.Image1, Qt::LeftButton, Qt::NoModifier, OnView(form, Hbod2D{100, 200}));
+    QCOMPARE(ui.offeredHeights.last(), 140.0);
+    QCOMPARE(heights, (std::vector<std::optional<double>>{150.0, 140.0, 130.0, 120.0}));
 }
 
 // Esc ends whatever is half done: the end picked first (with the line that

@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 
@@ -243,14 +246,22 @@ TEST(WorkingScale, KnownPointsAndTheTerrainModelAreOnTheImagesGrid) {
     const struct {
         std::vector<std::string> options;
         std::string upper, lower;
+        bool wholeJob = false;
     } cases[] = {
         {{}, "50,30.5=100", "50,60.5=110"},
         {{"--map"}, "1101,1938=100", "1101,1878=110"},
+        // The whole job; each --known takes one point, the image follows.
+        {{}, "50,30.5=100", "50,60.5=110", true},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = c.options;
-        args.insert(args.end(), {"--scale", "3", "open", dir.path("two.png"), "vectorize", "join", "heights", "10",
-                                 c.upper, c.lower, "dem", dir.path("dem.tif"), "export", dir.path("out.gpkg")});
+        if (c.wholeJob)
+            args.insert(args.end(),
+                        {"--scale", "3", "--contour-interval", "10", "--dem", dir.path("dem.tif"), "--known", c.upper,
+                         "--known", c.lower, dir.path("two.png"), dir.path("out.gpkg")});
+        else
+            args.insert(args.end(), {"--scale", "3", "open", dir.path("two.png"), "vectorize", "join", "heights", "10",
+                                     c.upper, c.lower, "dem", dir.path("dem.tif"), "export", dir.path("out.gpkg")});
         const CliResult r = Cli(args);
         ASSERT_EQ(r.code, 0) << r.err;
 
@@ -281,6 +292,109 @@ TEST(WorkingScale, KnownPointsAndTheTerrainModelAreOnTheImagesGrid) {
         ASSERT_EQ(dem->GetRasterBand(1)->RasterIO(GF_Read, 60, 45, 1, 1, &h, 1, 1, GDT_Float32, 0, 0, nullptr),
                   CE_None);
         EXPECT_NEAR(h, 100 + 10 * 14.5 / 30, 0.5);
+    }
+}
+
+// Whether segments pq and uv cross.
+bool Cross(double px, double py, double qx, double qy, double ux, double uy, double vx, double vy) {
+    auto side = [](double ax, double ay, double bx, double by, double cx, double cy) {
+        return (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
+    };
+    return side(px, py, qx, qy, ux, uy) * side(px, py, qx, qy, vx, vy) < 0 &&
+           side(ux, uy, vx, vy, px, py) * side(ux, uy, vx, vy, qx, qy) < 0;
+}
+
+TEST(Elevate, ProfilesOverTheVolcanoGiveTheTrueHeightsOrSayWhereTheyStop) {
+    // volcano_c10 traced and joined: contours every 10 m (100.5 to 190.5),
+    // the summit ring around (206, 300), a crater east of it (rings of 160.5
+    // and 150.5 inside the 170.5 one). Profiles from the north, the south and
+    // the west to the summit (each from inside the contours' sheet, not grazing an end at its edge), and from the east
+    // across the crater, where the ground turns. Every height a profile gives is the contour's own; where one stops
+    // short of lines it crosses, it says so.
+    std::ifstream in(MEZORIN_TEST_DATA "/volcano_c10.gt.json");
+    const nlohmann::json gt = nlohmann::json::parse(in);
+    std::vector<std::pair<double, double>> truePoints;
+    std::vector<double> trueLevels;
+    std::vector<std::size_t> firstPoint;  // of each true contour
+    for (const auto& line : gt["polylines"]) {
+        const double level = std::stod(line["label"].get<std::string>().substr(8));
+        firstPoint.push_back(truePoints.size());
+        for (const auto& p : line["points"]) {
+            truePoints.emplace_back(p[0].get<double>(), p[1].get<double>());
+            trueLevels.push_back(level);
+        }
+    }
+    firstPoint.push_back(truePoints.size());
+    // The level of the first true contour a profile meets: its start height.
+    auto firstLevel = [&](double x0, double y0, double x1, double y1) {
+        double nearest = 1e300, level = 0.0;
+        for (std::size_t c = 0; c + 1 < firstPoint.size(); ++c)
+            for (std::size_t k = firstPoint[c]; k + 1 < firstPoint[c + 1]; ++k) {
+                const auto [ux, uy] = truePoints[k];
+                const auto [vx, vy] = truePoints[k + 1];
+                if (!Cross(x0, y0, x1, y1, ux, uy, vx, vy)) continue;
+                const double d = std::hypot(ux - x0, uy - y0);
+                if (d < nearest) {
+                    nearest = d;
+                    level = trueLevels[k];
+                }
+            }
+        return level;
+    };
+    TempDir dir;
+    const struct {
+        double x0, y0, x1, y1;
+    } profiles[] = {{206, 5, 206, 300}, {206, 600, 206, 300}, {5, 300, 206, 300}, {895, 290, 206, 300}};
+    for (const auto& pr : profiles) {
+        const std::string out = dir.path("c10.gpkg");
+        std::remove(out.c_str());
+        auto text = [](double v) { return std::to_string(static_cast<int>(v)); };
+        const CliResult r = Cli({"open", MEZORIN_SAMPLES "/volcano_c10.bis", "vectorize", "join", "elevate",
+                                 text(pr.x0) + "," + text(pr.y0), text(pr.x1) + "," + text(pr.y1),
+                                 std::to_string(firstLevel(pr.x0, pr.y0, pr.x1, pr.y1)), "10", "export", out});
+        ASSERT_EQ(r.code, 0) << r.err;
+        GDALAllRegister();
+        std::unique_ptr<GDALDataset> ds(GDALDataset::Open(out.c_str(), GDAL_OF_VECTOR));
+        ASSERT_NE(ds, nullptr);
+        int given = 0;
+        bool crossedWithout = false;
+        for (auto& feature : *ds->GetLayerByName("merged")) {
+            const OGRLineString* line = feature->GetGeometryRef()->toLineString();
+            if (feature->IsFieldNull(feature->GetFieldIndex("elevation"))) {
+                // Exported y grows upwards: the picture's rows negated.
+                for (int i = 0; i + 1 < line->getNumPoints(); ++i)
+                    if (Cross(pr.x0, -pr.y0, pr.x1, -pr.y1, line->getX(i), line->getY(i), line->getX(i + 1),
+                              line->getY(i + 1)))
+                        crossedWithout = true;
+                continue;
+            }
+            ++given;
+            std::map<double, int> votes;  // the level of the true contour nearest each vertex
+            for (int i = 0; i < line->getNumPoints(); ++i) {
+                const double x = line->getX(i), y = -line->getY(i);
+                std::size_t best = 0;
+                double bestD = 1e300;
+                for (std::size_t k = 0; k < truePoints.size(); ++k) {
+                    const double d = std::hypot(truePoints[k].first - x, truePoints[k].second - y);
+                    if (d < bestD) {
+                        bestD = d;
+                        best = k;
+                    }
+                }
+                ++votes[trueLevels[best]];
+            }
+            const auto level = std::max_element(votes.begin(), votes.end(),
+                                                [](const auto& a, const auto& b) { return a.second < b.second; });
+            EXPECT_EQ(feature->GetFieldAsDouble("elevation"), level->first)
+                << "merged line " << feature->GetFieldAsInteger("merged") << ", profile from " << pr.x0 << "," << pr.y0
+                << "\n"
+                << r.out;
+        }
+        EXPECT_GE(given, 1) << r.out;
+        if (crossedWithout)
+            EXPECT_NE(r.out.find("got no height from this profile"), std::string::npos)
+                << "profile from " << pr.x0 << "," << pr.y0 << "\n"
+                << r.out;
     }
 }
 

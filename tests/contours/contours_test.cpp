@@ -136,6 +136,36 @@ TEST(DeriveHeights, OneKnownHeightLeavesTheDirectionOpenUnlessIndexContoursTellI
     EXPECT_EQ(d.height, (std::vector<std::optional<double>>{110.0, 105.0, 100.0, 95.0}));
 }
 
+TEST(DeriveHeights, ACraterInsideTheSummitRingFollowsTheIndexContours) {
+    // A hill of rings 100, 110, 120 with a crater in its top: a ring at 120
+    // again (the ground between the two 120 rings is the rim) and its floor
+    // at 110. Index contours every 20 m. The slope going on would put the
+    // crater at 130 and 140; the thick ring at 120 tells that it turns.
+    std::vector<ContourPolyline> rings;
+    for (const double r : {150.0, 120.0, 90.0, 60.0, 30.0}) rings.push_back(Ring(200, 200, r, r));
+    const ContourGraph g = BuildContourGraph(rings, 400, 400);
+    HeightRules rules = Rules(5, 10, {{0, 100}, {1, 110}});
+    rules.index = {true, false, true, true, false};
+    rules.indexEvery = 2;
+    const DerivedHeights d = DeriveHeights(g, rules);
+    EXPECT_EQ(d.height, (std::vector<std::optional<double>>{100.0, 110.0, 120.0, 120.0, 110.0}));
+    // Without index contours nothing tells the crater from a summit.
+    rules.index.clear();
+    EXPECT_EQ(DeriveHeights(g, rules).height, (std::vector<std::optional<double>>{100.0, 110.0, 120.0, 130.0, 140.0}));
+}
+
+TEST(DeriveHeights, ALoneRingOnASlopeIsAKnollUnlessSomethingTellsOtherwise) {
+    // Contours at 120, 110 and 100 (y = 100, 200, 380) and a small ring just
+    // below the 110 one: a knoll at 110 or a hollow at 100 fit the sides alike.
+    const std::vector<ContourPolyline> lines{Across(100), Across(200), Across(380), Ring(200, 230, 40, 12)};
+    const ContourGraph g = BuildContourGraph(lines, 400, 400);
+    EXPECT_EQ(DeriveHeights(g, Rules(4, 10, {{0, 120}, {1, 110}, {2, 100}})).height,
+              (std::vector<std::optional<double>>{120.0, 110.0, 100.0, 110.0}));
+    // Told: a hollow.
+    EXPECT_EQ(DeriveHeights(g, Rules(4, 10, {{0, 120}, {1, 110}, {2, 100}, {3, 100}})).height,
+              (std::vector<std::optional<double>>{120.0, 110.0, 100.0, 100.0}));
+}
+
 TEST(DeriveHeights, TwoHillsBesideASaddleAreAtOneLevel) {
     // An outer ring around two hills, each of two rings.
     const std::vector<ContourPolyline> lines{Ring(200, 200, 180, 110), Ring(120, 200, 70, 70), Ring(120, 200, 30, 30),
