@@ -79,8 +79,8 @@ std::optional<ExportFormat> StreamFormat(std::string name) {
 void NeedMapExports(const Request& request) {
     if (request.options.mapExport == nullptr)
         throw UsageError{
-            "--format, --simplify, --min-length, --layer-prefix, --append and --to-srs need GDAL, and this "
-            "mezorin-cli was built without it"};
+            "--format, --simplify, --min-length, --layer-prefix, --append and --to-srs need GDAL, and its module "
+            "mezorin-cli-gdal.so is not beside mezorin-cli"};
 }
 
 // For a file name beginning with "-" that was taken for an option: how to

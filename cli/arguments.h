@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/images.h"
+#include "cli/modules.h"
 #include "session/commands.h"
 
 namespace mz::cli {

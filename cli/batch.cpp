@@ -15,7 +15,6 @@
 #include <thread>
 #include <utility>
 
-#include "cli/qt_support.h"
 #include "cli/summary.h"
 #include "io/file_util.h"
 

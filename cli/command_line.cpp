@@ -14,9 +14,8 @@
 
 #include "cli/arguments.h"
 #include "cli/batch.h"
-#include "cli/images.h"
+#include "cli/modules.h"
 #include "cli/plan.h"
-#include "cli/qt_support.h"
 #include "cli/summary.h"
 #include "io/export.h"
 #include "io/file_util.h"

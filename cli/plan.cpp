@@ -4,20 +4,15 @@
 #include <cctype>
 #include <filesystem>
 
-#include "cli/qt_support.h"
+#include "cli/modules.h"
 #include "io/export.h"
 #include "io/export_formats.h"
+#include "io/file_names.h"
 #include "io/file_util.h"
 
 namespace mz::cli {
 
 namespace {
-
-bool HasExtension(const std::string& path, const char* ext) {
-    std::string e = std::filesystem::path(path).extension().string();
-    for (char& ch : e) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    return e == ext;
-}
 
 // Whether `export` writes a file of this name.
 bool Exportable(const std::string& path, const RunOptions& options) {
@@ -216,13 +211,13 @@ Plan CheckRequest(Request& request) {
     CheckMapExports(plan.steps, request);
     for (const CommandStep& step : plan.steps) {
         if (step.command == Command::Render && !HaveQt())
-            throw UsageError{"'render' needs Qt, and this mezorin-cli was built without it"};
+            throw UsageError{"'render' needs Qt, and its module mezorin-cli-qt.so is not beside mezorin-cli"};
         if (step.command == Command::Export && ExportFormatOf(step.path) == ExportFormat::Svg &&
             request.options.svgRaster)
             request.options.keepTracedRaster = true;
     }
     if (request.options.svgRaster && !HaveQt())
-        throw UsageError{"--svg-raster needs Qt, and this mezorin-cli was built without it"};
+        throw UsageError{"--svg-raster needs Qt, and its module mezorin-cli-qt.so is not beside mezorin-cli"};
     return plan;
 }
 

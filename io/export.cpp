@@ -7,6 +7,7 @@
 #include "document/progress.h"
 #include "io/export_detail.h"
 #include "io/export_formats.h"
+#include "io/file_names.h"
 #include "io/file_util.h"
 #include "io/result_files.h"
 

@@ -7,17 +7,11 @@
 #include <filesystem>
 #include <memory>
 
+#include "io/file_names.h"
+
 namespace mz {
 
 namespace {
-
-bool EndsWithBis(const std::string& path) {
-    const std::string name = std::filesystem::path(path).filename().string();
-    if (name.size() < 4) return false;
-    const std::string_view ext = std::string_view(name).substr(name.size() - 4);
-    return std::equal(ext.begin(), ext.end(), ".bis",
-                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
-}
 
 bool IsPnmSpace(std::uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
@@ -44,7 +38,7 @@ RasterFileKind RasterFileKindOfBytes(const std::uint8_t* d, std::size_t n) {
 }
 
 RasterFileKind RasterFileKindOf(const std::string& path) {
-    if (EndsWithBis(path)) return RasterFileKind::Selection;
+    if (HasExtension(path, ".bis")) return RasterFileKind::Selection;
     struct FileCloser {
         void operator()(std::FILE* f) const { std::fclose(f); }
     };

@@ -5,15 +5,13 @@
 #include <sstream>
 
 #include "document/progress.h"
+#include "io/file_names.h"
 #include "io/file_util.h"
 
 namespace mz {
 
 std::string ConnectionFileName(const std::string& lineFilePath) {
-    const std::string name = std::filesystem::path(lineFilePath).filename().string();
-    const auto dot = name.find_last_of('.');
-    if (dot == std::string::npos) return lineFilePath + ".kon";
-    return lineFilePath.substr(0, lineFilePath.size() - name.size() + dot + 1) + "kon";
+    return std::string(WithoutExtension(lineFilePath)) + ".kon";
 }
 
 std::string LineFileText(const Hmapa& map) {

@@ -29,6 +29,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "io/file_names.h"
 #include "ink/working_scale.h"
 #include "io/file_util.h"
 #include "io/raster_file_kind.h"
@@ -257,10 +258,7 @@ std::optional<std::string> WktFromDefinition(const std::string& definition, bool
 
 // A .prj beside `path`: the same name with the extension ".prj".
 std::string PrjBeside(const std::string& path, MessageSink* diagnostics) {
-    const std::size_t slash = path.find_last_of('/');
-    const std::size_t dot = path.find_last_of('.');
-    const std::string base =
-        dot != std::string::npos && (slash == std::string::npos || dot > slash) ? path.substr(0, dot) : path;
+    const std::string base(WithoutExtension(path));
     for (const char* ext : {".prj", ".PRJ"}) {
         const std::string text = ReadSmallFile(base + ext);
         if (text.empty()) continue;

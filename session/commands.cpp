@@ -23,6 +23,7 @@
 #include "ink/working_scale.h"
 #include "io/export.h"
 #include "io/export_formats.h"
+#include "io/file_names.h"
 #include "io/file_util.h"
 #include "io/local_input.h"
 #include "io/result_files.h"
@@ -414,12 +415,6 @@ std::optional<std::string> WhyWritesTwice(const std::vector<CommandStep>& steps,
 
 namespace {
 
-bool EndsWithBis(const std::string& path) {
-    std::string ext = std::filesystem::path(path).extension().string();
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ext == ".bis";
-}
-
 // Why the image's transform `t` cannot place the session's raster: at a
 // working scale, the transform taken to the working raster's pixels, as the
 // exports and the points given in map coordinates use it.
@@ -442,7 +437,7 @@ bool OpenRaster(const std::string& path, Session& session, ImageSupport& images,
                 int selectionScale) {
     const LocalInput input(path);
     RasterFileKind kind = RasterFileKindOf(input.path());
-    if (input.copied() && EndsWithBis(input.given())) kind = RasterFileKind::Selection;
+    if (input.copied() && HasExtension(input.given(), ".bis")) kind = RasterFileKind::Selection;
     std::error_code ec;
     const bool regular = std::filesystem::is_regular_file(input.path(), ec);
     try {
@@ -450,7 +445,7 @@ bool OpenRaster(const std::string& path, Session& session, ImageSupport& images,
             try {
                 ReadSelectionFile(input.path(), session, progress);
             } catch (const MezorinError& e) {
-                if (!regular || EndsWithBis(input.given())) throw;
+                if (!regular || HasExtension(input.given(), ".bis")) throw;
                 // Without the name and without a signature the file could have
                 // been meant as anything: say so, and what the selection
                 // reader missed.

@@ -12,7 +12,7 @@
 
 #include "imageio/view_renderer.h"
 #include "cli/command_line.h"
-#include "cli/qt_support.h"
+#include "cli/modules.h"
 #include "io/selection_file.h"
 #include "join/join.h"
 #include "support/export_reader.h"
