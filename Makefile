@@ -10,10 +10,10 @@ SAMPLE ?= samples/hershey_cities.bis
 # Debian packages the build, the tests and the benchmarks need.
 PACKAGES := build-essential cmake pkg-config \
             qt6-base-dev qt6-image-formats-plugins libgl-dev fonts-dejavu-core libgdal-dev \
-            libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev \
+            libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev sqlite3 \
             clang libclang-rt-14-dev python3 python3-ezdxf potrace xvfb xauth parallel time hyperfine \
             qt6-tools-dev qt6-l10n-tools qt6-translations-l10n openbox xdotool imagemagick \
-            gdal-bin libjpeg-turbo-progs
+            gdal-bin libjpeg-turbo-progs python3-gdal
 
 .PHONY: deps run build test bench fuzz clean
 

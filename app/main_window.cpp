@@ -32,6 +32,7 @@
 #include "imageio/image_import.h"
 #include "imageio/view_renderer.h"
 #include "imageio/zoomed_view.h"
+#include "io/export_formats.h"
 #if MEZORIN_HAVE_GDAL
 #include "gis/ogr_export.h"
 #include "rasterio/gdal_image_support.h"
@@ -206,17 +207,22 @@ TForm1::TForm1(UserInterface& ui, QWidget* parent)
     // The window asks itself, naming every file a save or an export replaces.
     SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite);
     ExportDialog1->setOption(QFileDialog::DontConfirmOverwrite);
-    QStringList exportFilters{QStringLiteral("SVG (*.svg)"), QStringLiteral("DXF (*.dxf)"),
-                              QStringLiteral("GeoJSON (*.geojson)")};
-    if (MEZORIN_HAVE_GDAL != 0)
-        exportFilters << QStringLiteral("GeoPackage (*.gpkg)") << QStringLiteral("Shapefile (*.shp)")
-                      << QStringLiteral("FlatGeobuf (*.fgb)") << QStringLiteral("GML (*.gml)")
-                      << QStringLiteral("KML (*.kml)");
+    // The formats the command line writes, from their one table.
+    QStringList exportFilters;
+    for (const ExportFormatRow* row : ExportFormatsWritten(MEZORIN_HAVE_GDAL != 0)) {
+        QStringList patterns;
+        for (const char* ext : row->extensions) patterns << QStringLiteral("*.") + QString::fromLatin1(ext);
+        exportFilters << QString::fromUtf8(row->name) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
+                             QLatin1Char(')');
+    }
     ExportDialog1->setNameFilters(exportFilters);
     fileDialogs_.emplace_back(Command::Export, ExportDialog1);
     connect(ExportDialog1, &QFileDialog::filterSelected, ExportDialog1, [this](const QString& filter) {
+        // The filter's first extension: "GeoJSON (*.geojson *.json)" gives "geojson".
         const qsizetype open = filter.indexOf(QStringLiteral("*."));
-        ExportDialog1->setDefaultSuffix(filter.mid(open + 2).chopped(1));
+        qsizetype end = open + 2;
+        while (end < filter.size() && filter[end] != QLatin1Char(' ') && filter[end] != QLatin1Char(')')) ++end;
+        ExportDialog1->setDefaultSuffix(filter.mid(open + 2, end - open - 2));
     });
 
     // Focus order Button10, Button12, Button13, (ProgressBar1, which takes no

@@ -79,8 +79,8 @@ std::optional<ExportFormat> StreamFormat(std::string name) {
 void NeedMapExports(const Request& request) {
     if (request.options.mapExport == nullptr)
         throw UsageError{
-            "--format, --simplify and --min-length need GDAL, and its module mezorin-cli-gdal.so is not beside "
-            "mezorin-cli"};
+            "--format, --simplify, --min-length, --layer-prefix, --append and --to-srs need GDAL, and its module "
+            "mezorin-cli-gdal.so is not beside mezorin-cli"};
 }
 
 // For a file name beginning with "-" that was taken for an option: how to
@@ -210,6 +210,35 @@ void DeclareOptions(CLI::App& app, Request& request, Declared& declared) {
           minLength, [&](const std::string& t) {
               NeedMapExports(request);
               run.mapExportOptions.minLength = ParseDistance("--min-length", t);
+          });
+
+    std::string& prefix = text();
+    check(app.add_option("--layer-prefix", prefix,
+                         "Name the layers of map exports P_lines, P_connections, ... (and their files, in the formats "
+                         "of one layer a file)")
+              ->type_name("P"),
+          prefix, [&](const std::string& p) {
+              NeedMapExports(request);
+              run.mapExportOptions.layerPrefix = p;
+          });
+
+    std::string& append = text();
+    CLI::Option* appendFlag = app.add_flag_function(
+        "--append", [&append](std::int64_t) { append = "yes"; },
+        "Add the features of map exports to the layers of the same names an existing file holds, in place of "
+        "replacing them");
+    check(appendFlag, append, [&](const std::string&) {
+        NeedMapExports(request);
+        run.mapExportOptions.append = true;
+    });
+
+    std::string& toSrs = text();
+    check(app.add_option("--to-srs", toSrs,
+                         "Reproject map exports into this coordinate system (an EPSG code, WKT or a PROJ string)")
+              ->type_name("DEF"),
+          toSrs, [&](const std::string& t) {
+              NeedMapExports(request);
+              run.mapExportOptions.toSrsWkt = LoadCoordinateSystem(t);
           });
 
     app.add_flag("--map", request.mapProfiles,

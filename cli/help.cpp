@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "cli/arguments.h"
+#include "io/export_formats.h"
 #include "session/commands.h"
 
 namespace mz::cli {
@@ -22,9 +23,11 @@ it is done.
 )";
 
 constexpr char kAfterCommands[] = R"(Standard output: "-" in place of the name of export (with --format svg, dxf
-or geojson: the program's own writers, in pixel coordinates; map formats go to
-files), render (PNG) or save-raster writes that one file to standard
-output, and the messages go to standard error so that they do not mix with it.
+or geojson: SVG in pixel coordinates; DXF and GeoJSON as their map export
+files, GeoJSON as one FeatureCollection whose features' "layer" names their
+layer; other map formats go to files), render (PNG) or save-raster writes that
+one file to standard output, and the messages go to standard error so that
+they do not mix with it. A reader that stops early (| head) ends it quietly.
 save writes two files and refuses "-"; so does a second command writing "-".
 
 Output files: each one is complete or not written at all (a temporary file
@@ -88,10 +91,7 @@ File formats:
         the raster that vectorize traced under them; pixel coordinates: x to the
         right, y downward, (0, 0) the top-left pixel's centre
 
-Map exports (written by GDAL/OGR): .gpkg GeoPackage, .shp Shapefile, .geojson
-GeoJSON, .fgb FlatGeobuf, .gml GML, .kml KML, .dxf DXF, or --format NAME. Four
-layers:
-  lines          one per traced line: line, vertices, length, start_state and
+@MAPFORMATS@  lines          one per traced line: line, vertices, length, start_state and
                  end_state (free, edge, joined), start_angle_gon, end_angle_gon,
                  start_to_line, start_to_end, end_to_line, end_to_end (the line
                  and end it is joined to),
@@ -106,25 +106,36 @@ layers:
                  that "Počet chyb N" counts): line, end (start, end), angle_gon
 GeoPackage, GML and KML hold the four layers in one file; the formats with one
 layer per file (Shapefile, GeoJSON, FlatGeobuf, ...) write NAME_lines.EXT,
-NAME_connections.EXT, NAME_merged.EXT and NAME_unjoined_ends.EXT beside OUT
-(Shapefile field names are cut to 10 characters). DXF draws the four as
+NAME_connections.EXT, NAME_merged.EXT and NAME_unjoined_ends.EXT beside OUT,
+EXT the format's own when OUT's is not (Shapefile field names are cut to 10
+characters; a members list longer than 254 characters goes on in members_2,
+...). --layer-prefix P names the layers P_lines, ... An existing GeoPackage,
+SQLite, ODS or XLSX file keeps its other layers: only the layers of the same
+names that a map export wrote are replaced (with --append: added to; a layer
+of that name Mezorin did not write refuses the export). DXF draws the four as
 drawing layers of one file, with each line's number as a text on layer
-line_numbers and the heights as the polylines' elevation. After elevate the
-lines and merged lines are 3D (LineString Z) with their heights. Every file
-appears complete or not at all (written in a temporary folder beside OUT and
-renamed into place).
+line_numbers and the heights as the polylines' elevation, $INSUNITS from the
+coordinate system. After elevate the lines and merged lines with a height are
+3D (LineString Z); those without stay 2D (a Shapefile or FlatGeobuf layer
+with both is 2D, the heights in elevation). Every file appears complete or not
+at all: the format writes into memory and the files are committed together as
+every output is (side files of an earlier export that this one does not write,
+such as a stale .prj, are removed with them).
 Map coordinates: every vertex is moved by (+2, +2) to the centre of its 5 x 5
 tracking window (the .car and .kon files keep the window's top-left corner),
 then to the centre of that pixel (+0.5) and through the raster's
 georeference, in its coordinate system, which every layer carries. Without
 georeferencing x is the column and y minus the row, at pixel corners, so the
-lines lie on the image as GIS programs show it; there GeoJSON's coordinates
-are no longitude and latitude: use GeoPackage. With a coordinate system
-GeoJSON follows RFC 7946 (longitude and latitude, WGS 84).
---simplify T drops vertices (no line moving more than T, lines kept apart);
+lines lie on the image as GIS programs show it (GeoPackage: "Undefined
+Cartesian SRS"); GeoJSON and KML, longitude and latitude on WGS 84 (RFC 7946),
+are refused there: give --world and --srs, or use GeoPackage. --srs needs a
+georeference to go with (the raster's own or --world). --to-srs DEF
+reprojects the map exports.
+--simplify T drops vertices (no line moving more than T; a line keeps more
+where a shortcut would cross, touch or pass another line);
 --min-length L leaves out lines shorter than L unless their merged line is
 longer, with their connections and unjoined ends. .car and .kon files are never
-affected.
+affected; given with no map export to apply to, they are refused.
 
 What is printed: the messages "Hotovo" and "Počet chyb N" on standard output,
 errors on standard error, a progress bar on standard error when it is a
@@ -142,7 +153,9 @@ it, in a batch each FILE.
 
 Exit status: 0 success; 1 a command failed (its message is printed and the run
 stops; files written by earlier commands stay; in a batch: any FILE failed);
-2 a usage error. A standard output closed early (| head) does not stop the
+2 a usage error, or an output that cannot be written (a folder that is not
+there or not writable, a map format that cannot write it), found before
+anything runs. A standard output closed early (| head) does not stop the
 commands; it is reported once at the end and does not change the status.
 
 Examples:
@@ -150,7 +163,7 @@ Examples:
   mezorin-cli -q map.bis map.car
   mezorin-cli --ink-colour '#9e5c29' topo.jpg topo.gpkg
   mezorin-cli open map.bis repair thin-auto vectorize join save map.car
-  mezorin-cli --format geojson open scan.png vectorize join export - | jq .
+  mezorin-cli --format geojson --world scan.pgw --srs EPSG:5514 open scan.png vectorize join export - | jq .
   mezorin-cli --json scan.png scan.geojson
   mezorin-cli --threshold 140 open scan.png vectorize join export scan.svg
   mezorin-cli --invert --world scan.tfw --srs EPSG:5514 open scan.tif vectorize save scan.car
@@ -193,6 +206,30 @@ std::string Wrapped(std::string head, std::string_view text) {
 
 }  // namespace
 
+// The paragraph of the map formats, from the table of export formats.
+std::string MapFormats() {
+    std::string text = "Map exports (written by GDAL/OGR):";
+    for (const ExportFormatRow* row : ExportFormatsWritten(true)) {
+        if (row->driver == nullptr) continue;
+        std::string extensions;
+        for (const char* ext : row->extensions) extensions += (extensions.empty() ? "." : "/.") + std::string(ext);
+        text += " " + extensions + " " + row->name + ",";
+    }
+    text +=
+        " or --format NAME for one of them (CSV, ODS and XLSX carry the geometry as WKT text); a format that "
+        "would write no file, a folder or another name is refused before anything runs. Four layers:";
+    std::string wrapped, line;
+    std::istringstream words(text);
+    for (std::string word; words >> word;) {
+        if (!line.empty() && line.size() + 1 + word.size() >= kHelpWidth) {
+            wrapped += line + "\n";
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+    }
+    return wrapped + line + "\n";
+}
+
 std::string HelpFooter() {
     std::string text = kWholeJob;
     text.replace(text.find("@EXT@"), 5, DefaultOutputExtension());
@@ -203,7 +240,9 @@ std::string HelpFooter() {
         std::string line = info.caption.empty() ? "" : "\"" + std::string(info.caption) + "\": ";
         text += Wrapped(std::move(head), line + std::string(info.help));
     }
-    return text + "\n" + kAfterCommands;
+    std::string after = kAfterCommands;
+    after.replace(after.find("@MAPFORMATS@"), 12, MapFormats());
+    return text + "\n" + after;
 }
 
 }  // namespace mz::cli

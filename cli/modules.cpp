@@ -191,12 +191,22 @@ public:
     std::optional<std::string> whyUnknownFormat(const std::string& format) const override {
         return writer().whyUnknownFormat(format);
     }
-    std::vector<std::string> files(const std::string& path, const std::string& format) const override {
-        return writer().files(path, format);
+    std::optional<std::string> whyRefused(const std::string& path, const MapExportOptions& options) const override {
+        return writer().whyRefused(path, options);
+    }
+    std::vector<std::string> files(const std::string& path, const MapExportOptions& options) const override {
+        return writer().files(path, options);
+    }
+    std::vector<std::string> sideFiles(const std::string& path, const MapExportOptions& options) const override {
+        return writer().sideFiles(path, options);
     }
     void write(const std::string& path, const MapExportContent& content,
                const MapExportOptions& options) const override {
         writer().write(path, content, options);
+    }
+    std::string text(const std::string& driver, const MapExportContent& content,
+                     const MapExportOptions& options) const override {
+        return writer().text(driver, content, options);
     }
 
 private:

@@ -6,6 +6,7 @@
 
 #include "cli/modules.h"
 #include "io/export.h"
+#include "io/export_formats.h"
 #include "io/file_names.h"
 #include "io/file_util.h"
 
@@ -65,11 +66,8 @@ std::vector<CommandStep> ParseSteps(const std::vector<std::string>& words, const
             throw UsageError{"'dem' writes GeoTIFF; give a name ending in .tif, not '" + step.path + "'"};
         const bool toStdout = step.path == kStandardOutput && step.command != Command::Open;
         if (step.command == Command::Export && !toStdout && !Exportable(step.path, options))
-            throw UsageError{options.mapExport != nullptr
-                                 ? "'export' needs a name ending in .svg, .gpkg, .shp, .geojson, .fgb, .gml, .kml or "
-                                   ".dxf (or --format NAME), not '" +
-                                       step.path + "'"
-                                 : "'export' needs a name ending in .svg, .dxf or .geojson, not '" + step.path + "'"};
+            throw UsageError{"'export' needs a name ending in " + ExportExtensionList(options.mapExport != nullptr) +
+                             (options.mapExport != nullptr ? " (or --format NAME)" : "") + ", not '" + step.path + "'"};
         if (step.command == Command::Render && !toStdout && !HasExtension(step.path, ".png"))
             throw UsageError{"'render' writes PNG; give a name ending in .png, not '" + step.path + "'"};
         steps.push_back(std::move(step));
@@ -123,6 +121,36 @@ std::vector<std::string> WholeJobWords(const std::vector<std::string>& words, co
         result.insert(result.end(), {"export", output});
     }
     return result;
+}
+
+// The map exports' options and formats, and the folders every output goes
+// into, before anything runs.
+void CheckMapExports(const std::vector<CommandStep>& steps, const Request& request) {
+    const MapExportOptions& map = request.options.mapExportOptions;
+    const bool anyMapExport = std::any_of(
+        steps.begin(), steps.end(), [&](const CommandStep& step) { return WritesMapExport(step, request.options); });
+    if (!anyMapExport) {
+        const char* given = map.simplify > 0           ? "--simplify"
+                            : map.minLength > 0        ? "--min-length"
+                            : !map.layerPrefix.empty() ? "--layer-prefix"
+                            : map.append               ? "--append"
+                            : !map.toSrsWkt.empty()    ? "--to-srs"
+                                                       : nullptr;
+        if (given != nullptr)
+            throw UsageError{std::string(given) +
+                             " applies to map exports (GeoPackage, Shapefile, ..., and DXF or GeoJSON to standard "
+                             "output), and no command here writes one: SVG, .car files and rasters are written "
+                             "as they are"};
+    }
+    if (!request.batch) {
+        if (auto why = WhyCannotWrite(steps, request.options)) throw UsageError{*why};
+        return;
+    }
+    // A batch's names are made in OUTDIR when it runs: the formats only.
+    for (const CommandStep& step : steps)
+        if (step.command == Command::Export && step.path != kStandardOutput && WritesMapExport(step, request.options))
+            if (auto why = request.options.mapExport->whyRefused(step.path, map))
+                throw UsageError{"cannot export to '" + step.path + "': " + *why};
 }
 
 // The rules of "-" as an output: one command at most writes it, in a format
@@ -180,6 +208,7 @@ Plan CheckRequest(Request& request) {
         if (auto why = WhyWritesTwice(plan.steps, request.options, 1)) throw UsageError{*why};
     }
     CheckStandardOutput(plan.steps, request);
+    CheckMapExports(plan.steps, request);
     for (const CommandStep& step : plan.steps) {
         if (step.command == Command::Render && !HaveQt())
             throw UsageError{"'render' needs Qt, and its module mezorin-cli-qt.so is not beside mezorin-cli"};

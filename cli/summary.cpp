@@ -1,8 +1,10 @@
 #include "cli/summary.h"
 
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "io/export.h"
+#include "io/file_util.h"
 #include "join/join.h"
 #include "join/merge.h"
 
@@ -40,7 +42,11 @@ void FileSummary::ran(const CommandStep& step, const Session& session, double st
         }
         heights = count;
     }
-    for (const std::string& output : OutputsOf(step, options)) written.push_back(output);
+    // The files the step left on disk (standard output as "-").
+    for (const std::string& output : OutputsOf(step, options)) {
+        std::error_code ec;
+        if (output == kStandardOutput || std::filesystem::exists(output, ec)) written.push_back(output);
+    }
 }
 
 std::string FileSummary::json() const {

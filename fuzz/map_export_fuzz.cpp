@@ -102,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ConnectionTable connections;
 
     OgrMapExport exporter;
-    const std::vector<std::string> files = exporter.files(path, format);
+    const std::vector<std::string> files = exporter.files(path, options);
     bool written = false;
     try {
         exporter.write(path, MapExportContent{map, connections, georef, heights}, options);

@@ -21,13 +21,18 @@ class OgrMapExport : public MapExportSupport {
 public:
     bool handles(const std::string& path, const std::string& format) const override;
     std::optional<std::string> whyUnknownFormat(const std::string& format) const override;
-    std::vector<std::string> files(const std::string& path, const std::string& format) const override;
+    std::optional<std::string> whyRefused(const std::string& path, const MapExportOptions& options) const override;
+    std::vector<std::string> files(const std::string& path, const MapExportOptions& options) const override;
+    std::vector<std::string> sideFiles(const std::string& path, const MapExportOptions& options) const override;
     void write(const std::string& path, const MapExportContent& content,
                const MapExportOptions& options) const override;
+    std::string text(const std::string& driver, const MapExportContent& content,
+                     const MapExportOptions& options) const override;
 };
 
 // The OGR driver the extension of `path` picks (.gpkg, .shp, .geojson, .json,
-// .fgb, .gml, .kml, .dxf, any case), or empty.
+// .fgb, .gml, .kml, .dxf, .csv, .sqlite, .ods, .xlsx, .tab, .mif, .geojsonl,
+// .geojsons, any case), or empty.
 std::string OgrDriverForName(const std::string& path);
 
 // The layers of a map export, in the order they are written.
@@ -36,7 +41,9 @@ inline constexpr std::array<const char*, 4> kMapLayers{"lines", "connections", "
 // The files an export to `path` in the OGR format `driver` makes: `path`
 // itself for the formats that hold several layers (and DXF, whose layers are
 // drawing layers of one file), otherwise one file per layer named
-// NAME_LAYER.EXT beside it (with their side files, e.g. .shx, .dbf, .prj).
+// NAME_LAYER.EXT beside it (with their side files, e.g. .shx, .dbf, .prj),
+// EXT the format's own where the name's is not one it writes (cz.dat as a
+// Shapefile: cz_lines.shp, ...).
 std::vector<std::string> MapExportFiles(const std::string& path, const std::string& driver);
 
 }  // namespace mz

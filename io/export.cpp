@@ -6,6 +6,7 @@
 
 #include "document/progress.h"
 #include "io/export_detail.h"
+#include "io/export_formats.h"
 #include "io/file_names.h"
 #include "io/file_util.h"
 #include "io/result_files.h"
@@ -33,11 +34,8 @@ std::string EndStateText(std::int32_t state) {
 }  // namespace detail
 
 std::optional<ExportFormat> ExportFormatOf(const std::string& path) {
-    const std::string ext = LowerExtensionOf(path);
-    if (ext == ".svg") return ExportFormat::Svg;
-    if (ext == ".dxf") return ExportFormat::Dxf;
-    if (ext == ".geojson" || ext == ".json") return ExportFormat::GeoJson;
-    return std::nullopt;
+    const ExportFormatRow* row = ExportFormatRowFor(path);
+    return row != nullptr ? row->own : std::nullopt;
 }
 
 std::vector<std::pair<std::int32_t, std::int32_t>> ExportedLinks(const ConnectionTable& table) {
@@ -54,8 +52,9 @@ std::vector<std::pair<std::int32_t, std::int32_t>> ExportedLinks(const Connectio
 void ExportResult(const std::string& path, const ExportContent& content) {
     const std::optional<ExportFormat> format = ExportFormatOf(path);
     if (!format)
-        throw MezorinError(Message(
-            MZ_TEXT("Message", "cannot export to %1: the name must end in .svg, .dxf or .geojson"), Quoted(path)));
+        throw MezorinError(Message(MZ_TEXT("Message", "cannot export to %1: the name must end in %2 or %3"),
+                                   Quoted(path), ExportExtensionsAndLast(false).first,
+                                   ExportExtensionsAndLast(false).second));
     ExportResult(path, *format, content);
 }
 

@@ -355,13 +355,37 @@ void SyncDirectory(const std::string& path) {
 // Cleans up whatever the targets still hold on any way out.
 struct Cleanup {
     std::vector<Target>& targets;
+    std::vector<Target>& removals;
     ~Cleanup() {
         for (Target& t : targets) {
             if (!t.temp.empty() && !t.renamed) ::unlink(t.temp.c_str());
             if (!t.backup.empty()) ::unlink(t.backup.c_str());
         }
+        for (Target& t : removals)
+            if (!t.backup.empty()) ::unlink(t.backup.c_str());
     }
 };
+
+// The files of `stale` that a commit removes: those that exist as files or
+// links and are not written by it. Each is checked as a file replaced would
+// be (a link: only its folder).
+std::vector<Target> StaleFiles(const std::vector<std::string>& stale, const std::vector<Target>& targets) {
+    std::vector<Target> removals;
+    for (const std::string& name : stale) {
+        const bool written = std::any_of(targets.begin(), targets.end(),
+                                         [&](const Target& t) { return t.given == name || t.resolved == name; });
+        struct stat st {};
+        if (written || name.empty() || ::lstat(name.c_str(), &st) != 0) continue;
+        if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) continue;
+        if (std::any_of(removals.begin(), removals.end(), [&](const Target& r) { return r.given == name; })) continue;
+        Target t;
+        t.given = t.resolved = name;
+        t.st = st;
+        t.kind = S_ISREG(st.st_mode) ? Kind::Regular : Kind::New;  // a link: its folder is what counts
+        removals.push_back(std::move(t));
+    }
+    return removals;
+}
 
 }  // namespace
 
@@ -389,13 +413,17 @@ std::string TemporaryStem(const std::string& name, long nameMax) {
     return name.substr(0, keep) + mark;
 }
 
-void WriteFilesAtomically(const std::vector<OutputBuffer>& files, RenameFunction rename) {
+void WriteFilesAtomically(const std::vector<OutputBuffer>& files, RenameFunction rename,
+                          const std::vector<std::string>& stale) {
     for (const OutputBuffer& f : files) {
         if (f.path != kStandardOutput) continue;
         if (files.size() > 1)
             throw MezorinError(Message(MZ_TEXT("Message", "cannot write several files to standard output ('-')")));
         int err = 0;
         WriteAll(STDOUT_FILENO, f.bytes, err);
+        // A reader that stopped reading (| head) took what it wanted: no
+        // error, as with the messages to a closed standard output.
+        if (err == EPIPE) return;
         if (err != 0)
             throw MezorinError(Message(MZ_TEXT("Message", "cannot write to standard output: %1"), ErrnoMessage(err)));
         return;
@@ -420,12 +448,15 @@ void WriteFilesAtomically(const std::vector<OutputBuffer>& files, RenameFunction
                                            Quoted(targets[j].given), Quoted(targets[i].given)));
         }
     for (const Target& t : targets) CheckWritable(t);
+    std::vector<Target> removals = StaleFiles(stale, targets);
+    for (const Target& t : removals) CheckWritable(t);
 
     // One lock per name, taken in a fixed order so that two writers of
     // overlapping sets cannot wait for each other.
     std::vector<std::string> names;
     for (const Target& t : targets)
         if (t.kind != Kind::Device) names.push_back(t.resolved);
+    for (const Target& t : removals) names.push_back(t.resolved);
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
     std::vector<std::unique_ptr<NameLock>> locks;
@@ -434,7 +465,7 @@ void WriteFilesAtomically(const std::vector<OutputBuffer>& files, RenameFunction
         RemoveStrayTemporaries(name);
     }
 
-    Cleanup cleanup{targets};
+    Cleanup cleanup{targets, removals};
     for (Target& t : targets)
         if (t.kind != Kind::Device) WriteTemporary(t);
 
@@ -453,6 +484,30 @@ void WriteFilesAtomically(const std::vector<OutputBuffer>& files, RenameFunction
     }
     for (const Target& t : targets)
         if (t.kind == Kind::Device) WriteDevice(t);
+
+    // The stale files are taken away first, each kept under a second name
+    // until the commit is done.
+    auto putBackStale = [&]() {
+        std::string notRestored;
+        for (Target& r : removals) {
+            if (r.backup.empty()) continue;
+            if (::rename(r.backup.c_str(), r.resolved.c_str()) == 0)
+                r.backup.clear();
+            else
+                notRestored += (notRestored.empty() ? "" : ", ") + Quoted(r.given);
+        }
+        return notRestored;
+    };
+    for (Target& r : removals) {
+        r.backup = KeepEarlier(r);
+        if (r.backup.empty() || ::unlink(r.resolved.c_str()) != 0) {
+            const int err = r.backup.empty() ? EEXIST : errno;
+            if (!r.backup.empty()) ::unlink(r.backup.c_str());
+            r.backup.clear();
+            putBackStale();
+            Fail(r.shown(), ErrnoMessage(err));
+        }
+    }
 
     std::vector<Target*> order;
     for (Target& t : targets)
@@ -480,7 +535,9 @@ void WriteFilesAtomically(const std::vector<OutputBuffer>& files, RenameFunction
             else
                 notRestored += (notRestored.empty() ? "" : ", ") + Quoted(done.given);
         }
-        if (i == 0) Fail(t.shown(), ErrnoMessage(err));
+        const std::string staleNotRestored = putBackStale();
+        if (!staleNotRestored.empty()) notRestored += (notRestored.empty() ? "" : ", ") + staleNotRestored;
+        if (i == 0 && notRestored.empty()) Fail(t.shown(), ErrnoMessage(err));
         if (notRestored.empty())
             Fail(t.shown(),
                  Message(MZ_TEXT("Message", "%1; the files written with it were put back"), ErrnoMessage(err)));
@@ -488,12 +545,18 @@ void WriteFilesAtomically(const std::vector<OutputBuffer>& files, RenameFunction
              Message(MZ_TEXT("Message", "%1; %2 already holds the new contents"), ErrnoMessage(err), notRestored));
     }
     for (const Target* t : order) SyncDirectory(t->resolved);
+    for (const Target& r : removals) SyncDirectory(r.resolved);
 }
 
 }  // namespace detail
 
 void WriteBuffersAtomically(const std::vector<OutputBuffer>& files) {
     detail::WriteFilesAtomically(files, [](const char* from, const char* to) { return ::rename(from, to); });
+}
+
+void WriteBuffersAtomically(const std::vector<OutputBuffer>& files, const std::vector<std::string>& stale) {
+    detail::WriteFilesAtomically(
+        files, [](const char* from, const char* to) { return ::rename(from, to); }, stale);
 }
 
 void WriteFilesAtomically(const std::vector<OutputFile>& files) {

@@ -76,13 +76,22 @@ void WriteFilesAtomically(const std::vector<OutputFile>& files);
 // WriteFilesAtomically for contents held in buffers of the caller's.
 void WriteBuffersAtomically(const std::vector<OutputBuffer>& files);
 
+// The same for a set of files some of which this write does not make (the
+// side files of an earlier export, such as a .prj the new one has no use
+// for): the files of `stale` that exist as files or symbolic links are
+// removed in the same commit (the names themselves, not what a link points
+// at), after the same checks as a file replaced, and are put back with the
+// others when the commit fails. Other kinds of file there are left alone.
+void WriteBuffersAtomically(const std::vector<OutputBuffer>& files, const std::vector<std::string>& stale);
+
 // WriteFilesAtomically for one file.
 void WriteFileAtomically(const std::string& path, const std::string& bytes);
 
 namespace detail {
 // The renaming step, replaceable so that the tests can make a rename fail.
 using RenameFunction = int (*)(const char* from, const char* to);
-void WriteFilesAtomically(const std::vector<OutputBuffer>& files, RenameFunction rename);
+void WriteFilesAtomically(const std::vector<OutputBuffer>& files, RenameFunction rename,
+                          const std::vector<std::string>& stale = {});
 // The name the temporaries and the lock of `path` are made from (without the
 // leading dot): the file's own name, or, where ".NAME.tmp-XXXXXX" would not
 // fit in `nameMax` bytes, its beginning (whole UTF-8 characters), "~" and a

@@ -1,13 +1,14 @@
 #include "session/commands.h"
 
 #include <sys/stat.h>
-
-#include <cstdio>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 #include <cstdlib>
 #include <iterator>
@@ -21,6 +22,7 @@
 #include "filters/filters.h"
 #include "ink/working_scale.h"
 #include "io/export.h"
+#include "io/export_formats.h"
 #include "io/file_names.h"
 #include "io/file_util.h"
 #include "io/local_input.h"
@@ -154,8 +156,8 @@ constexpr CommandInfo kCommands[] = {
      .arguments = Arguments::Path,
      .usage = "OUT.EXT",
      .help = "write the lines (and, after join, the connections, merged lines and unjoined ends) for drawing, "
-             "CAD and GIS programs; the extension picks the format: .svg, .gpkg, .shp, .geojson, .fgb, .gml, "
-             ".kml, .dxf (--format NAME: any GDAL/OGR vector format)",
+             "CAD and GIS programs; the extension picks the format (.svg, .dxf, .geojson and the map exports "
+             "below; --format NAME: GDAL's name of one)",
      .needs = Needs::Save,
      .whyDisabled = "nothing to export before 'vectorize'",
      .caption = MZ_TEXT("Mezorin", "Exportovat…"),
@@ -290,12 +292,27 @@ bool ToMapExport(const std::string& path, const RunOptions& options) {
 
 }  // namespace
 
+bool WritesMapExport(const CommandStep& step, const RunOptions& options) {
+    if (step.command != Command::Export || options.mapExport == nullptr) return false;
+    if (step.path == kStandardOutput)
+        return options.streamFormat == ExportFormat::Dxf || options.streamFormat == ExportFormat::GeoJson;
+    return ToMapExport(step.path, options);
+}
+
 std::vector<std::string> OutputsOf(const CommandStep& step, const RunOptions& options) {
     if (step.command == Command::Save) return {step.path, SavedConnectionFile(step.path)};
     if (step.command == Command::Export && ToMapExport(step.path, options))
-        return options.mapExport->files(step.path, options.mapExportOptions.format);
+        return options.mapExport->files(step.path, options.mapExportOptions);
     if (InfoOf(step.command).takesPath() && step.command != Command::Open) return {step.path};
     return {};
+}
+
+std::vector<std::string> FilesTouchedBy(const CommandStep& step, const RunOptions& options) {
+    std::vector<std::string> files = OutputsOf(step, options);
+    if (step.command == Command::Export && ToMapExport(step.path, options))
+        for (std::string& side : options.mapExport->sideFiles(step.path, options.mapExportOptions))
+            files.push_back(std::move(side));
+    return files;
 }
 
 std::optional<std::string> WhyOverwritesInput(const std::vector<CommandStep>& steps, const RunOptions& options) {
@@ -305,12 +322,38 @@ std::optional<std::string> WhyOverwritesInput(const std::vector<CommandStep>& st
             if (const auto id = FileIdentity(step.path)) inputs.emplace_back(step.path, *id);
             continue;
         }
-        for (const std::string& output : OutputsOf(step, options)) {
+        for (const std::string& output : FilesTouchedBy(step, options)) {
             if (output == kStandardOutput) continue;
             const auto id = FileIdentity(output);
             if (!id) continue;
             for (const auto& [input, inputId] : inputs)
                 if (*id == inputId) return "'" + output + "' would overwrite the input file '" + input + "'";
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> WhyCannotWrite(const std::vector<CommandStep>& steps, const RunOptions& options) {
+    namespace fs = std::filesystem;
+    for (const CommandStep& step : steps) {
+        if (step.command == Command::Open || step.path == kStandardOutput) continue;
+        if (step.command == Command::Export && ToMapExport(step.path, options))
+            if (auto why = options.mapExport->whyRefused(step.path, options.mapExportOptions))
+                return "cannot export to '" + step.path + "': " + *why;
+        for (const std::string& output : OutputsOf(step, options)) {
+            const fs::path file(output);
+            const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+            std::error_code ec;
+            const fs::file_status status = fs::status(folder, ec);
+            if (!fs::exists(status))
+                return "cannot write '" + output + "': the folder '" + folder.string() + "' does not exist";
+            if (!fs::is_directory(status))
+                return "cannot write '" + output + "': '" + folder.string() + "' is not a folder";
+            const fs::file_status own = fs::status(file, ec);
+            if (fs::is_directory(own)) return "cannot write '" + output + "': it is a folder";
+            const bool writesIn = fs::exists(own) && !fs::is_regular_file(own);  // a device or FIFO
+            if (writesIn ? ::access(output.c_str(), W_OK) != 0 : ::access(folder.c_str(), W_OK | X_OK) != 0)
+                return "cannot write '" + output + "': " + ErrnoText(errno);
         }
     }
     return std::nullopt;
@@ -350,7 +393,7 @@ std::optional<std::string> WhyWritesTwice(const std::vector<CommandStep>& steps,
     std::vector<Written> written;
     for (std::size_t i = 0; i < steps.size(); ++i) {
         if (steps[i].command == Command::Open) continue;
-        for (const std::string& output : OutputsOf(steps[i], options)) {
+        for (const std::string& output : FilesTouchedBy(steps[i], options)) {
             auto id = IdentityOfOutput(output);
             if (!id) continue;
             for (const Written& w : written) {
@@ -492,6 +535,10 @@ bool CommandRunner::open(const std::string& path) {
             session_.georef.geoTransform = options.geoTransform;
     }
     if (options.srsWkt) session_.georef.srsWkt = *options.srsWkt;
+    if (options.srsWkt && !session_.georef.geoTransform)
+        throw MezorinError(Quoted(path) +
+                           " has no georeference (no world file, no GeoTIFF tags) to place the coordinate system of "
+                           "--srs on: give a world file with --world as well");
     tracedRaster_.reset();
     history.clear();
     host_.rasterOpened();
@@ -603,6 +650,13 @@ void CommandRunner::exportTo(const std::string& path) {
     if (path == kStandardOutput) {
         if (!options.streamFormat)
             throw MezorinError("an export to standard output needs its format (svg, dxf or geojson)");
+        // DXF and GeoJSON in the coordinates of the map exports' files.
+        if (options.mapExport != nullptr && options.streamFormat != ExportFormat::Svg) {
+            const MapExportContent content{session_.theMap, session_.connections, session_.georef, session_.heights};
+            const char* driver = options.streamFormat == ExportFormat::Dxf ? "DXF" : "GeoJSON";
+            WriteFileAtomically(kStandardOutput, options.mapExport->text(driver, content, options.mapExportOptions));
+            return;
+        }
         ExportContent content{session_.theMap, session_.connections, {}};
         if (options.svgRaster && options.streamFormat == ExportFormat::Svg)
             content.rasterPng = tracedRaster_ ? *tracedRaster_ : host_.images().rasterPng(session_.pixels);
@@ -618,11 +672,9 @@ void CommandRunner::exportTo(const std::string& path) {
         return;
     }
     if (options.mapExport != nullptr && !own)
-        throw MezorinError(Message(MZ_TEXT("Message",
-                                           "cannot export to %1: the name must end in .svg, .gpkg, .shp, "
-                                           ".geojson, .fgb, .gml, .kml or .dxf (or give the format with "
-                                           "--format)"),
-                                   Quoted(path)));
+        throw MezorinError(Message(
+            MZ_TEXT("Message", "cannot export to %1: the name must end in %2 or %3 (or give the format with --format)"),
+            Quoted(path), ExportExtensionsAndLast(true).first, ExportExtensionsAndLast(true).second));
     ExportContent content{session_.theMap, session_.connections, {}};
     if (options.svgRaster && own == ExportFormat::Svg)
         content.rasterPng = tracedRaster_ ? *tracedRaster_ : host_.images().rasterPng(session_.pixels);

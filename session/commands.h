@@ -117,17 +117,31 @@ struct CommandStep {
 std::optional<std::string> WhyOutOfOrder(const std::vector<CommandStep>& steps, int firstNumber);
 
 struct RunOptions;
+// Whether `step` is an export through the map-export writer (a map format's
+// file, or DXF or GeoJSON on standard output), which --simplify, --min-length
+// and the other map-export options apply to.
+bool WritesMapExport(const CommandStep& step, const RunOptions& options);
 // The files `step` writes when run with `options`: save's line file and its
 // connection file, each file a map export's format makes (NAME_lines.shp,
 // NAME_connections.shp, ... for a Shapefile), the one file of the other output
 // commands; none for the rest.
 std::vector<std::string> OutputsOf(const CommandStep& step, const RunOptions& options);
 
+// OutputsOf and the files beside them that a map export writes or removes
+// (a Shapefile's .dbf, .prj, ...): every file the step may change.
+std::vector<std::string> FilesTouchedBy(const CommandStep& step, const RunOptions& options);
+
 // Whether a step of `steps` would write over a file an earlier open read
 // (the same file by device and inode, whatever the name, link or hard link);
 // the reason when it would. Checked before anything runs, since the output
 // would destroy the input.
 std::optional<std::string> WhyOverwritesInput(const std::vector<CommandStep>& steps, const RunOptions& options);
+
+// Why a step of `steps` cannot write its output, or nothing: a map export the
+// format refuses, a folder that does not exist or cannot be written in, an
+// output that is a folder. Checked before anything runs, so that a long job
+// does not fail at its end.
+std::optional<std::string> WhyCannotWrite(const std::vector<CommandStep>& steps, const RunOptions& options);
 
 // Whether two steps of `steps`, or two files of one step, would write the
 // same file, whatever the names (spelling, links, hard links; save's

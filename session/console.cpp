@@ -64,6 +64,10 @@ int RunOnConsole(const std::vector<CommandStep>& steps, ImageSupport& images, co
         err << program << ": " << *why << "\n";
         return 1;
     }
+    if (const auto why = WhyCannotWrite(steps, options)) {
+        err << program << ": " << *why << "\n";
+        return 1;
+    }
     KeepRunningWhenOutputCloses();
     FailWritesBeyondFileSizeLimit();
     TerminalProgress noBar(stderr, false);

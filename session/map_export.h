@@ -38,6 +38,15 @@ struct MapExportOptions {
     // Lines shorter than this (map units) that are not part of a longer
     // merged line are left out; 0 keeps every line.
     double minLength = 0.0;
+    // The layers are named PREFIX_lines, ... (and so are their files in the
+    // formats with one layer a file); empty: lines, ...
+    std::string layerPrefix;
+    // The features are added to the layers of the same name an existing file
+    // holds, in place of replacing them.
+    bool append = false;
+    // The coordinate system the features are reprojected into (WKT); empty:
+    // the raster's own.
+    std::string toSrsWkt;
 };
 
 class MapExportSupport {
@@ -48,11 +57,30 @@ public:
     virtual bool handles(const std::string& path, const std::string& format) const = 0;
     // Why `format` is no format this writer can create, or nothing.
     virtual std::optional<std::string> whyUnknownFormat(const std::string& format) const = 0;
+    // Why an export to `path` with `options` cannot be written whatever the
+    // lines (the format, the name, --append for a format that cannot add to a
+    // file), or nothing; checked before anything runs.
+    virtual std::optional<std::string> whyRefused(const std::string& /*path*/,
+                                                  const MapExportOptions& /*options*/) const {
+        return std::nullopt;
+    }
     // The files an export to `path` makes: `path` itself, or one file a layer
     // (NAME_lines.EXT, ...) for a format that holds one layer a file.
-    virtual std::vector<std::string> files(const std::string& path, const std::string& /*format*/) const {
+    virtual std::vector<std::string> files(const std::string& path, const MapExportOptions& /*options*/) const {
         return {path};
     }
+    // The files beside those that an export to `path` writes or removes
+    // (a Shapefile's .shx, .dbf, .prj, ...; an earlier export's that it does
+    // not write are removed with it).
+    virtual std::vector<std::string> sideFiles(const std::string& /*path*/, const MapExportOptions& /*options*/) const {
+        return {};
+    }
+    // The export as the bytes of one file, for standard output: "DXF" the
+    // drawing as a file of it holds, "GeoJSON" one FeatureCollection of the
+    // four layers (each feature's "layer" naming its own), in the same
+    // coordinates as the files. Throws MezorinError as write does.
+    virtual std::string text(const std::string& driver, const MapExportContent& content,
+                             const MapExportOptions& options) const = 0;
     // Writes the export; every file it makes appears complete or not at all.
     // Throws MezorinError naming the file and the problem.
     virtual void write(const std::string& path, const MapExportContent& content,

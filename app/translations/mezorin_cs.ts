@@ -71,10 +71,6 @@
         <translation>nelze exportovat do %1: %2</translation>
     </message>
     <message>
-        <source>the name&apos;s extension names no map format (give --format)</source>
-        <translation>přípona názvu neurčuje žádný mapový formát (zadejte --format)</translation>
-    </message>
-    <message>
         <source>it is a folder</source>
         <translation>je to složka</translation>
     </message>
@@ -97,10 +93,6 @@
     <message>
         <source>not enough memory to draw the view</source>
         <translation>na vykreslení pohledu nestačí paměť</translation>
-    </message>
-    <message>
-        <source>cannot export to %1: the name must end in .svg, .dxf or .geojson</source>
-        <translation>nelze exportovat do %1: název musí končit .svg, .dxf nebo .geojson</translation>
     </message>
     <message>
         <source>No such file or directory</source>
@@ -339,10 +331,6 @@
         <translation>č. %1 a %2</translation>
     </message>
     <message>
-        <source>cannot export to %1: the name must end in .svg, .gpkg, .shp, .geojson, .fgb, .gml, .kml or .dxf (or give the format with --format)</source>
-        <translation>nelze exportovat do %1: název musí končit .svg, .gpkg, .shp, .geojson, .fgb, .gml, .kml nebo .dxf (nebo zadejte formát volbou --format)</translation>
-    </message>
-    <message>
         <source>elevate: the profile crosses no line</source>
         <translation>výšky: profil neprotíná žádnou čáru</translation>
     </message>
@@ -565,6 +553,42 @@
     <message>
         <source>the strokes are about %1 pixels wide: traced at %2 times the image&apos;s resolution (--scale 1 to trace at its own)</source>
         <translation>tahy jsou široké asi %1 pixelu: vektorizuje se při %2násobném rozlišení obrázku (--scale 1 ve vlastním rozlišení)</translation>
+    </message>
+    <message>
+        <source>the raster has a coordinate system (--srs) but no georeference to place the lines in it: give a world file with --world as well</source>
+        <translation>rastr má souřadnicový systém (--srs), ale žádné georeferencování, podle kterého by do něj čáry umístil: zadejte také soubor world volbou --world</translation>
+    </message>
+    <message>
+        <source>GDAL cannot read the raster&apos;s coordinate system</source>
+        <translation>GDAL nedokáže přečíst souřadnicový systém rastru</translation>
+    </message>
+    <message>
+        <source>GDAL cannot read the coordinate system of --to-srs</source>
+        <translation>GDAL nedokáže přečíst souřadnicový systém volby --to-srs</translation>
+    </message>
+    <message>
+        <source>--to-srs reprojects from the raster&apos;s coordinate system, and the raster has none: give --world and --srs (or --srs for a georeferenced raster)</source>
+        <translation>--to-srs převádí ze souřadnicového systému rastru a rastr žádný nemá: zadejte --world a --srs (nebo --srs u georeferencovaného rastru)</translation>
+    </message>
+    <message>
+        <source>%1 holds longitude and latitude, and the lines have no coordinate system: give --world and --srs (or --srs for a raster with a georeference of its own), or export to GeoPackage (.gpkg), which keeps plain pixel coordinates</source>
+        <translation>%1 obsahuje zeměpisnou délku a šířku a čáry nemají souřadnicový systém: zadejte --world a --srs (nebo --srs u rastru s vlastním georeferencováním), nebo exportujte do GeoPackage (.gpkg), který ponechá prosté pixelové souřadnice</translation>
+    </message>
+    <message>
+        <source>--append: it is no %1 file</source>
+        <translation>--append: není to soubor %1</translation>
+    </message>
+    <message>
+        <source>cannot read it to add to it</source>
+        <translation>nelze jej přečíst, aby se do něj přidávalo</translation>
+    </message>
+    <message>
+        <source>cannot export to %1: the name must end in %2 or %3</source>
+        <translation>nelze exportovat do %1: název musí končit %2 nebo %3</translation>
+    </message>
+    <message>
+        <source>cannot export to %1: the name must end in %2 or %3 (or give the format with --format)</source>
+        <translation>nelze exportovat do %1: název musí končit %2 nebo %3 (nebo zadejte formát volbou --format)</translation>
     </message>
 </context>
 <context>

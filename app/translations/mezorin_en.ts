@@ -71,10 +71,6 @@
         <translation>cannot export to %1: %2</translation>
     </message>
     <message>
-        <source>the name&apos;s extension names no map format (give --format)</source>
-        <translation>the name&apos;s extension names no map format (give --format)</translation>
-    </message>
-    <message>
         <source>it is a folder</source>
         <translation>it is a folder</translation>
     </message>
@@ -97,10 +93,6 @@
     <message>
         <source>not enough memory to draw the view</source>
         <translation>not enough memory to draw the view</translation>
-    </message>
-    <message>
-        <source>cannot export to %1: the name must end in .svg, .dxf or .geojson</source>
-        <translation>cannot export to %1: the name must end in .svg, .dxf or .geojson</translation>
     </message>
     <message>
         <source>No such file or directory</source>
@@ -339,10 +331,6 @@
         <translation>lines %1 and %2</translation>
     </message>
     <message>
-        <source>cannot export to %1: the name must end in .svg, .gpkg, .shp, .geojson, .fgb, .gml, .kml or .dxf (or give the format with --format)</source>
-        <translation>cannot export to %1: the name must end in .svg, .gpkg, .shp, .geojson, .fgb, .gml, .kml or .dxf (or give the format with --format)</translation>
-    </message>
-    <message>
         <source>elevate: the profile crosses no line</source>
         <translation>elevate: the profile crosses no line</translation>
     </message>
@@ -565,6 +553,42 @@
     <message>
         <source>the strokes are about %1 pixels wide: traced at %2 times the image&apos;s resolution (--scale 1 to trace at its own)</source>
         <translation>the strokes are about %1 pixels wide: traced at %2 times the image&apos;s resolution (--scale 1 to trace at its own)</translation>
+    </message>
+    <message>
+        <source>the raster has a coordinate system (--srs) but no georeference to place the lines in it: give a world file with --world as well</source>
+        <translation>the raster has a coordinate system (--srs) but no georeference to place the lines in it: give a world file with --world as well</translation>
+    </message>
+    <message>
+        <source>GDAL cannot read the raster&apos;s coordinate system</source>
+        <translation>GDAL cannot read the raster's coordinate system</translation>
+    </message>
+    <message>
+        <source>GDAL cannot read the coordinate system of --to-srs</source>
+        <translation>GDAL cannot read the coordinate system of --to-srs</translation>
+    </message>
+    <message>
+        <source>--to-srs reprojects from the raster&apos;s coordinate system, and the raster has none: give --world and --srs (or --srs for a georeferenced raster)</source>
+        <translation>--to-srs reprojects from the raster's coordinate system, and the raster has none: give --world and --srs (or --srs for a georeferenced raster)</translation>
+    </message>
+    <message>
+        <source>%1 holds longitude and latitude, and the lines have no coordinate system: give --world and --srs (or --srs for a raster with a georeference of its own), or export to GeoPackage (.gpkg), which keeps plain pixel coordinates</source>
+        <translation>%1 holds longitude and latitude, and the lines have no coordinate system: give --world and --srs (or --srs for a raster with a georeference of its own), or export to GeoPackage (.gpkg), which keeps plain pixel coordinates</translation>
+    </message>
+    <message>
+        <source>--append: it is no %1 file</source>
+        <translation>--append: it is no %1 file</translation>
+    </message>
+    <message>
+        <source>cannot read it to add to it</source>
+        <translation>cannot read it to add to it</translation>
+    </message>
+    <message>
+        <source>cannot export to %1: the name must end in %2 or %3</source>
+        <translation>cannot export to %1: the name must end in %2 or %3</translation>
+    </message>
+    <message>
+        <source>cannot export to %1: the name must end in %2 or %3 (or give the format with --format)</source>
+        <translation>cannot export to %1: the name must end in %2 or %3 (or give the format with --format)</translation>
     </message>
 </context>
 <context>

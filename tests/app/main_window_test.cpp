@@ -834,14 +834,15 @@ void MainWindowTest::imagesAndExport() {
     QVERIFY(form.Exportovat1->isEnabled());
     form.Button18->click();
     QVERIFY(form.Exportovat1->isEnabled());
-    ui.answers.push_back(QString::fromStdString(dir.path("result.geojson")));
+    // With GDAL a CSV, one layer a file (GeoJSON would need a coordinate
+    // system); without it the program's own GeoJSON.
+    ui.answers.push_back(QString::fromStdString(dir.path(MEZORIN_HAVE_GDAL_EXPORTS ? "result.csv" : "result.geojson")));
     form.Exportovat1->trigger();
     QCOMPARE(ui.errors, QStringList());
     QCOMPARE(ui.dialogs.last(), QStringLiteral("ExportDialog1"));
-    // GeoJSON holds one layer a file: result_lines.geojson, result_connections.geojson, ...
-    const std::string geojson =
-        test::ReadAll(dir.path(MEZORIN_HAVE_GDAL_EXPORTS ? "result_lines.geojson" : "result.geojson"));
-    QVERIFY(geojson.find("FeatureCollection") != std::string::npos);
+    const std::string exported =
+        test::ReadAll(dir.path(MEZORIN_HAVE_GDAL_EXPORTS ? "result_lines.csv" : "result.geojson"));
+    QVERIFY(exported.find(MEZORIN_HAVE_GDAL_EXPORTS ? "LINESTRING" : "FeatureCollection") != std::string::npos);
 }
 
 void MainWindowTest::imagesInColour() {

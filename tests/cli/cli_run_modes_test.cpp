@@ -309,15 +309,22 @@ TEST(StandardOutput, OneFileToStandardOutputReadsBack) {
     ASSERT_EQ(counts.code, 0) << counts.err;
     const auto summary = nlohmann::json::parse(counts.out);
 
-    const Piped geojson =
-        RunPiped({"--format", "GeoJSON", "open", dir.path("map.bis"), "vectorize", "join", "export", "-"}, dir);
+    // With GDAL the map export's GeoJSON, longitude and latitude: it needs
+    // a coordinate system.
+    WriteAll(dir.path("map.wld"), "10\n0\n0\n-10\n1335833.89\n6446275.84\n");
+    std::vector<std::string> args{"--format",  "GeoJSON", "open",   dir.path("map.bis"),
+                                  "vectorize", "join",    "export", "-"};
+    if (MEZORIN_HAVE_GDAL_EXPORTS) args.insert(args.begin(), {"--srs", "EPSG:3857"});
+    const Piped geojson = RunPiped(args, dir);
     ASSERT_EQ(geojson.code, 0) << geojson.err;
-    // The program's own GeoJSON: a line feature per line, one per connection.
+    // A line feature per line, one per connection: the program's own GeoJSON
+    // ("kind"), or the map export's four layers in one ("layer").
     const auto collection = nlohmann::json::parse(geojson.out);
     int lines = 0, connections = 0;
     for (const auto& feature : collection["features"]) {
-        lines += feature["properties"]["kind"] == "line";
-        connections += feature["properties"]["kind"] == "connection";
+        const auto& properties = feature["properties"];
+        lines += properties.value("kind", "") == "line" || properties.value("layer", "") == "lines";
+        connections += properties.value("kind", "") == "connection" || properties.value("layer", "") == "connections";
     }
     EXPECT_EQ(lines, summary["lines"]);
     EXPECT_EQ(connections, summary["connections"]);

@@ -151,8 +151,9 @@ TEST(CommandLine, AFailingCommandStopsTheRunAndKeepsEarlierFiles) {
     const CliResult missing = Cli({"open", dir.path("missing.bis")});
     EXPECT_EQ(missing.code, 1);
     EXPECT_NE(missing.err.find("missing.bis"), std::string::npos);
+    // A folder that is not there is found before anything runs.
     const CliResult unwritable = Cli({"open", dir.path("in.bis"), "save-raster", dir.path("no/dir/x.bis")});
-    EXPECT_EQ(unwritable.code, 1);
+    EXPECT_EQ(unwritable.code, 2);
     EXPECT_NE(unwritable.err.find("no/dir/x.bis"), std::string::npos);
 }
 

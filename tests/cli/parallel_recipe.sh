@@ -18,7 +18,7 @@ count=$(find scans -name '*.png' | wc -l)
 [ "$count" -ge 2 ] || { echo "no sample images in $samples" >&2; exit 1; }
 for f in $(find scans -name '*.png'); do
     name=$(basename "$f" .png)
-    mezorin-cli open "$f" vectorize join save "expected/$name.car" export "expected/$name.geojson" >/dev/null
+    mezorin-cli open "$f" vectorize join save "expected/$name.car" export "expected/$name.csv" >/dev/null
 done
 
 same() {  # same FOLDER EXT...: every expected file of these kinds is in FOLDER, byte for byte
@@ -34,8 +34,8 @@ same() {  # same FOLDER EXT...: every expected file of these kinds is in FOLDER,
 # Shared folder, 20 files per call.
 mkdir -p shared
 (cd shared && find ../scans -name '*.png' | parallel -S : -j1 -N 20 \
-    mezorin-cli --batch out vectorize join save '{name}.car' export '{name}.geojson' --)
-same shared/out car kon geojson
+    mezorin-cli --batch out vectorize join save '{name}.car' export '{name}.csv' --)
+same shared/out car kon csv
 
 # Each file sent over and the results fetched back.
 mkdir -p sent

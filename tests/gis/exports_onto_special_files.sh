@@ -28,9 +28,14 @@ fail() {
 }
 skip() { echo "skipped: $*"; }
 
+# A georeference in metres, so that KML and GeoJSON (longitude and latitude)
+# have a coordinate system to reproject from.
+printf '1.0\n0.0\n0.0\n-1.0\n500000.5\n5601699.5\n' >"$work/sheet.wld"
+geo=(--world "$work/sheet.wld" --srs EPSG:32633)
+
 # export FILE [env...]: one run of the program, its messages in $work/err.
 run_export() {
-    "$cli" open "$input" vectorize join export "$1" >"$work/out" 2>"$work/err"
+    "$cli" "${geo[@]}" open "$input" vectorize join export "$1" >"$work/out" 2>"$work/err"
 }
 
 # The format's extension and the first file an export to out.EXT makes.
@@ -96,7 +101,7 @@ for ext in "${formats[@]}"; do
     mkfifo "$target"
     timeout 120 cat "$target" >"$d.got" &
     reader=$!
-    timeout 120 "$cli" open "$input" vectorize join export "$d/out.$ext" >out 2>err
+    timeout 120 "$cli" "${geo[@]}" open "$input" vectorize join export "$d/out.$ext" >out 2>err
     status=$?
     # A reader left waiting on a FIFO the export replaced would wait forever.
     [ -p "$target" ] || kill $reader 2>/dev/null
@@ -136,7 +141,7 @@ if setpriv --reuid=65534 --regid=65534 --clear-groups true 2>/dev/null; then
         chown 65534:65534 "$d"
         before=$(sha256sum "$target")
         setpriv --reuid=65534 --regid=65534 --clear-groups \
-            "$cli" open "$input" vectorize join export "$d/out.$ext" >out 2>err
+            "$cli" "${geo[@]}" open "$input" vectorize join export "$d/out.$ext" >out 2>err
         status=$?
         [ $status -ne 0 ] || fail "$ext onto another user's read-only file reported success"
         grep -q "Permission denied" err || fail "$ext onto another user's read-only file: no reason given: $(cat err)"
@@ -202,7 +207,7 @@ for ext in "${formats[@]}"; do
     cp ref/out* "$d/"
     names=$(ls -A "$d")
     before=$(cat "$d"/* | sha256sum)
-    (ulimit -f 2 && exec "$cli" open "$input" vectorize join export "$d/out.$ext") >out 2>err
+    (ulimit -f 2 && exec "$cli" "${geo[@]}" open "$input" vectorize join export "$d/out.$ext") >out 2>err
     status=$?
     [ $status -eq 1 ] || fail "$ext beyond the file size limit: exit status $status (1 expected): $(cat err)"
     grep -q "File too large" err || fail "$ext beyond the file size limit: no reason given: $(cat err)"

@@ -14,10 +14,12 @@
 
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <numbers>
+#include <sstream>
 
 #include "gis/ogr_export.h"
 #include "join/merge.h"
@@ -92,6 +94,19 @@ std::vector<std::string> FilesIn(const fs::path& dir) {
     return names;
 }
 
+// The answer of the sqlite3 program to `sql` on the database `file`, one row
+// a line, columns separated by '|'.
+std::string Sqlite(const std::string& file, const std::string& sql) {
+    const std::string command = "sqlite3 -batch -readonly '" + file + "' \"" + sql + "\" 2>&1";
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return "(no sqlite3)";
+    std::string out;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    ::pclose(pipe);
+    return out;
+}
+
 // The features of `layer` in order, each as its geometry's points and a field.
 struct ReadFeature {
     std::vector<std::array<double, 3>> points;
@@ -126,11 +141,14 @@ TEST(MapExport, EveryFormatHoldsTheFourLayers) {
         const char* name;
         bool oneFile;
         bool attributes;
-        const char* srs;  // "3857", "4326" (reprojected), "" (not checked)
+        const char* srs;       // "3857", "4326" (reprojected), "" (not checked)
+        bool wktText = false;  // a spreadsheet: the geometry is the WKT column's text
     };
     const Case cases[] = {
-        {"x.gpkg", true, true, "3857"}, {"x.shp", false, true, "3857"}, {"x.geojson", false, true, "4326"},
-        {"x.fgb", false, true, "3857"}, {"x.gml", true, true, ""},      {"x.kml", true, false, "4326"},
+        {"x.gpkg", true, true, "3857"}, {"x.shp", false, true, "3857"},   {"x.geojson", false, true, "4326"},
+        {"x.fgb", false, true, "3857"}, {"x.gml", true, true, ""},        {"x.kml", true, false, "4326"},
+        {"x.csv", false, true, ""},     {"x.sqlite", true, true, "3857"}, {"x.geojsonl", false, true, "4326"},
+        {"x.tab", false, true, ""},     {"x.ods", true, true, "", true},  {"x.xlsx", true, true, "", true},
     };
     const std::map<std::string, int> counts{{"lines", 3}, {"connections", 1}, {"merged", 2}, {"unjoined_ends", 3}};
     Fixture fx;
@@ -150,6 +168,15 @@ TEST(MapExport, EveryFormatHoldsTheFourLayers) {
             OGRLayer* layer = c.oneFile ? ds->GetLayerByName(layerName.c_str()) : ds->GetLayer(0);
             ASSERT_NE(layer, nullptr);
             EXPECT_EQ(layer->GetFeatureCount(), count);
+            // Every feature has its geometry: OGR's own, or WKT text.
+            for (auto& feature : *layer) {
+                if (c.wktText) {
+                    const std::string wkt = feature->GetFieldAsString("WKT");
+                    EXPECT_THAT(wkt, testing::StartsWith(layerName == "unjoined_ends" ? "POINT" : "LINESTRING"));
+                } else {
+                    EXPECT_NE(feature->GetGeometryRef(), nullptr);
+                }
+            }
             if (c.attributes && layerName == "lines") {
                 const auto features = Features(layer);
                 ASSERT_EQ(features.size(), 3u);
@@ -374,6 +401,382 @@ TEST(MapExport, FailuresLeaveNoFileBehind) {
     }
 }
 
+// Lines without a height are 2D, never at Z = 0: in a GeoPackage beside the
+// 3D ones (the layer's Z optional), in a Shapefile, whose layer is 3D or 2D as
+// a whole, by a 2D layer with the heights in the elevation field.
+TEST(MapExport, LinesWithoutAHeightHaveNoZ) {
+    Fixture fx;
+    fx.heights = {120.0, 120.0};  // line 2 has none
+    test::TempDir dir;
+    OgrMapExport().write(dir.path("x.gpkg"), fx.content(), {});
+    OgrMapExport().write(dir.path("x.shp"), fx.content(), {});
+    const auto gpkg = OpenVector(dir.path("x.gpkg"));
+    ASSERT_TRUE(gpkg);
+    std::map<std::string, bool> is3D;
+    for (auto& feature : *gpkg->GetLayerByName("lines"))
+        is3D[feature->GetFieldAsString("line")] = feature->GetGeometryRef()->Is3D();
+    EXPECT_EQ(is3D, (std::map<std::string, bool>{{"0", true}, {"1", true}, {"2", false}}));
+    EXPECT_EQ(Sqlite(dir.path("x.gpkg"), "SELECT table_name, z FROM gpkg_geometry_columns ORDER BY table_name"),
+              "connections|0\nlines|2\nmerged|2\nunjoined_ends|0\n");
+
+    const auto shp = OpenVector(dir.path("x_lines.shp"));
+    ASSERT_TRUE(shp);
+    EXPECT_EQ(shp->GetLayer(0)->GetGeomType(), wkbLineString);
+    for (auto& feature : *shp->GetLayer(0)) EXPECT_FALSE(feature->GetGeometryRef()->Is3D());
+    EXPECT_EQ(std::stod(Features(shp->GetLayer(0))[0].fields.at("elevation")), 120.0);
+
+    // Every line with a height: a 3D Shapefile.
+    fx.heights = {120.0, 120.0, 130.0};
+    OgrMapExport().write(dir.path("all.shp"), fx.content(), {});
+    const auto all = OpenVector(dir.path("all_lines.shp"));
+    ASSERT_TRUE(all);
+    EXPECT_EQ(all->GetLayer(0)->GetGeomType(), wkbLineString25D);
+}
+
+// The tags of a GeoPackage without georeferencing, or with a world file but no
+// coordinate system: "Undefined Cartesian SRS" (srs_id -1), not the undefined
+// geographic one (0).
+TEST(MapExport, PlainCoordinatesAreTaggedCartesian) {
+    Fixture fx;
+    for (const bool world : {false, true}) {
+        SCOPED_TRACE(world);
+        if (world) fx.georef = {kTransform, ""};
+        test::TempDir dir;
+        OgrMapExport().write(dir.path("x.gpkg"), fx.content(), {});
+        EXPECT_EQ(Sqlite(dir.path("x.gpkg"), "SELECT DISTINCT srs_id FROM gpkg_geometry_columns"), "-1\n");
+        const auto ds = OpenVector(dir.path("x.gpkg"));
+        ASSERT_TRUE(ds);
+        const OGRSpatialReference* srs = ds->GetLayerByName("lines")->GetSpatialRef();
+        ASSERT_NE(srs, nullptr);
+        EXPECT_FALSE(srs->IsGeographic());
+    }
+}
+
+// What cannot mean anything is refused, naming the way out: longitude and
+// latitude without a coordinate system, a coordinate system without a place,
+// a reprojection without a coordinate system to start from.
+TEST(MapExport, CoordinatesThatMeanNothingAreRefused) {
+    struct Case {
+        const char* name;
+        bool transform;
+        const char* srs;  // "" none, "3857"
+        std::string toSrs;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {"x.kml", false, "", "", "--world"},
+        {"x.geojson", false, "", "", "GeoPackage"},
+        {"x.geojson", true, "", "", "--srs"},
+        {"x.gpkg", false, "3857", "", "--world"},
+        {"x.gpkg", false, "", "EPSG:4326", "--to-srs"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.srs + " " + c.toSrs);
+        Fixture fx;
+        if (c.transform) fx.georef.geoTransform = kTransform;
+        if (std::string(c.srs) == "3857") fx.georef.srsWkt = Mercator();
+        MapExportOptions options;
+        options.toSrsWkt = c.toSrs;
+        test::TempDir dir;
+        try {
+            OgrMapExport().write(dir.path(c.name), fx.content(), options);
+            ADD_FAILURE() << "no error";
+        } catch (const MezorinError& e) {
+            EXPECT_THAT(e.what(), testing::HasSubstr(c.mentions));
+        }
+        EXPECT_TRUE(FilesIn(dir.root()).empty());
+    }
+}
+
+// --to-srs reprojects every layer; DXF's units follow the coordinate system.
+TEST(MapExport, ReprojectionAndDrawingUnits) {
+    Fixture fx;
+    fx.georef = {kTransform, Mercator()};
+    test::TempDir dir;
+    MapExportOptions options;
+    options.toSrsWkt = "EPSG:4326";
+    OgrMapExport().write(dir.path("x.gpkg"), fx.content(), options);
+    const auto ds = OpenVector(dir.path("x.gpkg"));
+    ASSERT_TRUE(ds);
+    EXPECT_STREQ(ds->GetLayerByName("lines")->GetSpatialRef()->GetAuthorityCode(nullptr), "4326");
+    const auto ends = Features(ds->GetLayerByName("unjoined_ends"));
+    ASSERT_FALSE(ends.empty());
+    EXPECT_NEAR(ends[0].points[0][0], 12.0, 0.1);  // longitude first, as GIS programs have it
+    EXPECT_NEAR(ends[0].points[0][1], 50.0, 0.1);
+
+    // $INSUNITS: 6 metres (Web Mercator), 0 without a coordinate system.
+    auto units = [](const std::string& file) {
+        const std::string text = test::ReadAll(file);
+        const std::size_t at = text.find("$INSUNITS");
+        EXPECT_NE(at, std::string::npos);
+        std::istringstream rest(text.substr(at + 9));
+        int code = -1, value = -1;
+        rest >> code >> value;
+        EXPECT_EQ(code, 70);
+        return value;
+    };
+    OgrMapExport().write(dir.path("metres.dxf"), fx.content(), {});
+    EXPECT_EQ(units(dir.path("metres.dxf")), 6);
+    Fixture plain;
+    OgrMapExport().write(dir.path("plain.dxf"), plain.content(), {});
+    EXPECT_EQ(units(dir.path("plain.dxf")), 0);
+    EXPECT_TRUE(OpenVector(dir.path("metres.dxf")));
+}
+
+// Formats that would write no file, a folder, or not under the name given are
+// refused before anything is written, saying why; a format of one layer a
+// file takes the name with its own extension (cz.dat: cz_lines.shp, ...).
+TEST(MapExport, FormatsThatCannotWriteTheNameAreRefused) {
+    const OgrMapExport writer;
+    struct Case {
+        const char* name;
+        const char* format;
+        bool append;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {"x.dat", "Memory", false, "no file"},     {"x.mvt", "MVT", false, "folder"},
+        {"x.gdb", "OpenFileGDB", false, "folder"}, {"x.sql", "PostgreSQL", false, "database"},
+        {"x.dat", "XLSX", false, ".xlsx"},         {"x.fgb", "", true, "--append"},
+        {"x.kml", "", true, "--append"},           {"x.dat", "", false, "extension"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.format);
+        MapExportOptions options;
+        options.format = c.format;
+        options.append = c.append;
+        const auto why = writer.whyRefused(c.name, options);
+        ASSERT_TRUE(why.has_value());
+        EXPECT_THAT(*why, testing::HasSubstr(c.mentions));
+    }
+
+    Fixture fx;
+    test::TempDir dir;
+    MapExportOptions shapefile;
+    shapefile.format = "ESRI Shapefile";
+    EXPECT_FALSE(writer.whyRefused(dir.path("cz.dat"), shapefile));
+    const std::vector<std::string> files = writer.files(dir.path("cz.dat"), shapefile);
+    EXPECT_THAT(files, testing::ElementsAre(dir.path("cz_lines.shp"), dir.path("cz_connections.shp"),
+                                            dir.path("cz_merged.shp"), dir.path("cz_unjoined_ends.shp")));
+    writer.write(dir.path("cz.dat"), fx.content(), shapefile);
+    for (const std::string& file : files) EXPECT_TRUE(OpenVector(file)) << file;
+}
+
+// A merged line whose members take more than a Shapefile's 254 characters
+// keeps all of them, continued in members_2, ...
+TEST(MapExport, LongTextsAreContinuedNotCut) {
+    Hmapa map;
+    map.width = 3000;
+    map.height = 100;
+    ConnectionTable table;
+    const std::int32_t n = 120;
+    for (std::int32_t j = 0; j < n; ++j) {
+        map.lines.push_back(Line({{20 * j, 20}, {20 * j + 15, 20}}, 0, 0));
+        table.records.push_back({map.lines.back().points.front(), 0, FreeEnd, 0, j, -1});
+        table.records.push_back({map.lines.back().points.back(), 0, FreeEnd, 0, j, -1});
+    }
+    map.lineCount = n;
+    table.connectionCount = 2 * n;
+    for (std::int32_t j = 0; j + 1 < n; ++j) {
+        table[2 * j + 1].partner = 2 * j + 2;
+        table[2 * j + 2].partner = 2 * j + 1;
+    }
+    const Georeference georef;
+    const std::vector<std::optional<double>> heights;
+    test::TempDir dir;
+    OgrMapExport().write(dir.path("x.shp"), {map, table, georef, heights}, {});
+    const auto ds = OpenVector(dir.path("x_merged.shp"));
+    ASSERT_TRUE(ds);
+    const auto merged = Features(ds->GetLayer(0));
+    ASSERT_EQ(merged.size(), 1u);
+    std::string expected;
+    for (std::int32_t j = 0; j < n; ++j) expected += (j > 0 ? "," : "") + std::to_string(j);
+    ASSERT_GT(expected.size(), 254u);
+    std::string members = merged[0].fields.at("members");
+    for (int i = 2; merged[0].fields.count("members_" + std::to_string(i)) > 0; ++i) {
+        EXPECT_LE(members.size(), 254u * static_cast<std::size_t>(i - 1));
+        members += merged[0].fields.at("members_" + std::to_string(i));
+    }
+    EXPECT_EQ(members, expected);
+}
+
+// The features of every layer of `ds` except Mezorin's, as text: geometry
+// (WKB in hexadecimal) and fields.
+std::map<std::string, std::vector<std::string>> OtherFeatures(GDALDataset* ds) {
+    std::map<std::string, std::vector<std::string>> out;
+    for (OGRLayer* layer : ds->GetLayers()) {
+        const std::string name = layer->GetName();
+        if (name.find("lines") != std::string::npos || name.find("connections") != std::string::npos ||
+            name.find("merged") != std::string::npos || name.find("unjoined_ends") != std::string::npos)
+            continue;
+        for (auto& feature : *layer) {
+            std::string text = std::to_string(feature->GetFID());
+            if (const OGRGeometry* g = feature->GetGeometryRef()) {
+                std::vector<unsigned char> wkb(static_cast<std::size_t>(g->WkbSize()));
+                g->exportToWkb(wkbNDR, wkb.data(), wkbVariantIso);
+                char* hex = CPLBinaryToHex(static_cast<int>(wkb.size()), wkb.data());
+                text += std::string(" ") + hex;
+                CPLFree(hex);
+            }
+            for (int i = 0; i < feature->GetFieldCount(); ++i) text += std::string("|") + feature->GetFieldAsString(i);
+            out[name].push_back(text);
+        }
+    }
+    return out;
+}
+
+// An export into a GeoPackage that holds the user's layers replaces only
+// Mezorin's layers of the same names and keeps the others feature for
+// feature; a layer of the same name Mezorin did not write is kept and the
+// export refused; --layer-prefix names them apart; --append adds to them.
+TEST(MapExport, ExistingFilesKeepTheLayersOfOthers) {
+    Fixture fx;
+    fx.georef = {kTransform, Mercator()};
+    test::TempDir dir;
+    const std::string file = dir.path("proj.gpkg");
+    {
+        GDALAllRegister();
+        GDALDriver* gpkg = GetGDALDriverManager()->GetDriverByName("GPKG");
+        GDALDatasetUniquePtr ds(gpkg->Create(file.c_str(), 0, 0, 0, GDT_Unknown, nullptr));
+        OGRSpatialReference srs;
+        srs.importFromEPSG(4326);
+        OGRLayer* roads = ds->CreateLayer("my_roads", &srs, wkbLineString, nullptr);
+        OGRFieldDefn name("name", OFTString);
+        roads->CreateField(&name);
+        for (int i = 0; i < 3; ++i) {
+            OGRFeature feature(roads->GetLayerDefn());
+            feature.SetField("name", ("road " + std::to_string(i)).c_str());
+            OGRLineString line;
+            line.addPoint(14.1 + i, 50.1);
+            line.addPoint(14.2 + i, 50.3 - i);
+            feature.SetGeometry(&line);
+            ASSERT_EQ(roads->CreateFeature(&feature), OGRERR_NONE);
+        }
+    }
+    std::map<std::string, std::vector<std::string>> before;
+    {
+        const auto ds = OpenVector(file);
+        before = OtherFeatures(ds.get());
+    }
+    ASSERT_EQ(before["my_roads"].size(), 3u);
+    auto count = [&](const char* layer) {
+        const auto ds = OpenVector(file);
+        OGRLayer* l = ds->GetLayerByName(layer);
+        return l == nullptr ? -1 : static_cast<int>(l->GetFeatureCount());
+    };
+
+    OgrMapExport().write(file, fx.content(), {});
+    OgrMapExport().write(file, fx.content(), {});  // replaces its own layers
+    EXPECT_EQ(count("lines"), 3);
+    MapExportOptions append;
+    append.append = true;
+    OgrMapExport().write(file, fx.content(), append);
+    EXPECT_EQ(count("lines"), 6);
+    EXPECT_EQ(count("merged"), 4);
+    MapExportOptions prefixed;
+    prefixed.layerPrefix = "sheet2";
+    OgrMapExport().write(file, fx.content(), prefixed);
+    EXPECT_EQ(count("sheet2_lines"), 3);
+    EXPECT_EQ(count("lines"), 6);
+    {
+        const auto ds = OpenVector(file);
+        EXPECT_EQ(OtherFeatures(ds.get()), before);
+        EXPECT_EQ(ds->GetLayerCount(), 9);
+    }
+
+    // Updated as every output is written: its mode kept, a link to it written
+    // through (the link stays, the file it names gets the layers).
+    ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+    fs::create_symlink("proj.gpkg", dir.path("link.gpkg"));
+    MapExportOptions viaLink;
+    viaLink.layerPrefix = "linked";
+    OgrMapExport().write(dir.path("link.gpkg"), fx.content(), viaLink);
+    EXPECT_TRUE(fs::is_symlink(dir.path("link.gpkg")));
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(count("linked_lines"), 3);
+    {
+        const auto ds = OpenVector(file);
+        EXPECT_EQ(OtherFeatures(ds.get()), before);
+    }
+
+    // A layer "lines" of the user's own: kept, the export refused.
+    const std::string theirs = dir.path("theirs.gpkg");
+    {
+        GDALDriver* gpkg = GetGDALDriverManager()->GetDriverByName("GPKG");
+        GDALDatasetUniquePtr ds(gpkg->Create(theirs.c_str(), 0, 0, 0, GDT_Unknown, nullptr));
+        OGRLayer* lines = ds->CreateLayer("lines", nullptr, wkbLineString, nullptr);
+        OGRFieldDefn name("name", OFTString);
+        lines->CreateField(&name);
+        OGRFeature feature(lines->GetLayerDefn());
+        feature.SetField("name", "mine");
+        lines->CreateFeature(&feature);
+    }
+    const std::string bytes = test::ReadAll(theirs);
+    try {
+        OgrMapExport().write(theirs, fx.content(), {});
+        ADD_FAILURE() << "no error";
+    } catch (const MezorinError& e) {
+        EXPECT_THAT(e.what(), testing::HasSubstr("--layer-prefix"));
+    }
+    EXPECT_EQ(test::ReadAll(theirs), bytes);
+}
+
+// An export replaces the whole set of its files: side files of an earlier
+// export or another program's (a .prj of a coordinate system the lines no
+// longer have, a spatial index, GDAL's .gfs schema guess) do not outlive it;
+// files of other names stay.
+TEST(MapExport, SideFilesOfAnEarlierExportDoNotOutliveIt) {
+    Fixture fx;
+    test::TempDir dir;
+    fx.georef = {kTransform, Mercator()};
+    OgrMapExport().write(dir.path("x.shp"), fx.content(), {});
+    ASSERT_TRUE(fs::exists(dir.path("x_lines.prj")));
+    test::WriteAll(dir.path("x_lines.qix"), "an index of the earlier features");
+    test::WriteAll(dir.path("x_other.prj"), "not the export's");
+    test::WriteAll(dir.path("m.gfs"), "<GMLFeatureClassList></GMLFeatureClassList>");
+    fx.georef = {};
+    OgrMapExport().write(dir.path("x.shp"), fx.content(), {});
+    OgrMapExport().write(dir.path("m.gml"), fx.content(), {});
+    for (const char* gone : {"x_lines.prj", "x_merged.prj", "x_lines.qix", "m.gfs"})
+        EXPECT_FALSE(fs::exists(dir.path(gone))) << gone;
+    for (const char* kept : {"x_other.prj", "x_lines.dbf", "m.xsd"}) EXPECT_TRUE(fs::exists(dir.path(kept))) << kept;
+    const auto shp = OpenVector(dir.path("x_lines.shp"));
+    ASSERT_TRUE(shp);
+    EXPECT_EQ(shp->GetLayer(0)->GetSpatialRef(), nullptr);
+    const auto gml = OpenVector(dir.path("m.gml"));
+    ASSERT_TRUE(gml);
+    EXPECT_EQ(gml->GetLayerByName("lines")->GetFeatureCount(), 3);
+}
+
+// --simplify keeps the lines apart: a wavy line beside a straight one would
+// cut through it if simplified alone; the length is the simplified line's.
+TEST(MapExport, SimplifyMakesNoCrossings) {
+    Fixture fx;
+    // Line 0 waves ±1 around y = 20 with a dip to y = 24 ; line 2 runs at
+    // y = 22 under the dip's shortcut.
+    fx.map.lines[0] = Line({{10, 20}, {25, 21}, {40, 26}, {55, 21}, {70, 20}}, 0, 0);
+    fx.map.lines[2] = Line({{30, 22}, {50, 22}}, 0, 0);
+    MapExportOptions options;
+    options.simplify = 10;
+    test::TempDir dir;
+    OgrMapExport().write(dir.path("x.gpkg"), fx.content(), options);
+    const auto ds = OpenVector(dir.path("x.gpkg"));
+    ASSERT_TRUE(ds);
+    std::vector<std::unique_ptr<OGRGeometry>> lines;
+    for (auto& feature : *ds->GetLayerByName("lines")) {
+        const OGRGeometry* g = feature->GetGeometryRef();
+        EXPECT_NEAR(feature->GetFieldAsDouble("length"), g->toLineString()->get_Length(), 1e-9);
+        EXPECT_EQ(feature->GetFieldAsInteger("vertices"), g->toLineString()->getNumPoints());
+        lines.emplace_back(g->clone());
+    }
+    ASSERT_EQ(lines.size(), 3u);
+    for (std::size_t a = 0; a < lines.size(); ++a)
+        for (std::size_t b = a + 1; b < lines.size(); ++b)
+            EXPECT_FALSE(lines[a]->Intersects(lines[b].get())) << a << " " << b;
+    EXPECT_GT(lines[0]->toLineString()->getNumPoints(), 2);  // kept a vertex to stay above line 2
+}
+
 // The files reach the disk through the one writer of every output: an
 // existing file keeps its mode, a link is written through, a device node is
 // written into, the temporaries of a killed export are removed, and a write
@@ -382,6 +785,7 @@ TEST(MapExport, FailuresLeaveNoFileBehind) {
 // driver has its own way of writing and of reporting (or not) a failure.
 TEST(MapExport, EveryFormatReachesTheDiskThroughTheOneWriter) {
     Fixture fx;
+    fx.georef = {kTransform, Mercator()};  // KML holds longitude and latitude
     for (const char* ext : {".gpkg", ".shp", ".geojson", ".fgb", ".gml", ".kml", ".dxf"}) {
         SCOPED_TRACE(ext);
         test::TempDir dir;

@@ -295,6 +295,34 @@ TEST(FileWriter, AFailedSecondRenamePutsTheFirstFileBack) {
     }
 }
 
+// Files of a set that a write no longer makes (an earlier export's .prj) go
+// with the commit: the names themselves, a link but not what it points at;
+// a failed commit puts them back with the rest.
+TEST(FileWriter, StaleFilesOfTheSetGoWithTheCommitOrStay) {
+    TempDir dir;
+    WriteAll(dir.path("a.shp"), "old shapes");
+    WriteAll(dir.path("a.prj"), "old coordinate system");
+    WriteAll(dir.path("elsewhere"), "someone's file");
+    std::filesystem::create_symlink("elsewhere", dir.path("a.qix"));
+    WriteBuffersAtomically({{dir.path("a.shp"), "new shapes"}},
+                           {dir.path("a.prj"), dir.path("a.qix"), dir.path("a.cpg"), dir.path("a.shp")});
+    EXPECT_EQ(ReadAll(dir.path("a.shp")), "new shapes");
+    EXPECT_EQ(ReadAll(dir.path("elsewhere")), "someone's file");
+    EXPECT_EQ(Entries(dir), (std::vector<std::string>{"a.shp", "elsewhere"}));
+
+    WriteAll(dir.path("a.prj"), "old coordinate system");
+    renameCalls = 0;
+    failAt = 2;
+    const std::string why = ErrorOf([&] {
+        detail::WriteFilesAtomically({{dir.path("a.shp"), "newer"}, {dir.path("a.shx"), "index"}}, FailingRename,
+                                     {dir.path("a.prj")});
+    });
+    EXPECT_TRUE(Contains(why, std::strerror(EIO))) << why;
+    EXPECT_EQ(ReadAll(dir.path("a.shp")), "new shapes");
+    EXPECT_EQ(ReadAll(dir.path("a.prj")), "old coordinate system");
+    EXPECT_EQ(Entries(dir), (std::vector<std::string>{"a.prj", "a.shp", "elsewhere"}));
+}
+
 TEST(FileWriter, RemovesTemporariesAndLocksAKilledWriterLeft) {
     TempDir dir;
     for (const char* stray : {".out.car.tmp-AbC123", ".out.kon.tmp-zz9ZZ9", ".out.car.lock"})
