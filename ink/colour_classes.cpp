@@ -61,34 +61,39 @@ struct Centre {
     std::size_t count = 0;
 };
 
+// The centre nearest `lab`, by the square of the distance (the same order as
+// the distance, without the root).
+std::size_t Nearest(const Lab& lab, const std::vector<Centre>& centres) {
+    auto distance2 = [&lab](const Lab& q) {
+        const double dl = lab.l - q.l, da = lab.a - q.a, db = lab.b - q.b;
+        return dl * dl + da * da + db * db;
+    };
+    std::size_t best = 0;
+    double bestD = distance2(centres[0].lab);
+    for (std::size_t c = 1; c < centres.size(); ++c)
+        if (const double d = distance2(centres[c].lab); d < bestD) {
+            bestD = d;
+            best = c;
+        }
+    return best;
+}
+
+// Adds a sample to the sums of a class.
+void Add(Centre& sums, const Lab& lab, Rgb colour) {
+    sums.lab.l += lab.l;
+    sums.lab.a += lab.a;
+    sums.lab.b += lab.b;
+    sums.r += colour.r;
+    sums.g += colour.g;
+    sums.b += colour.b;
+    ++sums.count;
+}
+
 // Assigns every sample to its nearest centre and moves the centres to their
 // means; centres left without samples are dropped.
 void Assign(const std::vector<Lab>& labs, std::span<const Rgb> sample, std::vector<Centre>& centres) {
-    // The nearest by the square of the distance: the same order, no root.
-    auto distance2 = [](const Lab& p, const Lab& q) {
-        const double dl = p.l - q.l, da = p.a - q.a, db = p.b - q.b;
-        return dl * dl + da * da + db * db;
-    };
     std::vector<Centre> sums(centres.size());
-    for (std::size_t i = 0; i < labs.size(); ++i) {
-        std::size_t best = 0;
-        double bestD = distance2(labs[i], centres[0].lab);
-        for (std::size_t c = 1; c < centres.size(); ++c) {
-            const double d = distance2(labs[i], centres[c].lab);
-            if (d < bestD) {
-                bestD = d;
-                best = c;
-            }
-        }
-        Centre& s = sums[best];
-        s.lab.l += labs[i].l;
-        s.lab.a += labs[i].a;
-        s.lab.b += labs[i].b;
-        s.r += sample[i].r;
-        s.g += sample[i].g;
-        s.b += sample[i].b;
-        ++s.count;
-    }
+    for (std::size_t i = 0; i < labs.size(); ++i) Add(sums[Nearest(labs[i], centres)], labs[i], sample[i]);
     std::vector<Centre> moved;
     for (Centre& s : sums) {
         if (s.count == 0) continue;
@@ -263,25 +268,14 @@ std::vector<ColourClass> FindColourClasses(std::span<const Rgb> sample, const st
     // within kMergeDeltaE of it, again and again), away from the edge pixels
     // that the mean takes in: the colour as printed.
     std::vector<Centre> modes = centres;
+    std::vector<std::size_t> nearest(labs.size());  // the class of each sample, fixed through the rounds
+    for (std::size_t i = 0; i < labs.size(); ++i) nearest[i] = Nearest(labs[i], centres);
     for (int round = 0; round < 4; ++round) {
         std::vector<Centre> sums(modes.size());
         for (std::size_t i = 0; i < labs.size(); ++i) {
-            std::size_t best = 0;
-            double bestD = DeltaE(labs[i], centres[0].lab);
-            for (std::size_t c = 1; c < centres.size(); ++c)
-                if (const double d = DeltaE(labs[i], centres[c].lab); d < bestD) {
-                    bestD = d;
-                    best = c;
-                }
+            const std::size_t best = nearest[i];
             if (DeltaE(labs[i], modes[best].lab) > kMergeDeltaE) continue;
-            Centre& m = sums[best];
-            m.lab.l += labs[i].l;
-            m.lab.a += labs[i].a;
-            m.lab.b += labs[i].b;
-            m.r += sample[i].r;
-            m.g += sample[i].g;
-            m.b += sample[i].b;
-            ++m.count;
+            Add(sums[best], labs[i], sample[i]);
         }
         for (std::size_t c = 0; c < modes.size(); ++c) {
             const Centre& m = sums[c];
