@@ -121,7 +121,7 @@ void BM_Copy(benchmark::State& state) {
     target.fill(0);  // touch every page once, outside the timing
     runTimed(state, "copy", [&](mz::PixelGrid& grid) {
         target.copyFrom(grid);
-        benchmark::DoNotOptimize(target.column(0));
+        benchmark::DoNotOptimize(target.words());
     });
 }
 

@@ -81,7 +81,7 @@ void BM_OpenImage(benchmark::State& state) {
         mz::Session session;
         mz::Progress progress;
         mz::ReadImageFile(path, std::nullopt, session, progress);
-        benchmark::DoNotOptimize(session.pixels.column(0));
+        benchmark::DoNotOptimize(session.pixels.words());
     }
 }
 
@@ -92,7 +92,7 @@ void BM_BinarizeDecoded(benchmark::State& state) {
         mz::Progress progress;
         const int threshold = mz::OtsuThreshold(mz::HistogramOf(image));
         mz::PixelGrid grid = mz::BinarizeImage(image, threshold, progress);
-        benchmark::DoNotOptimize(grid.column(0));
+        benchmark::DoNotOptimize(grid.words());
     }
 }
 
@@ -116,7 +116,7 @@ void BM_OpenImageGdal(benchmark::State& state) {
         mz::Progress progress;
         mz::GdalImageSupport images(nullptr, mz::GdalImageSupport::FixedChoice(std::nullopt, false), nullptr);
         mz::OpenRaster(path, session, images, progress);
-        benchmark::DoNotOptimize(session.pixels.column(0));
+        benchmark::DoNotOptimize(session.pixels.words());
     }
 }
 BENCHMARK(BM_OpenImageGdal)->ArgName("file")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -34,7 +34,7 @@ void BM_OpenSelection(benchmark::State& state) {
     for (auto _ : state) {
         mz::Session session;
         mz::ReadSelectionFile(g_path, session, progress);
-        benchmark::DoNotOptimize(session.pixels.column(0));
+        benchmark::DoNotOptimize(session.pixels.words());
     }
 }
 BENCHMARK(BM_OpenSelection)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -64,7 +64,7 @@ void BM_CloneGrid(benchmark::State& state) {
     const mz::PixelGrid& source = Loaded();
     for (auto _ : state) {
         mz::PixelGrid copy = source.clone();
-        benchmark::DoNotOptimize(copy.column(0));
+        benchmark::DoNotOptimize(copy.words());
     }
 }
 BENCHMARK(BM_CloneGrid)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -11,6 +11,8 @@
 // and the rows below it are tested again.
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "filters/filters.h"
 
@@ -60,9 +62,32 @@ void RepairRaster(PixelGrid& pixels, Progress& progress) {
     const std::int32_t h = pixels.height();
     progress.setMax(w);
     progress.setPosition(0);
+    if (pixels.wholeWordColumns()) {
+        for (std::int32_t x = 1; x <= w - 2; ++x) {
+            progress.advance();
+            if (h >= 3) repairColumn(pixels.wordColumn(x), pixels.wordColumn(x - 1), pixels.wordColumn(x + 1), h);
+        }
+        return;
+    }
+    // Packed columns: each column in words of its own, the left one as
+    // repaired and the right one as found, the result written back.
+    const std::size_t n = pixels.wordsPerColumn();
+    std::vector<Word> buffers(3 * n);
+    Word* left = buffers.data();
+    Word* centre = left + n;
+    Word* right = centre + n;
     for (std::int32_t x = 1; x <= w - 2; ++x) {
         progress.advance();
-        if (h >= 3) repairColumn(pixels.column(x), pixels.column(x - 1), pixels.column(x + 1), h);
+        if (h < 3) continue;
+        if (x == 1) {
+            pixels.readColumn(0, left);
+            pixels.readColumn(1, centre);
+        }
+        pixels.readColumn(x + 1, right);
+        repairColumn(centre, left, right, h);
+        pixels.writeColumn(x, centre);
+        std::swap(left, centre);
+        std::swap(centre, right);
     }
 }
 

@@ -45,19 +45,36 @@ void peelFrame(PixelGrid& pixels, const PixelGrid& copy) {
     }
 }
 
+// Column x of `pixels` to be written as whole words: the grid's own words
+// where its columns take whole words, else `scratch` holding a copy of the
+// column, which doneWriting then writes back.
+Word* columnForWriting(PixelGrid& pixels, std::int32_t x, Word* scratch) {
+    if (Word* own = pixels.wordColumn(x)) return own;
+    pixels.readColumn(x, scratch);
+    return scratch;
+}
+
+void doneWriting(PixelGrid& pixels, std::int32_t x, const Word* words) {
+    if (!pixels.wholeWordColumns()) pixels.writeColumn(x, words);
+}
+
 // The frame step on the left and right columns of `pixels` in place, once
 // nothing else needs their old values: the left column looks up, the right
 // column looks down, both at the values they had before.
 void peelSideColumnsInPlace(PixelGrid& pixels) {
     const std::int32_t h = pixels.height();
     const std::size_t n = pixels.wordsPerColumn();
+    const std::int32_t last = pixels.width() - 1;
     std::vector<Word> old(n);
-    Word* left = pixels.column(0);
+    std::vector<Word> scratch(n);
+    Word* left = columnForWriting(pixels, 0, scratch.data());
     std::copy(left, left + n, old.begin());
     writeRows(left, 1, h - 2, [&](std::size_t i) { return old[i] | rowAbove(old.data(), i); });
-    Word* right = pixels.column(pixels.width() - 1);
+    doneWriting(pixels, 0, left);
+    Word* right = columnForWriting(pixels, last, scratch.data());
     std::copy(right, right + n, old.begin());
     writeRows(right, 1, h - 2, [&](std::size_t i) { return old[i] | rowBelow(old.data(), i, n); });
+    doneWriting(pixels, last, right);
 }
 
 // Progress maxima in the 32-bit arithmetic of the progress bar (wrapping, never
@@ -178,7 +195,7 @@ void thinAllSidesPipelined(PixelGrid& pixels, Progress& progress) {
     const std::int32_t h = pixels.height();
     const std::size_t n = pixels.wordsPerColumn();
 
-    ColumnBuffers buffers(n, 15);
+    ColumnBuffers buffers(n, 17);
     Word* p0 = buffers.column(0);
     Word* c1 = buffers.column(1);
     Word* p4 = buffers.column(2);
@@ -188,6 +205,8 @@ void thinAllSidesPipelined(PixelGrid& pixels, Progress& progress) {
     ColumnRing c3(buffers, 7, 3);
     ColumnRing p6(buffers, 10, 2);
     ColumnRing c8(buffers, 12, 3);
+    Word* foundCopy = buffers.column(15);  // for packed columns
+    Word* outCopy = buffers.column(16);
 
     progress.setMax(scaledWidth(9, w, 0));
     progress.setPosition(0);
@@ -205,7 +224,7 @@ void thinAllSidesPipelined(PixelGrid& pixels, Progress& progress) {
 
     // Frame step, sweeps 1 and 2 for column x.
     auto throughSweep2 = [&](std::int32_t x) {
-        const Word* found = pixels.column(x);
+        const Word* found = pixels.columnWords(x, foundCopy);
         copyColumn(p0, found);
         if (x == 0) {
             writeRows(p0, 1, h - 2, [&](std::size_t i) { return found[i] | rowAbove(found, i); });  // looks above
@@ -263,14 +282,24 @@ void thinAllSidesPipelined(PixelGrid& pixels, Progress& progress) {
         // Rows 0 and h - 1 of the copy still hold the copy taken before sweep 7.
         copyColumn(out, p6[x]);
         bridgedAlong(out, after7, 1, h - 2);
-        if (x == 0) writeRows(pixels.column(0), 0, h - 1, [&](std::size_t i) { return after7[i]; });
+        if (x == 0) {
+            Word* column = columnForWriting(pixels, 0, outCopy);
+            writeRows(column, 0, h - 1, [&](std::size_t i) { return after7[i]; });
+            doneWriting(pixels, 0, column);
+        }
         // No sweep writes the right-hand corners: they keep their values.
-        if (x == w - 1) writeRows(pixels.column(w - 1), 1, h - 2, [&](std::size_t i) { return after7[i]; });
+        if (x == w - 1) {
+            Word* column = columnForWriting(pixels, w - 1, outCopy);
+            writeRows(column, 1, h - 2, [&](std::size_t i) { return after7[i]; });
+            doneWriting(pixels, w - 1, column);
+        }
     };
     // Sweep 9 for column 1 <= x <= w - 2, straight into the raster.
     auto sweep9 = [&](std::int32_t x) {
         progress.stepIt();
-        bridgedAcross(pixels.column(x), c8[x], c8[x - 1], c8[x + 1], 0, h - 1);
+        Word* column = columnForWriting(pixels, x, outCopy);
+        bridgedAcross(column, c8[x], c8[x - 1], c8[x + 1], 0, h - 1);
+        doneWriting(pixels, x, column);
     };
 
     for (std::int32_t t = 0; t <= w + 2; ++t) {
@@ -293,9 +322,15 @@ void thinOneSidePipelined(PixelGrid& pixels, std::int32_t dx, std::int32_t dy, s
     const std::int32_t h = pixels.height();
     const std::size_t n = pixels.wordsPerColumn();
 
-    ColumnBuffers buffers(n, 4);
+    ColumnBuffers buffers(n, 9);
     Word* eroded = buffers.column(0);
     ColumnRing cleaned(buffers, 1, 3);  // the copy after the vertical clean-up
+    // Copies of the raster's columns, for packed columns.
+    Word* foundCopy = buffers.column(4);
+    Word* sideCopy = buffers.column(5);
+    Word* leftCopy = buffers.column(6);
+    Word* rightCopy = buffers.column(7);
+    Word* outCopy = buffers.column(8);
 
     progress.setMax(progressMax);
     progress.setPosition(0);
@@ -304,8 +339,8 @@ void thinOneSidePipelined(PixelGrid& pixels, std::int32_t dx, std::int32_t dy, s
     // bottom cells of the ring column carry the frame step's result for the
     // raster.
     auto erodeAndClean = [&](std::int32_t x) {
-        const Word* found = pixels.column(x);
-        const Word* side = pixels.column(x + dx);
+        const Word* found = pixels.columnWords(x, foundCopy);
+        const Word* side = pixels.columnWords(x + dx, sideCopy);
         const std::uint8_t top = frameRule(bitOf(found, 0), pixels.at(x - 1, 0));
         const std::uint8_t bottom = frameRule(bitOf(found, h - 1), pixels.at(x + 1, h - 1));
         progress.stepIt();
@@ -326,12 +361,13 @@ void thinOneSidePipelined(PixelGrid& pixels, std::int32_t dx, std::int32_t dy, s
     auto cleanAcross = [&](std::int32_t x) {
         progress.stepIt();
         const Word* centre = cleaned[x];
-        const Word* left = x == 1 ? pixels.column(0) : cleaned[x - 1];
-        const Word* right = x == w - 2 ? pixels.column(w - 1) : cleaned[x + 1];
-        Word* out = pixels.column(x);
+        const Word* left = x == 1 ? pixels.columnWords(0, leftCopy) : cleaned[x - 1];
+        const Word* right = x == w - 2 ? pixels.columnWords(w - 1, rightCopy) : cleaned[x + 1];
+        Word* out = columnForWriting(pixels, x, outCopy);
         writeRows(out, 1, h - 2, [&](std::size_t i) { return centre[i] | (left[i] & right[i]); });
         setBit(out, 0, bitOf(centre, 0));
         setBit(out, h - 1, bitOf(centre, h - 1));
+        doneWriting(pixels, x, out);
     };
 
     for (std::int32_t t = 1; t <= w - 1; ++t) {

@@ -71,8 +71,9 @@ void PaintReduced(QImage& image, const PixelGrid& pixels, const ViewWindow& w) {
         const int xb = std::min(std::max(FirstRasterPixel(w.h, c + 1, w.zoom), xa + 1), rasterWidth);
         std::fill(column.begin(), column.end(), ~Word{0});
         for (int x = xa; x < xb; ++x) {
-            const Word* source = pixels.column(x) + word0;
-            for (std::size_t i = 0; i < words; ++i) acc[i] &= source[i];
+            const PixelGrid::ConstColumn source = pixels[x];
+            for (std::size_t i = 0; i < words; ++i)
+                acc[i] &= source.bits(static_cast<std::int32_t>((word0 + i) * 64), 64);
         }
         for (int r = 0; r < w.height; ++r) {
             const int ya = rowFirst[static_cast<std::size_t>(r)];

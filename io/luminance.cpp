@@ -96,12 +96,12 @@ PixelGrid Threshold(const LuminanceGrid& levels, const ThresholdChoice& choice) 
     PixelGrid grid(levels.width(), h);
     for (std::int32_t x = 0; x < levels.width(); ++x) {
         const std::uint8_t* in = levels[x];
-        std::uint64_t* out = grid.column(x);
+        const PixelGrid::Column out = grid[x];
         for (std::int32_t y0 = 0; y0 < h; y0 += 64) {
             const std::int32_t n = std::min(64, h - y0);
             std::uint64_t word = 0;
             for (std::int32_t i = 0; i < n; ++i) word |= static_cast<std::uint64_t>(value[in[y0 + i]]) << i;
-            out[y0 >> 6] = word;
+            out.put(y0, word, n);
         }
     }
     return grid;

@@ -82,8 +82,9 @@ std::uint64_t Load64Bits(const std::uint8_t* bits, std::int64_t k) {
 // Unpacks the pixels of rows y0 .. y1 - 1 and columns x0 .. x1 - 1 into the
 // grid. A band of 64 rows that fills a word of every column goes through
 // 64 x 64 bit-matrix transposes, which give 64 columns a whole word each. `bits` holds the block from bit index `first`
-// (a multiple of 8) on, with kSlack readable bytes past the last one needed. Blocks of 8 x 8 pixels go through one
-// bit-matrix transpose, which gives each of the 8 columns its 8 rows as one byte; the ragged edges go pixel by pixel.
+// (a multiple of 8) on, with kSlack readable bytes past the last one needed. Blocks of 8 columns by up to 8 rows go
+// through one bit-matrix transpose, which gives each of the 8 columns its rows as one byte; the columns left over at
+// the right go pixel by pixel.
 void UnpackRect(const std::uint8_t* bits, std::int64_t first, PixelGrid& grid, std::int32_t y0, std::int32_t y1,
                 std::int32_t x0, std::int32_t x1) {
     const std::int64_t width = grid.width();
@@ -92,27 +93,30 @@ void UnpackRect(const std::uint8_t* bits, std::int64_t first, PixelGrid& grid, s
         return static_cast<std::uint8_t>((bits[k >> 3] >> (k & 7)) & 1u);
     };
     std::int32_t x = x0;
+    if (grid.bitsPerColumn() == 1) {
+        // One row with packed columns: the block's bits are the grid's.
+        for (; x1 - x >= 64; x += 64)
+            PutColumnBits(grid.words(), grid.bitIndex(x, 0), Load64Bits(bits, static_cast<std::int64_t>(x) - first),
+                          64);
+    }
     if (y1 - y0 == 64 && (y0 & 63) == 0) {
         std::uint64_t m[64];
         for (; x1 - x >= 64; x += 64) {
             std::int64_t k = static_cast<std::int64_t>(y0) * width + x - first;
             for (int r = 0; r < 64; ++r, k += width) m[r] = Load64Bits(bits, k);
             Transpose64x64(m);
-            const auto word = static_cast<std::size_t>(y0 >> 6);
-            for (int c = 0; c < 64; ++c) grid.column(x + c)[word] = m[c];
+            for (int c = 0; c < 64; ++c) grid[x + c].put(y0, m[c], 64);
         }
     }
     for (; x1 - x >= 8; x += 8) {
-        std::int32_t y = y0;
-        for (; y1 - y >= 8; y += 8) {
+        for (std::int32_t y = y0; y < y1; y += 8) {
+            const std::int32_t rows = std::min(8, y1 - y);
             std::int64_t k = static_cast<std::int64_t>(y) * width + x - first;
             std::uint64_t m = 0;
-            for (int r = 0; r < 8; ++r, k += width) m |= ((LoadLE64(bits + (k >> 3)) >> (k & 7)) & 0xFFu) << (8 * r);
+            for (int r = 0; r < rows; ++r, k += width) m |= ((LoadLE64(bits + (k >> 3)) >> (k & 7)) & 0xFFu) << (8 * r);
             m = Transpose8x8(m);
-            for (int c = 0; c < 8; ++c) PutColumnBits(grid.column(x + c), y, (m >> (8 * c)) & 0xFFu, 8);
+            for (int c = 0; c < 8; ++c) grid[x + c].put(y, (m >> (8 * c)) & 0xFFu, rows);
         }
-        for (; y < y1; ++y)
-            for (int c = 0; c < 8; ++c) grid[x + c][y] = bit(x + c, y);
     }
     for (; x < x1; ++x)
         for (std::int32_t y = y0; y < y1; ++y) grid[x][y] = bit(x, y);

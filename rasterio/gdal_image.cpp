@@ -784,8 +784,7 @@ PixelGrid GdalImage::inkThresholded(InkClassifier& classifier, int scale, Progre
                             words[static_cast<std::size_t>(x)] |= static_cast<std::uint64_t>(row[x] >= kInkThreshold)
                                                                   << r;
                     }
-                    for (std::int32_t x = 0; x < w; ++x)
-                        PutColumnBits(grid.column(x), y0 + b0, words[static_cast<std::size_t>(x)], len);
+                    for (std::int32_t x = 0; x < w; ++x) grid[x].put(y0 + b0, words[static_cast<std::size_t>(x)], len);
                 }
             }
             progress.setPosition(y0 + rows);

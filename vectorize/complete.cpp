@@ -44,11 +44,11 @@ public:
     explicit CentreLines(const PixelGrid& ink) : w_(ink.width()), h_(ink.height()), stride_(ink.height() + 2) {
         cells_.assign(static_cast<std::size_t>(stride_) * static_cast<std::size_t>(w_ + 2), kEmpty);
         for (std::int32_t x = 0; x < w_; ++x) {
-            const PixelGrid::Word* column = ink.column(x);
+            const PixelGrid::ConstColumn column = ink[x];
             for (std::size_t k = 0; k < ink.wordsPerColumn(); ++k) {
                 const std::int32_t y0 = static_cast<std::int32_t>(k * 64);
                 const std::int32_t rows = std::min<std::int32_t>(64, h_ - y0);
-                PixelGrid::Word strokes = ~column[k];
+                PixelGrid::Word strokes = ~column.bits(y0, rows);
                 if (rows < 64) strokes &= (PixelGrid::Word{1} << rows) - 1;
                 while (strokes != 0) {
                     const std::int32_t y = y0 + std::countr_zero(strokes);

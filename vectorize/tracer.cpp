@@ -26,6 +26,21 @@ constexpr std::int32_t kVertexMoves = 15;
 // inside the raster, and an edge end otherwise.
 constexpr std::int32_t kLookAhead = 50;
 
+// Sets bits first .. last of a run of words to background.
+void SetBackgroundRun(std::uint64_t* words, std::uint64_t first, std::uint64_t last) {
+    const std::uint64_t w0 = first >> 6;
+    const std::uint64_t w1 = last >> 6;
+    const auto b0 = static_cast<std::int32_t>(first & 63);
+    const auto b1 = static_cast<std::int32_t>(last & 63);
+    if (w0 == w1) {
+        words[w0] |= BitRange(b0, b1);
+        return;
+    }
+    words[w0] |= BitRange(b0, 63);
+    for (std::uint64_t i = w0 + 1; i < w1; ++i) words[i] = ~std::uint64_t{0};
+    words[w1] |= BitRange(0, b1);
+}
+
 // Where the interior pass can have work: which columns hold ink in which
 // groups of 8 rows. A bit set for column x and group g means that rows
 // 8g .. 8g + 7 of column x held a pixel other than background when the bit was
@@ -35,19 +50,9 @@ constexpr std::int32_t kLookAhead = 50;
 // the pass would find not dense and leave as they are. The groups are taken
 // 64 rows at a time, as the pass reaches them, so the strokes traced above
 // them are already gone.
-// Sets rows first .. last of a column to background.
-void SetBackgroundRun(std::uint64_t* column, std::int32_t first, std::int32_t last) {
-    const std::int32_t w0 = first >> 6;
-    const std::int32_t w1 = last >> 6;
-    if (w0 == w1) {
-        column[w0] |= BitRange(first & 63, last & 63);
-        return;
-    }
-    column[w0] |= BitRange(first & 63, 63);
-    for (std::int32_t i = w0 + 1; i < w1; ++i) column[i] = ~std::uint64_t{0};
-    column[w1] |= BitRange(0, last & 63);
-}
-
+// Two blocks of 64 rows are kept (one when the raster has no more rows), each
+// with as many groups as it can have rows for: at most 16 bits a column,
+// fewer on short rasters.
 class InkBands {
 public:
     explicit InkBands(const PixelGrid& grid)
@@ -55,57 +60,62 @@ public:
           width_(grid.width()),
           height_(grid.height()),
           words_(static_cast<std::size_t>(grid.width()) / 64 + 2),
-          groups_(2 * 8 * words_, 0),
-          near_(words_, 0) {}
+          blocks_(grid.height() > 64 ? 2 : 1),
+          groupsPerBlock_(std::min<std::size_t>(8, (static_cast<std::size_t>(grid.height()) + 7) / 8)),
+          groups_(blocks_ * groupsPerBlock_ * words_, 0) {}
 
-    // Bit x (x even, x < W - 5) set for every window of row y that may be
-    // dense or may have a stroke pixel at its corner; words past the raster
-    // are 0. y must not decrease from call to call.
-    const std::vector<std::uint64_t>& candidates(std::int32_t y) {
-        const std::int32_t g0 = y >> 3;
-        const std::int32_t g1 = (y + 4) >> 3;
-        const std::uint64_t* a = group(g0);
-        const std::uint64_t* b = group(g1);
+    // Makes row y the row of candidates(word). y must not decrease from call
+    // to call.
+    void startRow(std::int32_t y) {
+        a_ = group(y >> 3);
+        b_ = group((y + 4) >> 3);
+        limit_ = width_ - 5;  // windows at x < W - 5
+    }
+
+    // Number of words of candidates.
+    std::size_t words() const { return words_; }
+
+    // Bit x % 64 of word x / 64 (x even, x < W - 5) set for every window of
+    // the row that may be dense or may have a stroke pixel at its corner;
+    // words past the raster are 0.
+    std::uint64_t candidates(std::size_t w) const {
         // ink: columns with ink in rows y .. y + 4 (as far as the groups tell);
         // a window at x needs ink in one of the columns x .. x + 4.
-        const std::size_t n = words_;
-        const std::int32_t limit = width_ - 5;  // windows at x < W - 5
-        for (std::size_t w = 0; w < n; ++w) {
-            const std::uint64_t ink = a[w] | b[w];
-            const std::uint64_t next = w + 1 < n ? (a[w + 1] | b[w + 1]) : 0;
-            std::uint64_t near = ink;
-            for (int d = 1; d <= 4; ++d) near |= (ink >> d) | (next << (64 - d));
-            near &= 0x5555555555555555ull;  // even columns
-            const std::int64_t base = static_cast<std::int64_t>(w) * 64;
-            if (base + 64 > limit) near &= base >= limit ? 0 : (~std::uint64_t{0} >> (64 - (limit - base)));
-            near_[w] = near;
-        }
-        return near_;
+        const std::uint64_t ink = a_[w] | b_[w];
+        const std::uint64_t next = w + 1 < words_ ? (a_[w + 1] | b_[w + 1]) : 0;
+        std::uint64_t near = ink;
+        for (int d = 1; d <= 4; ++d) near |= (ink >> d) | (next << (64 - d));
+        near &= 0x5555555555555555ull;  // even columns
+        const std::int64_t base = static_cast<std::int64_t>(w) * 64;
+        if (base + 64 > limit_) near &= base >= limit_ ? 0 : (~std::uint64_t{0} >> (64 - (limit_ - base)));
+        return near;
     }
 
 private:
-    // The bits of group g (8 words_ per block of 64 rows, two blocks kept).
+    // The bits of group g (groupsPerBlock_ words_ per block of 64 rows).
     const std::uint64_t* group(std::int32_t g) {
         const std::int32_t block = g >> 3;
         while (loaded_ < block) take(++loaded_);
-        return groups_.data() + (static_cast<std::size_t>(block & 1) * 8 + static_cast<std::size_t>(g & 7)) * words_;
+        return groups_.data() +
+               (static_cast<std::size_t>(block) % blocks_ * groupsPerBlock_ + static_cast<std::size_t>(g & 7)) * words_;
     }
 
-    // Block b is word b of every column: a group holds ink when one of its
-    // eight bits (within the raster) is 0.
+    // Block b is rows 64b .. 64b + 63 of every column: a group holds ink when
+    // one of its eight rows (within the raster) is not background.
     void take(std::int32_t block) {
-        std::uint64_t* out = groups_.data() + static_cast<std::size_t>(block & 1) * 8 * words_;
-        std::fill(out, out + 8 * words_, std::uint64_t{0});
+        std::uint64_t* out = groups_.data() + static_cast<std::size_t>(block) % blocks_ * groupsPerBlock_ * words_;
+        std::fill(out, out + groupsPerBlock_ * words_, std::uint64_t{0});
         const std::int32_t y0 = block * 64;
         const std::int32_t rows = std::min(64, height_ - y0);
         if (rows <= 0) return;
         const std::uint64_t inRaster = rows == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << rows) - 1;
+        const auto groups = static_cast<std::int32_t>(groupsPerBlock_);
         for (std::int32_t x = 0; x < width_; ++x) {
-            const std::uint64_t ink = ~grid_.column(x)[block] & inRaster;
+            const std::uint64_t ink = ~grid_[x].bits(y0, rows) & inRaster;
             if (ink == 0) continue;
             const std::uint64_t bit = std::uint64_t{1} << (x & 63);
             const std::size_t word = static_cast<std::size_t>(x) >> 6;
-            for (std::int32_t g = 0; g < 8; ++g)
+            for (std::int32_t g = 0; g < groups; ++g)
                 if (((ink >> (8 * g)) & 0xFFu) != 0) out[static_cast<std::size_t>(g) * words_ + word] |= bit;
         }
     }
@@ -114,8 +124,12 @@ private:
     std::int32_t width_;
     std::int32_t height_;
     std::size_t words_;
+    std::size_t blocks_;
+    std::size_t groupsPerBlock_;
     std::vector<std::uint64_t> groups_;
-    std::vector<std::uint64_t> near_;
+    const std::uint64_t* a_ = nullptr;
+    const std::uint64_t* b_ = nullptr;
+    std::int64_t limit_ = 0;
     std::int32_t loaded_ = -1;
 };
 
@@ -256,17 +270,18 @@ inline void Vectorizer::setBackground(std::int32_t x, std::int32_t y) {
 inline std::int32_t Vectorizer::columnSum(std::int32_t x, std::int32_t y, std::int32_t len) const {
     if (len <= 0) return 0;
     checkRange(x, y, x, y + len - 1);
-    return CountBackground(grid_.column(x), y, len);
+    return CountBackground(grid_.words(), grid_.bitIndex(x, y), len);
 }
 
 inline std::int32_t Vectorizer::rowSum(std::int32_t x, std::int32_t y, std::int32_t len) const {
     if (len <= 0) return 0;
     checkRange(x, y, x + len - 1, y);
-    const std::size_t stride = grid_.wordsPerColumn();
-    const std::uint64_t* p = grid_.column(x) + (static_cast<std::uint32_t>(y) >> 6);
-    const std::uint32_t bit = static_cast<std::uint32_t>(y) & 63;
+    const std::uint64_t* words = grid_.words();
+    const std::uint64_t stride = grid_.bitsPerColumn();
+    std::uint64_t pos = grid_.bitIndex(x, y);
     std::int32_t sum = 0;
-    for (std::int32_t i = 0; i < len; ++i, p += stride) sum += static_cast<std::int32_t>((*p >> bit) & 1u);
+    for (std::int32_t i = 0; i < len; ++i, pos += stride)
+        sum += static_cast<std::int32_t>((words[pos >> 6] >> (pos & 63)) & 1u);
     return sum;
 }
 
@@ -284,10 +299,11 @@ std::int32_t Vectorizer::squareCount(std::int32_t x, std::int32_t y, std::int32_
 // each of its five columns.
 inline std::int32_t Vectorizer::windowSum(std::int32_t x, std::int32_t y) const {
     checkRange(x, y, x + 4, y + 4);
-    const std::size_t stride = grid_.wordsPerColumn();
-    const std::uint64_t* p = grid_.column(x);
+    const std::uint64_t* words = grid_.words();
+    const std::uint64_t stride = grid_.bitsPerColumn();
+    std::uint64_t pos = grid_.bitIndex(x, y);
     std::int32_t sum = 0;
-    for (int i = 0; i < 5; ++i, p += stride) sum += std::popcount(ColumnBits(p, y, 5));
+    for (int i = 0; i < 5; ++i, pos += stride) sum += std::popcount(ColumnBits(words, pos, 5));
     return sum;
 }
 
@@ -367,7 +383,7 @@ void Vectorizer::EraseTrail(std::int32_t x, std::int32_t y, std::int32_t move, s
         const std::int32_t last = y + d - 1;
         if (last < first) return;
         checkRange(column, first, column, last);
-        SetBackgroundRun(grid_.column(column), first, last);
+        SetBackgroundRun(grid_.words(), grid_.bitIndex(column, first), grid_.bitIndex(column, last));
     };
     switch (move) {
         case Up: eraseRow(y + 4); break;
@@ -584,9 +600,9 @@ void Vectorizer::Run(Progress& progress) {
     InkBands ink(grid_);
     for (std::int32_t y = 0; y < H - 5; y += 2) {
         progress.advance();
-        const std::vector<std::uint64_t>& candidates = ink.candidates(y);
-        for (std::size_t word = 0; word < candidates.size(); ++word) {
-            for (std::uint64_t bits = candidates[word]; bits != 0; bits &= bits - 1) {
+        ink.startRow(y);
+        for (std::size_t word = 0; word < ink.words(); ++word) {
+            for (std::uint64_t bits = ink.candidates(word); bits != 0; bits &= bits - 1) {
                 const auto x = static_cast<std::int32_t>(word * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
                 const bool dense = IsDenseWindow(x, y);
                 if (dense && WindowScore(x, y) < WindowScore(x + 2, y)) continue;

@@ -225,6 +225,10 @@ void ReviewTest::reducedAndMagnifiedRaster() {
     const ViewWindow window{h, v, 120, 70, zoom};
     const QImage image = RenderZoomedView(content, window);
     QCOMPARE(image.size(), QSize(120, 70));
+    // Packed columns (not starting on word edges) show the same.
+    PixelGrid packed(width, height, PixelGrid::Layout::Packed);
+    packed.copyFrom(pixels);
+    QCOMPARE(RenderZoomedView(ViewContent{map, packed, connections}, window), image);
     for (int r = 0; r < window.height; ++r)
         for (int c = 0; c < window.width; ++c) {
             const int x0 = FirstRasterPixel(h, c, zoom);

@@ -1,7 +1,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "document/error.h"
 #include "document/geometry.h"
@@ -158,14 +163,120 @@ TEST(PixelGrid, IsColumnMajorBitsAndContiguous) {
     grid.fill(1);
     grid[2][1] = 0;
     EXPECT_EQ(grid.wordsPerColumn(), 1u);
-    EXPECT_EQ(grid.column(2), grid.column(0) + 2);
-    EXPECT_EQ(grid.column(2)[0] & 0xF, 0xDu);
+    ASSERT_TRUE(grid.wholeWordColumns());
+    EXPECT_EQ(grid.wordColumn(2), grid.words() + 2);
+    EXPECT_EQ(grid.wordColumn(2)[0] & 0xF, 0xDu);
     EXPECT_EQ(grid.size(), 12u);
     PixelGrid copy = grid.clone();
     EXPECT_EQ(copy[2][1], 0);
     EXPECT_EQ(copy[0][0], 1);
     EXPECT_TRUE(PixelGrid().empty());
     EXPECT_THROW(PixelGrid(-1, 3), MezorinError);
+}
+
+// Which columns take whole words: the padding over the whole grid stays
+// under a constant, so a grid takes at most a bit a pixel plus that constant.
+TEST(PixelGrid, ColumnsTakeWholeWordsUnlessThePaddingWouldOutgrowAConstant) {
+    struct Case {
+        std::int32_t w, h;
+        bool whole;
+    };
+    const Case cases[] = {
+        {3, 4, true},        {20000, 28000, true},  // an A0 sheet: 32 bits of padding a column
+        {1000, 1, true},     {8388608 / 63, 1, true}, {8388608 / 63 + 1, 1, false},
+        {140000, 65, false}, {140000, 128, true},     {9000011, 1, false},
+        {5, 0, true},
+    };
+    for (const Case& c : cases) {
+        const PixelGrid grid(c.w, c.h);
+        EXPECT_EQ(grid.wholeWordColumns(), c.whole) << c.w << " x " << c.h;
+        const std::uint64_t bits = static_cast<std::uint64_t>(c.w) * grid.bitsPerColumn();
+        EXPECT_LE(bits,
+                  static_cast<std::uint64_t>(c.w) * static_cast<std::uint64_t>(c.h) + 8 * PixelGrid::kMaxPaddingBytes)
+            << c.w << " x " << c.h;
+        EXPECT_EQ(PixelGrid(c.w, c.h, PixelGrid::Layout::Packed).bitsPerColumn(), static_cast<std::uint64_t>(c.h));
+    }
+}
+
+// Every word-wise access against the pixels read one by one, on columns that
+// start at any bit of a word and share words with their neighbours (packed)
+// and on whole-word columns: runs across word edges and column ends, whole
+// columns in and out, copies between the layouts.
+TEST(PixelGrid, RunsAndColumnsMatchThePixelsInEitherLayout) {
+    using Layout = PixelGrid::Layout;
+    std::mt19937 rng(24);
+    for (const std::int32_t h : {1, 3, 63, 64, 65, 127, 130}) {
+        for (const Layout layout : {Layout::Packed, Layout::Auto}) {
+            SCOPED_TRACE("height " + std::to_string(h) + (layout == Layout::Packed ? " packed" : " auto"));
+            const std::int32_t w = 29;
+            PixelGrid grid(w, h, layout);
+            std::vector<std::uint8_t> expected(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+            auto at = [&](std::int32_t x, std::int32_t y) -> std::uint8_t& {
+                return expected[static_cast<std::size_t>(x) * static_cast<std::size_t>(h) +
+                                static_cast<std::size_t>(y)];
+            };
+            auto expectAll = [&](const PixelGrid& g, const char* step) {
+                std::size_t wrong = 0;
+                for (std::int32_t x = 0; x < w; ++x)
+                    for (std::int32_t y = 0; y < h; ++y) wrong += g.at(x, y) != at(x, y);
+                EXPECT_EQ(wrong, 0u) << step;
+            };
+            for (std::int32_t x = 0; x < w; ++x)
+                for (std::int32_t y = 0; y < h; ++y) grid[x][y] = at(x, y) = static_cast<std::uint8_t>(rng() & 1);
+            expectAll(grid, "pixels");
+
+            for (int trial = 0; trial < 300; ++trial) {
+                const auto x = static_cast<std::int32_t>(rng() % w);
+                const auto y = static_cast<std::int32_t>(rng() % h);
+                const std::int32_t len = 1 + static_cast<std::int32_t>(rng() % std::min(64, h - y));
+                std::uint64_t bits = 0;
+                std::int32_t background = 0;
+                for (std::int32_t i = 0; i < len; ++i) {
+                    bits |= static_cast<std::uint64_t>(at(x, y + i)) << i;
+                    background += at(x, y + i);
+                }
+                ASSERT_EQ(std::as_const(grid)[x].bits(y, len), bits) << x << " " << y << " " << len;
+                ASSERT_EQ(grid[x].countBackground(y, len), background);
+                ASSERT_EQ(CountBackground(grid.words(), grid.bitIndex(x, y), h - y),
+                          std::as_const(grid)[x].countBackground(y, h - y));
+                const std::uint64_t value = (std::uint64_t{rng()} << 32) | rng();
+                grid[x].put(y, value, len);
+                for (std::int32_t i = 0; i < len; ++i) at(x, y + i) = static_cast<std::uint8_t>((value >> i) & 1);
+            }
+            expectAll(grid, "runs put");
+
+            std::vector<PixelGrid::Word> column(grid.wordsPerColumn());
+            for (std::int32_t x = 0; x < w; ++x) {
+                grid.readColumn(x, column.data());
+                for (std::int32_t y = 0; y < h; ++y) ASSERT_EQ((column[y / 64] >> (y % 64)) & 1, at(x, y));
+                if (h % 64 != 0) EXPECT_EQ(column.back() >> (h % 64), 0u) << "padding read as 0";
+            }
+            for (std::int32_t x = 0; x < w; x += 3) {
+                for (auto& word : column) word = (std::uint64_t{rng()} << 32) | rng();
+                grid.writeColumn(x, column.data());
+                for (std::int32_t y = 0; y < h; ++y)
+                    at(x, y) = static_cast<std::uint8_t>((column[y / 64] >> (y % 64)) & 1);
+                std::vector<PixelGrid::Word> scratch(grid.wordsPerColumn());
+                const PixelGrid::Word* words = std::as_const(grid).columnWords(x, scratch.data());
+                EXPECT_EQ(words == scratch.data(), !grid.wholeWordColumns());
+                for (std::int32_t y = 0; y < h; ++y) ASSERT_EQ((words[y / 64] >> (y % 64)) & 1, at(x, y));
+            }
+            expectAll(grid, "columns written");
+
+            const PixelGrid copy = grid.clone();
+            EXPECT_EQ(copy.bitsPerColumn(), grid.bitsPerColumn());
+            expectAll(copy, "clone");
+            PixelGrid other(w, h, layout == Layout::Packed ? Layout::Auto : Layout::Packed);
+            other.copyFrom(grid);
+            expectAll(other, "copy into the other layout");
+            EXPECT_TRUE(other.samePixels(grid));
+            EXPECT_TRUE(grid.samePixels(copy));
+            other[w - 1][h - 1] ^= 1;
+            EXPECT_FALSE(grid.samePixels(other));
+            other.fill(kStroke);
+            for (std::int32_t x = 0; x < w; ++x) EXPECT_EQ(other[x].countBackground(0, h), 0);
+        }
+    }
 }
 
 }  // namespace

@@ -167,5 +167,49 @@ TEST(FilterEquivalence, ThinOneSideMatchesThePerPixelSweepsForEverySide) {
     }
 }
 
+// Packed columns, each starting where the one before ends (so that columns
+// share words and start at any bit), give the per-pixel rules' results:
+// heights around the word size, widths around the pipelines' reach.
+TEST(FilterEquivalence, PackedColumnsGiveTheSameResults) {
+    std::mt19937 random(65);
+    for (const std::int32_t h : {1, 3, 63, 65, 127})
+        for (const std::int32_t w : {2, 3, 4, 7, 40})
+            for (const Fill fill : {Fill::Noise, Fill::Strokes})
+                for (const double share : {0.2, 0.5, 0.8}) {
+                    const PixelGrid found = randomRaster(w, h, fill, share, random);
+                    const std::string label = std::to_string(w) + " x " + std::to_string(h) + " fill " +
+                                              std::to_string(static_cast<int>(fill)) + " share " +
+                                              std::to_string(share);
+                    auto packed = [&] {
+                        PixelGrid grid(w, h, PixelGrid::Layout::Packed);
+                        grid.copyFrom(found);
+                        return grid;
+                    };
+                    RecordingProgress progress;
+                    PixelGrid fast = packed();
+                    PixelGrid slow = found.clone();
+                    for (int pass = 0; pass < 2; ++pass) {
+                        RepairRaster(fast, progress);
+                        reference::RepairRaster(slow, progress);
+                    }
+                    ASSERT_TRUE(sameGrid(fast, slow)) << "repair " << label;
+
+                    fast = packed();
+                    slow = found.clone();
+                    ThinAllSides(fast, progress);
+                    reference::ThinAllSides(slow, progress);
+                    ASSERT_TRUE(sameGrid(fast, slow)) << "thin all sides " << label;
+
+                    for (std::int32_t k = 0; k < 4; ++k) {
+                        fast = packed();
+                        slow = found.clone();
+                        std::int32_t fastCount = k, slowCount = k;
+                        ThinOneSide(fast, fastCount, progress);
+                        reference::ThinOneSide(slow, slowCount, progress);
+                        ASSERT_TRUE(sameGrid(fast, slow)) << "thin side " << k << " " << label;
+                    }
+                }
+}
+
 }  // namespace
 }  // namespace mz

@@ -116,7 +116,7 @@ TEST(SelectionFile, BadFilesLeaveTheSessionUnchanged) {
         s.theMap.addLine().addPoint(1, 2);
         s.connections.records.resize(2);
         s.connections.connectionCount = 2;
-        const std::uint64_t* gridBefore = s.pixels.column(0);
+        const std::uint64_t* gridBefore = s.pixels.words();
         try {
             ReadSelectionFile(dir.path(c.name), s, p);
             ADD_FAILURE() << c.name << " was accepted";
@@ -125,7 +125,7 @@ TEST(SelectionFile, BadFilesLeaveTheSessionUnchanged) {
             EXPECT_NE(what.find(dir.path(c.name)), std::string::npos) << what;
             EXPECT_NE(what.find(c.expected), std::string::npos) << what;
         }
-        EXPECT_EQ(s.pixels.column(0), gridBefore) << c.name;
+        EXPECT_EQ(s.pixels.words(), gridBefore) << c.name;
         EXPECT_EQ(Rows(s.pixels), (std::vector<std::string>{"#.#.", "....", "##.."})) << c.name;
         EXPECT_EQ(s.theMap.width, 4) << c.name;
         EXPECT_EQ(s.theMap.height, 3) << c.name;
@@ -150,8 +150,9 @@ TEST(SelectionFile, ExtraBytesAfterTheBlockAreIgnored) {
 // Reading then writing gives the same bytes for files whose unused bits are 0.
 TEST(SelectionFile, WriteIsTheInverseOfRead) {
     TempDir dir;
-    const std::vector<std::pair<int, int>> sizes = {{0, 0}, {1, 1},  {8, 1},   {1, 8},   {3, 5},
-                                                    {7, 9}, {64, 3}, {3, 200}, {131, 67}};
+    // The last two so wide that the grid packs its columns.
+    const std::vector<std::pair<int, int>> sizes = {{0, 0},  {1, 1},   {8, 1},    {1, 8},       {3, 5},      {7, 9},
+                                                    {64, 3}, {3, 200}, {131, 67}, {200003, 11}, {9000011, 1}};
     std::uint32_t seed = 1;
     for (auto [w, h] : sizes) {
         for (double ink : {0.0, 0.3, 1.0}) {
@@ -177,7 +178,8 @@ TEST(SelectionFile, WriteSetsUnusedBitsToZeroAndReportsUnwritableFolders) {
 // The reader against the rule read literally (pixel (x, y) is bit y*W + x of
 // the block) on random blocks, the unused bits random too: narrow and wide
 // rasters, row starts at every bit offset, and rows too long to be read in
-// one piece (over eight million pixels), through a file and from memory.
+// one piece (over eight million pixels; the grid then packs its columns),
+// through a file and from memory.
 TEST(SelectionFile, RandomBlocksMatchTheBitRule) {
     TempDir dir;
     std::mt19937 rng(7);

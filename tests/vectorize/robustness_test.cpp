@@ -163,5 +163,24 @@ TEST(VectorizeRobustness, RealRasters) {
     }
 }
 
+// Packed columns (each starting where the one before ends, sharing words with
+// its neighbours) are traced as whole-word columns are: drawings and noise on
+// heights around the word size, and a real drawing.
+TEST(VectorizeRobustness, PackedColumns) {
+    auto packed = [](const PixelGrid& grid) {
+        PixelGrid copy(grid.width(), grid.height(), PixelGrid::Layout::Packed);
+        copy.copyFrom(grid);
+        return copy;
+    };
+    std::mt19937 rng(6563);
+    for (const std::int32_t h : {1, 3, 6, 63, 65, 127})
+        for (const std::int32_t w : {9, 70, 131}) {
+            ExpectSameAsReference(packed(RandomDrawing(w, h, 3, 1, rng)), "packed drawing");
+            ExpectSameAsReference(packed(RandomNoise(w, h, 0.7, rng)), "packed noise");
+        }
+    ExpectSameAsReference(packed(rasters::ReadSelection(std::string(MEZORIN_TEST_DATA) + "/hershey_cities.bis")),
+                          "packed hershey_cities.bis");
+}
+
 }  // namespace
 }  // namespace mz
