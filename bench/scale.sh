@@ -5,8 +5,11 @@
 #   1. a generated 20000 x 28000 contour sheet (an A0 sheet at 600 dpi);
 #   2. a raster of 46341 x 46340 = 2147441940 pixels, just under the format's
 #      limit of 2147483647, empty but for a 2000 x 2000 patch of contours;
-#   3. (open only) the one shape with exactly 2147483647 pixels, a single row
-#      (2147483647 is prime).
+#   3. (open and vectorize) the one shape with exactly 2147483647 pixels, a
+#      single row (2147483647 is prime);
+#   4. (open and vectorize) a raster of 8 rows and 268435455 columns, short
+#      enough that every column shares its words with its neighbours and the
+#      seed scan keeps a group a column.
 # The rasters are generated into a temporary folder (TMPDIR) and removed.
 #
 #   bench/scale.sh [BUILD_DIR]      (default build: mezorin-cli and bench_vectorize)
@@ -44,3 +47,7 @@ rm -f "$tmp/sparse.bis"
 
 "$bench" --write-sparse "$tmp/row.bis" 2147483647 1
 run "2147483647 x 1: open vectorize" 2147483647 "$cli" open "$tmp/row.bis" vectorize
+rm -f "$tmp/row.bis"
+
+"$bench" --write-sparse "$tmp/short.bis" 268435455 8
+run "268435455 x 8: open vectorize" 2147483640 "$cli" open "$tmp/short.bis" vectorize

@@ -110,13 +110,23 @@ private:
         if (rows <= 0) return;
         const std::uint64_t inRaster = rows == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << rows) - 1;
         const auto groups = static_cast<std::int32_t>(groupsPerBlock_);
-        for (std::int32_t x = 0; x < width_; ++x) {
-            const std::uint64_t ink = ~grid_[x].bits(y0, rows) & inRaster;
-            if (ink == 0) continue;
-            const std::uint64_t bit = std::uint64_t{1} << (x & 63);
-            const std::size_t word = static_cast<std::size_t>(x) >> 6;
-            for (std::int32_t g = 0; g < groups; ++g)
-                if (((ink >> (8 * g)) & 0xFFu) != 0) out[static_cast<std::size_t>(g) * words_ + word] |= bit;
+        auto scan = [&](auto rowsOf) {
+            for (std::int32_t x = 0; x < width_; ++x) {
+                const std::uint64_t ink = ~rowsOf(x) & inRaster;
+                if (ink == 0) continue;
+                const std::uint64_t bit = std::uint64_t{1} << (x & 63);
+                const std::size_t word = static_cast<std::size_t>(x) >> 6;
+                for (std::int32_t g = 0; g < groups; ++g)
+                    if (((ink >> (8 * g)) & 0xFFu) != 0) out[static_cast<std::size_t>(g) * words_ + word] |= bit;
+            }
+        };
+        if (grid_.wholeWordColumns()) {
+            // Word `block` of every column.
+            const std::uint64_t* p = grid_.words() + block;
+            const std::size_t stride = grid_.wordsPerColumn();
+            scan([&](std::int32_t x) { return p[static_cast<std::size_t>(x) * stride]; });
+        } else {
+            scan([&](std::int32_t x) { return grid_[x].bits(y0, rows); });
         }
     }
 
@@ -276,10 +286,18 @@ inline std::int32_t Vectorizer::columnSum(std::int32_t x, std::int32_t y, std::i
 inline std::int32_t Vectorizer::rowSum(std::int32_t x, std::int32_t y, std::int32_t len) const {
     if (len <= 0) return 0;
     checkRange(x, y, x + len - 1, y);
+    std::int32_t sum = 0;
+    if (grid_.wholeWordColumns()) {
+        // The row's bit lies at one place in every column's words.
+        const std::size_t stride = grid_.wordsPerColumn();
+        const std::uint64_t* p = grid_.wordColumn(x) + (static_cast<std::uint32_t>(y) >> 6);
+        const std::uint32_t bit = static_cast<std::uint32_t>(y) & 63;
+        for (std::int32_t i = 0; i < len; ++i, p += stride) sum += static_cast<std::int32_t>((*p >> bit) & 1u);
+        return sum;
+    }
     const std::uint64_t* words = grid_.words();
     const std::uint64_t stride = grid_.bitsPerColumn();
     std::uint64_t pos = grid_.bitIndex(x, y);
-    std::int32_t sum = 0;
     for (std::int32_t i = 0; i < len; ++i, pos += stride)
         sum += static_cast<std::int32_t>((words[pos >> 6] >> (pos & 63)) & 1u);
     return sum;
@@ -299,10 +317,16 @@ std::int32_t Vectorizer::squareCount(std::int32_t x, std::int32_t y, std::int32_
 // each of its five columns.
 inline std::int32_t Vectorizer::windowSum(std::int32_t x, std::int32_t y) const {
     checkRange(x, y, x + 4, y + 4);
+    std::int32_t sum = 0;
+    if (grid_.wholeWordColumns()) {
+        const std::size_t stride = grid_.wordsPerColumn();
+        const std::uint64_t* p = grid_.wordColumn(x);
+        for (int i = 0; i < 5; ++i, p += stride) sum += std::popcount(ColumnBits(p, static_cast<std::uint32_t>(y), 5));
+        return sum;
+    }
     const std::uint64_t* words = grid_.words();
     const std::uint64_t stride = grid_.bitsPerColumn();
     std::uint64_t pos = grid_.bitIndex(x, y);
-    std::int32_t sum = 0;
     for (int i = 0; i < 5; ++i, pos += stride) sum += std::popcount(ColumnBits(words, pos, 5));
     return sum;
 }
