@@ -47,8 +47,10 @@ private:
 inline PixelGrid Raster(Bytes& in, std::int32_t maxSide) {
     const std::int32_t width = in.byte() % (maxSide + 1);
     const std::int32_t height = in.byte() % (maxSide + 1);
-    PixelGrid grid(width, height);
-    if (in.byte() % 2 == 0 || width == 0 || height == 0) {
+    const std::uint8_t style = in.byte();
+    // Bit 1: columns packed bit after bit instead of in whole words.
+    PixelGrid grid(width, height, (style & 2) != 0 ? PixelGrid::Layout::Packed : PixelGrid::Layout::Auto);
+    if (style % 2 == 0 || width == 0 || height == 0) {
         for (std::int32_t y = 0; y < height; ++y)
             for (std::int32_t x = 0; x < width; ++x) grid[x][y] = in.bit() ? 1 : 0;
         return grid;
