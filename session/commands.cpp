@@ -1111,13 +1111,17 @@ void CommandRunner::heights(const HeightsRequest& request) {
     // graphs are put together from the pieces, divided once.
     const HeightsPieces pieces = PiecesOf(map, attempt.merged);
 
-    // Known heights that the contours between them do not fit: a merged line
-    // on the way between them may mix two contours. Split it at its most
-    // doubtful join when that makes the heights fit better.
+    // Known heights that the contours between them do not fit, or a merged
+    // line that would need two heights: a merged line may mix two contours.
+    // Each round tries the joins of the suspect lines, the most doubtful
+    // first, and splits the one that lowers the cost of the heights most,
+    // when it saves at least what leaving a line out costs.
     ConnectionTable table = session_.connections;
     std::vector<std::pair<std::int32_t, std::int32_t>> splits;        // lines of the two ends
     std::vector<std::pair<std::int32_t, std::int32_t>> splitRecords;  // the two ends
-    constexpr int kTrials = 40;
+    constexpr int kTrials = 400;
+    constexpr std::size_t kTrialsPerRound = 40;
+    constexpr double kLeastGain = 40.0;
     int trials = 0;
     while (attempt.misfit > 0 && trials < kTrials) {
         std::vector<std::int32_t> suspects;
@@ -1131,24 +1135,26 @@ void CommandRunner::heights(const HeightsRequest& request) {
             const auto more = DoubtfulJoins(attempt.merged[static_cast<std::size_t>(m)], table);
             joins.insert(joins.end(), more.begin(), more.end());
         }
-        std::sort(joins.begin(), joins.end(), [](const auto& p, const auto& q) { return p.first > q.first; });
-        bool better = false;
-        for (std::size_t j = 0; j < joins.size() && trials < kTrials; ++j, ++trials) {
+        std::stable_sort(joins.begin(), joins.end(), [](const auto& p, const auto& q) { return p.first > q.first; });
+        std::optional<HeightsAttempt> best;
+        std::int32_t bestRecord = -1;
+        double bestGain = kLeastGain;
+        for (std::size_t j = 0; j < joins.size() && j < kTrialsPerRound && trials < kTrials; ++j, ++trials) {
             ConnectionTable split = table;
-            const std::int32_t record = joins[j].second;
-            const std::int32_t partner = split[record].partner;
-            DisconnectEnds(split, record);
+            DisconnectEnds(split, joins[j].second);
             HeightsAttempt next = AttemptHeights(session_, split, request, &pieces);
-            if (next.misfit < attempt.misfit) {
-                splits.emplace_back(record / 2, partner / 2);
-                splitRecords.emplace_back(record, partner);
-                table = std::move(split);
-                attempt = std::move(next);
-                better = true;
-                break;
+            const double gain = attempt.derived.cost - next.derived.cost;
+            if (next.misfit <= attempt.misfit && gain > bestGain) {
+                bestGain = gain;
+                bestRecord = joins[j].second;
+                best = std::move(next);
             }
         }
-        if (!better) break;
+        if (!best) break;
+        splits.emplace_back(bestRecord / 2, table[bestRecord].partner / 2);
+        splitRecords.emplace_back(bestRecord, table[bestRecord].partner);
+        DisconnectEnds(table, bestRecord);
+        attempt = std::move(*best);
     }
     std::size_t countSplits = splits.size();
     // Joins whose two pieces the neighbours put at different levels: split
@@ -1165,7 +1171,7 @@ void CommandRunner::heights(const HeightsRequest& request) {
             byDoubt.emplace_back(std::sqrt(gx * gx + gy * gy) * (1.0 + JoinTurnGon(a, b) / 50.0), record);
         }
         std::sort(byDoubt.begin(), byDoubt.end(), [](const auto& p, const auto& q) { return p.first > q.first; });
-        for (std::size_t j = 0; j < byDoubt.size() && trials < 2 * kTrials; ++j, ++trials) {
+        for (std::size_t j = 0, tried = 0; j < byDoubt.size() && tried < kTrialsPerRound; ++j, ++tried) {
             const std::int32_t record = byDoubt[j].second;
             const std::int32_t partner = table[record].partner;
             if (partner < 0) continue;
@@ -1179,7 +1185,8 @@ void CommandRunner::heights(const HeightsRequest& request) {
                 return std::nullopt;
             };
             const auto h1 = heightOfLine(record / 2), h2 = heightOfLine(partner / 2);
-            if (!h1 || !h2 || *h1 == *h2 || next.misfit > attempt.misfit) continue;
+            if (!h1 || !h2 || *h1 == *h2 || next.misfit > attempt.misfit || next.derived.cost > attempt.derived.cost)
+                continue;
             splits.emplace_back(record / 2, partner / 2);
             splitRecords.emplace_back(record, partner);
             table = std::move(split);
@@ -1200,7 +1207,7 @@ void CommandRunner::heights(const HeightsRequest& request) {
             ConnectionTable joined = table;
             ConnectEnds(joined, a, b);
             HeightsAttempt next = AttemptHeights(session_, joined, request, &pieces);
-            if (next.misfit <= attempt.misfit) {
+            if (next.misfit <= attempt.misfit && next.derived.cost <= attempt.derived.cost) {
                 table = std::move(joined);
                 attempt = std::move(next);
                 splits.erase(splits.begin() + static_cast<std::ptrdiff_t>(i));
