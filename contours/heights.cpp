@@ -191,7 +191,7 @@ constexpr double kHollowShare = 0.1;  // a ring with no ring inside taken for a 
 // meet along, times the gap between them over the ring's mean gap to all its
 // neighbours (the ground around a small ring is nearer the level of the
 // nearer contours, so the ring more likely repeats theirs).
-constexpr double kNearShare = 0.2;
+constexpr double kNearShare = 0.4;
 constexpr double kMixedShare = 0.5;  // a line left out as mixing two contours: of its boundary
 constexpr double kMixedLeast = 40.0;  //   and at least this
 constexpr double kMissingShare = 2.0;  // two neighbours two intervals apart (a contour missing between
