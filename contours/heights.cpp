@@ -4,9 +4,6 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <deque>
 #include <limits>
 #include <numeric>
@@ -192,9 +189,9 @@ constexpr double kHollowShare = 0.1;  // a ring with no ring inside taken for a 
 // neighbours (the ground around a small ring is nearer the level of the
 // nearer contours, so the ring more likely repeats theirs).
 constexpr double kNearShare = 0.4;
-constexpr double kMixedShare = 0.5;  // a line left out as mixing two contours: of its boundary
-constexpr double kMixedLeast = 40.0;  //   and at least this
-constexpr double kMissingShare = 2.0;  // two neighbours two intervals apart (a contour missing between
+constexpr double kMixedShare = 0.5;     // a line left out as mixing two contours: of its boundary
+constexpr double kMixedLeast = 40.0;    //   and at least this
+constexpr double kMissingShare = 2.0;   // two neighbours two intervals apart (a contour missing between
 constexpr double kMissingLeast = 40.0;  // them): the length they meet along, and this more
 
 // The length along which neighbour pair `e` does not fit line a at a level
@@ -229,6 +226,7 @@ DerivedHeights DeriveHeights(const ContourGraph& graph, const HeightRules& rules
     DerivedHeights result;
     result.height.assign(n, std::nullopt);
     result.source.assign(n, ContourHeightSource::None);
+    result.against.assign(n, 0.0);
     std::vector<bool> leftOut(n, false);
     std::vector<std::optional<double>> known(n);
     const double step = rules.step;
@@ -244,7 +242,8 @@ DerivedHeights DeriveHeights(const ContourGraph& graph, const HeightRules& rules
             known[l] = *lo;
         }
     }
-    const bool anyIndex = rules.indexEvery > 0 && std::find(rules.index.begin(), rules.index.end(), true) != rules.index.end();
+    const bool anyIndex =
+        rules.indexEvery > 0 && std::find(rules.index.begin(), rules.index.end(), true) != rules.index.end();
     auto isMultiple = [&](double h, double of) { return std::fabs(h / of - std::round(h / of)) * of <= same; };
     std::vector<bool> holds(n, false);  // a ring with another ring inside it
     for (std::size_t l = 0; l < n; ++l)
@@ -266,7 +265,9 @@ DerivedHeights DeriveHeights(const ContourGraph& graph, const HeightRules& rules
         for (const std::size_t ei : incident[l]) across += graph.edges[ei].across;
         if (boundary[l] > 0) meanGap[l] = across / boundary[l];
     }
-    auto other = [&](std::size_t ei, std::int32_t l) { return graph.edges[ei].a == l ? graph.edges[ei].b : graph.edges[ei].a; };
+    auto other = [&](std::size_t ei, std::int32_t l) {
+        return graph.edges[ei].a == l ? graph.edges[ei].b : graph.edges[ei].a;
+    };
 
     std::vector<std::int32_t> partOf(n, -1);
     std::int32_t parts = 0;
@@ -343,6 +344,7 @@ DerivedHeights DeriveHeights(const ContourGraph& graph, const HeightRules& rules
         }
 
         MinSumProblem problem;
+        std::vector<std::size_t> pairEdge;  // the edge of each pair
         problem.states.resize(m);
         problem.alone.resize(m);
         for (std::size_t i = 0; i < m; ++i) {
@@ -359,10 +361,10 @@ DerivedHeights DeriveHeights(const ContourGraph& graph, const HeightRules& rules
                 const double h = heightAt(part.level(i, s));
                 if (anyIndex) {
                     const bool thick = At(l) < rules.index.size() && rules.index[At(l)];
-                    if (thick != isMultiple(h, step * rules.indexEvery)) cost[At(s)] += kIndexShare * graph.length[At(l)];
+                    if (thick != isMultiple(h, step * rules.indexEvery))
+                        cost[At(s)] += kIndexShare * graph.length[At(l)];
                 }
-                if (leafRing(l) && s % 2 != graph.insideSide[At(l)])
-                    cost[At(s)] += kHollowShare * graph.length[At(l)];
+                if (leafRing(l) && s % 2 != graph.insideSide[At(l)]) cost[At(s)] += kHollowShare * graph.length[At(l)];
             }
         }
         for (std::size_t i = 0; i < m; ++i)
@@ -398,23 +400,9 @@ DerivedHeights DeriveHeights(const ContourGraph& graph, const HeightRules& rules
                         pair.cost[At(sa) * At(cb) + At(sb)] = c;
                     }
                 problem.pairs.push_back(std::move(pair));
+                pairEdge.push_back(ei);
             }
-        const auto t0 = std::chrono::steady_clock::now();
-        const MinSumSolution best = SolveMinSum(problem);
-        if (std::getenv("MZ_DEBUG_HEIGHTS")) {
-            std::int32_t most = 0;
-            for (const std::int32_t c : problem.states) most = std::max(most, c);
-            std::fprintf(stderr, "solve: %zu lines, %zu pairs, most states %d, exact %d, cost %.1f, %.1f ms\n", m,
-                         problem.pairs.size(), most, best.exact ? 1 : 0, best.cost,
-                         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-            if (std::getenv("MZ_DEBUG_HEIGHTS")[0] == '2')
-                for (std::size_t i = 0; i < m; ++i) {
-                    std::fprintf(stderr, "line %d [%d..%d] state %d:", part.lines[i], part.low[i], part.high[i],
-                                 best.state[i]);
-                    for (double v : best.least[i]) std::fprintf(stderr, " %.1f", v);
-                    std::fprintf(stderr, "\n");
-                }
-        }
+        const MinSumSolution best = SolveMinSum(problem, 1 << 20, !rules.onlyCost);
         result.cost += best.cost;
 
         // A line keeps its height where every other height costs more.
@@ -424,12 +412,23 @@ DerivedHeights DeriveHeights(const ContourGraph& graph, const HeightRules& rules
             const std::int32_t s = best.state[i];
             out[i] = part.out(i, s);
             level[i] = out[i] ? 0 : part.level(i, s);
+            if (rules.onlyCost) continue;
             const std::vector<double>& least = best.least[i];
             const double tie = 1e-9 * std::max(1.0, std::fabs(least[At(s)]));
             for (std::int32_t t = 0; t < part.count(i); ++t) {
                 const bool differs = part.out(i, t) != out[i] || (!out[i] && part.level(i, t) != level[i]);
                 if (differs && least[At(t)] <= least[At(s)] + tie) open[i] = true;
             }
+        }
+        for (const MinSumProblem::Pair& pair : problem.pairs) {
+            const auto i = At(pair.a), j = At(pair.b);
+            if (out[i] || out[j]) continue;
+            const std::int32_t d = level[j] - level[i];
+            const ContourEdge& e = graph.edges[pairEdge[&pair - problem.pairs.data()]];
+            double misfit = Misfit(e, d, best.state[i] % 2, best.state[j] % 2);
+            if (d > 1 || d < -1) misfit = e.total();
+            result.against[At(part.lines[i])] += misfit;
+            result.against[At(part.lines[j])] += misfit;
         }
         // One known level: which way is up only the index contours tell.
         bool oneLevel = true;
@@ -485,6 +484,5 @@ DerivedHeights DeriveHeights(const ContourGraph& graph, const HeightRules& rules
     std::sort(result.undecided.begin(), result.undecided.end());
     return result;
 }
-
 
 }  // namespace mz

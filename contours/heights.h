@@ -52,23 +52,30 @@ struct HeightRules {
     std::vector<std::vector<double>> known;  // per line: the known heights given on it
     std::vector<bool> index;                 // per line: drawn thicker, an index contour
     std::int32_t indexEvery = 5;             // an index contour every this many intervals
+    // The best heights and their cost alone, without telling which lines
+    // another height fits as well (every line with a height is decided):
+    // for comparing trials.
+    bool onlyCost = false;
 };
 
 // Every line gets a level and an up side (the side on which the ground
 // rises), or is left out as mixing two contours; the choice is the one of
 // least cost over the whole part of the graph (found exactly by eliminating
 // the lines one by one, see contours/minsum.h). The costs, in pixels of
-// length: neighbours that differ by more than one interval are not allowed
-// (two, at a high cost, only where the known heights need more intervals than
-// the contours between them count); a neighbour pair whose sides do not fit
-// the levels and up sides costs the length along which they do not fit; two
-// neighbours at one level cost a tenth of the length they meet along (the
-// slope going on is the rule, a level repeated the exception); a line whose
-// thickness does not fit its height (a thick one off a multiple of the index
-// interval, a thin one on it) costs its length; a ring with no ring inside
-// taken for a hollow costs a fifth of its length (a ring with nothing inside
-// is more often a knoll); a line left out as mixed costs a quarter of its
-// boundary with its neighbours, at least 40. Known heights are fixed.
+// length (contours/heights.cpp): neighbours more than one interval apart are
+// not allowed (two, at a high cost, only where the known heights need more
+// intervals than the contours between them count); a neighbour pair whose
+// sides do not fit the levels and up sides costs the length along which they
+// do not fit; two neighbours at one level cost a tenth of the length they
+// meet along (the slope going on is the rule, a level repeated the
+// exception); a line whose thickness does not fit its height (a thick one
+// off a multiple of the index interval, a thin one on it) costs its length; a
+// ring with no ring inside taken for a hollow costs a tenth of its length (a
+// ring with nothing inside is more often a knoll), and at the level of a
+// neighbour it costs more the farther that neighbour is from it compared
+// with its others (the ground around a small ring is nearer the level of the
+// nearer contours); a line left out costs half its boundary with its
+// neighbours, at least 40. Known heights are fixed.
 struct DerivedHeights {
     std::vector<std::optional<double>> height;  // per line
     std::vector<ContourHeightSource> source;    // Known, Derived or None
@@ -94,6 +101,9 @@ struct DerivedHeights {
     bool directionFromIndex = false;
     // The least cost, summed over the parts of the graph.
     double cost = 0.0;
+    // Per line: the length of its boundary with its neighbours whose sides
+    // do not fit the heights chosen, and of neighbours two intervals away.
+    std::vector<double> against;
 };
 
 DerivedHeights DeriveHeights(const ContourGraph& graph, const HeightRules& rules);

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <numeric>
 
@@ -139,7 +137,8 @@ Elimination Eliminate(const std::vector<std::int32_t>& states, const std::vector
             std::vector<std::int32_t>& l = links[At(m)];
             l.erase(std::remove(l.begin(), l.end(), static_cast<std::int32_t>(best)), l.end());
             for (const std::int32_t o : links[best])
-                if (o != m && !std::binary_search(l.begin(), l.end(), o)) l.insert(std::upper_bound(l.begin(), l.end(), o), o);
+                if (o != m && !std::binary_search(l.begin(), l.end(), o))
+                    l.insert(std::upper_bound(l.begin(), l.end(), o), o);
         }
         links[best].clear();
     }
@@ -148,7 +147,7 @@ Elimination Eliminate(const std::vector<std::int32_t>& states, const std::vector
 
 }  // namespace
 
-MinSumSolution SolveMinSum(const MinSumProblem& problem, double tableLimit) {
+MinSumSolution SolveMinSum(const MinSumProblem& problem, double tableLimit, bool least) {
     const std::size_t n = problem.states.size();
     const std::vector<MinSumProblem::Pair>& pairs = problem.pairs;
     MinSumSolution solution;
@@ -202,16 +201,6 @@ MinSumSolution SolveMinSum(const MinSumProblem& problem, double tableLimit) {
         elimination = Eliminate(problem.states, pairs, active, tableLimit);
     }
 
-    if (std::getenv("MZ_DEBUG_HEIGHTS")) {
-        double most = 0, total = 0;
-        for (const auto& c : elimination.cluster) {
-            double size = 1;
-            for (const std::int32_t v : c) size *= problem.states[At(v)];
-            most = std::max(most, size);
-            total += size;
-        }
-        std::fprintf(stderr, "clusters: most %.0f, total %.0f\n", most, total);
-    }
     // The tree of clusters: each step's parent is the step of the first of its
     // other variables to go.
     std::vector<std::size_t> position(n);
@@ -266,7 +255,7 @@ MinSumSolution SolveMinSum(const MinSumProblem& problem, double tableLimit) {
         for (const std::size_t c : children[i]) AddInto(local[i], up[c]);
         if (parent[i] >= 0) up[i] = LeastOver(local[i], separator[i], problem.states);
     }
-    for (std::size_t i = n; i-- > 0;) {
+    for (std::size_t i = n; i-- > 0 && least;) {
         if (parent[i] >= 0) AddInto(local[i], down[i]);  // now every cost of the tree
         for (const std::size_t c : children[i]) down[c] = LeastOver(local[i], separator[c], problem.states, &up[c]);
         const std::int32_t v = elimination.order[i];
@@ -285,7 +274,7 @@ MinSumSolution SolveMinSum(const MinSumProblem& problem, double tableLimit) {
             rootOf[i] = rootOf[At(parent[i])];
         }
     }
-    if (roots.size() > 1) {
+    if (least && roots.size() > 1) {
         std::vector<double> others(roots.size(), 0.0);
         for (std::size_t r = 0; r < roots.size(); ++r)
             for (std::size_t q = 0; q < roots.size(); ++q)
@@ -293,7 +282,8 @@ MinSumSolution SolveMinSum(const MinSumProblem& problem, double tableLimit) {
         for (std::size_t i = 0; i < n; ++i)
             for (double& v : solution.least[At(elimination.order[i])]) v += others[rootOf[i]];
     }
-    // The best states, from the roots down.
+    // The best states, from the roots down (each cluster's costs below it
+    // are enough for that: the states above are fixed).
     for (std::size_t i = n; i-- > 0;) {
         const std::int32_t v = elimination.order[i];
         const Table& t = local[i];
@@ -314,8 +304,8 @@ MinSumSolution SolveMinSum(const MinSumProblem& problem, double tableLimit) {
         if (problem.alone.size() > v && !problem.alone[v].empty())
             solution.cost += problem.alone[v][At(solution.state[v])];
     for (const MinSumProblem::Pair& pair : pairs)
-        solution.cost += pair.cost[At(solution.state[At(pair.a)]) * At(problem.states[At(pair.b)]) +
-                                   At(solution.state[At(pair.b)])];
+        solution.cost +=
+            pair.cost[At(solution.state[At(pair.a)]) * At(problem.states[At(pair.b)]) + At(solution.state[At(pair.b)])];
     return solution;
 }
 

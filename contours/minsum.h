@@ -14,9 +14,9 @@ struct MinSumProblem {
     std::vector<std::vector<double>> alone;  // per variable: a cost per state (empty: none)
     struct Pair {
         std::int32_t a = 0;
-        std::int32_t b = 0;         // a != b
-        std::vector<double> cost;   // states[a] x states[b], a's state major; infinity: not allowed
-        double weight = 0.0;        // how much the pair matters: the weakest are left out when too tangled
+        std::int32_t b = 0;        // a != b
+        std::vector<double> cost;  // states[a] x states[b], a's state major; infinity: not allowed
+        double weight = 0.0;       // how much the pair matters: the weakest are left out when too tangled
     };
     std::vector<Pair> pairs;
 };
@@ -32,6 +32,7 @@ struct MinSumSolution {
     bool exact = true;
 };
 
-MinSumSolution SolveMinSum(const MinSumProblem& problem, double tableLimit = 1 << 20);
+// Without `least`, only the best states and their cost (half the work).
+MinSumSolution SolveMinSum(const MinSumProblem& problem, double tableLimit = 1 << 20, bool least = true);
 
 }  // namespace mz

@@ -235,8 +235,7 @@ TEST(DeriveHeights, ALineWhoseNeighboursNeedTwoHeightsIsLeftOutAsMixed) {
     const ContourGraph g = BuildContourGraph(lines, 400, 360);
     const DerivedHeights d = DeriveHeights(g, Rules(7, 10, {{0, 100}, {6, 150}}));
     EXPECT_EQ(d.mixed, (std::vector<std::int32_t>{2}));
-    EXPECT_EQ(d.height,
-              (std::vector<std::optional<double>>{100.0, 110.0, std::nullopt, 140.0, 120.0, 130.0, 150.0}));
+    EXPECT_EQ(d.height, (std::vector<std::optional<double>>{100.0, 110.0, std::nullopt, 140.0, 120.0, 130.0, 150.0}));
     ASSERT_EQ(d.disagreements.size(), 1u);
     EXPECT_EQ(d.disagreements[0].between, (std::vector<std::int32_t>{0, 1, 2, 3, 6}));
 }
@@ -261,7 +260,7 @@ TEST(SolveMinSum, FindsTheLeastSumAndEveryStatesLeastAsTryingAllWould) {
                 MinSumProblem::Pair pair{a, b, {}, static_cast<double>(random() % 5)};
                 for (int k = 0; k < p.states[static_cast<std::size_t>(a)] * p.states[static_cast<std::size_t>(b)]; ++k)
                     pair.cost.push_back(random() % 7 == 0 ? std::numeric_limits<double>::infinity()
-                                                           : static_cast<double>(random() % 20));
+                                                          : static_cast<double>(random() % 20));
                 p.pairs.push_back(std::move(pair));
             }
         auto sum = [&](const std::vector<std::int32_t>& x) {
@@ -287,8 +286,10 @@ TEST(SolveMinSum, FindsTheLeastSumAndEveryStatesLeastAsTryingAllWould) {
                 least[v][static_cast<std::size_t>(x[v])] = std::min(least[v][static_cast<std::size_t>(x[v])], c);
             more = false;
             for (std::size_t v = 0; v < x.size() && !more; ++v) {
-                if (++x[v] < p.states[v]) more = true;
-                else x[v] = 0;
+                if (++x[v] < p.states[v])
+                    more = true;
+                else
+                    x[v] = 0;
             }
         }
         const MinSumSolution s = SolveMinSum(p);
