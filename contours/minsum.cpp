@@ -46,15 +46,22 @@ std::vector<std::size_t> SubStrides(const Table& big, const std::vector<std::int
     return sub;
 }
 
-// Calls f(index in big, index in small) for every entry of `big`.
+// Calls f(index in big, index in small) for every entry of `big`, in order.
 template <class F>
 void Walk(const Table& big, const std::vector<std::size_t>& sub, F&& f) {
     const std::size_t k = big.vars.size();
+    if (k == 0) {
+        for (std::size_t i = 0; i < big.value.size(); ++i) f(i, 0);
+        return;
+    }
+    // The last variable in an inner loop, the others counted around it.
+    const std::size_t inner = At(big.card[k - 1]);
+    const std::size_t innerStride = sub[k - 1];
     std::vector<std::int32_t> at(k, 0);
     std::size_t s = 0;
-    for (std::size_t i = 0; i < big.value.size(); ++i) {
-        f(i, s);
-        for (std::size_t j = k; j-- > 0;) {
+    for (std::size_t i = 0; i < big.value.size(); i += inner) {
+        for (std::size_t j = 0, t = s; j < inner; ++j, t += innerStride) f(i + j, t);
+        for (std::size_t j = k - 1; j-- > 0;) {
             if (++at[j] < big.card[j]) {
                 s += sub[j];
                 break;

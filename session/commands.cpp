@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <iomanip>
 #include <limits>
+#include <map>
 #include <sstream>
 #include <tuple>
 #include <utility>
@@ -962,8 +963,13 @@ HeightsPieces PiecesOf(const Hmapa& map, const std::vector<MergedLine>& merged) 
     return pieces;
 }
 
+// The stroke width under each merged line, by its members (2 x line +
+// reversed, then -1 for a closed line): trials share most merged lines.
+using StrokeWidths = std::map<std::vector<std::int32_t>, double>;
+
 HeightsAttempt AttemptHeights(const Session& session, const ConnectionTable& table, const HeightsRequest& request,
-                              const HeightsPieces* pieces = nullptr, bool onlyCost = false) {
+                              StrokeWidths& strokeWidths, const HeightsPieces* pieces = nullptr,
+                              bool onlyCost = false) {
     const Hmapa& map = session.theMap;
     HeightsAttempt a;
     a.merged = MergeLines(map, table);
@@ -1041,8 +1047,15 @@ HeightsAttempt AttemptHeights(const Session& session, const ConnectionTable& tab
     }
     if (!session.tracedPixels.empty()) {
         std::vector<double> widths;
-        for (const ContourPolyline& line : a.lines)
-            widths.push_back(StrokeWidthUnder(session.tracedPixels, line.points));
+        for (std::size_t m = 0; m < a.lines.size(); ++m) {
+            std::vector<std::int32_t> key;
+            for (const MergedMember& member : a.merged[m].members)
+                key.push_back(2 * member.line + (member.reversed ? 1 : 0));
+            if (a.merged[m].closed) key.push_back(-1);
+            const auto [it, fresh] = strokeWidths.try_emplace(std::move(key), 0.0);
+            if (fresh) it->second = StrokeWidthUnder(session.tracedPixels, a.lines[m].points);
+            widths.push_back(it->second);
+        }
         rules.index = ThickerLines(widths, a.graph.length);
     }
     a.derived = DeriveHeights(a.graph, rules);
@@ -1107,7 +1120,8 @@ std::vector<std::int32_t> MixedJoins(const Session& session, const ConnectionTab
 
 void CommandRunner::heights(const HeightsRequest& request) {
     const Hmapa& map = session_.theMap;
-    HeightsAttempt attempt = AttemptHeights(session_, session_.connections, request, nullptr, true);
+    StrokeWidths strokeWidths;
+    HeightsAttempt attempt = AttemptHeights(session_, session_.connections, request, strokeWidths, nullptr, true);
     // The tables tried below differ from this one by a few joins: their
     // graphs are put together from the pieces, divided once.
     const HeightsPieces pieces = PiecesOf(map, attempt.merged);
@@ -1154,7 +1168,7 @@ void CommandRunner::heights(const HeightsRequest& request) {
         for (std::size_t j = 0; j < joins.size() && trials < kTrials; ++j, ++trials) {
             ConnectionTable split = table;
             DisconnectEnds(split, joins[j]);
-            HeightsAttempt next = AttemptHeights(session_, split, request, &pieces, true);
+            HeightsAttempt next = AttemptHeights(session_, split, request, strokeWidths, &pieces, true);
             const double gain = attempt.derived.cost - next.derived.cost;
             if (next.misfit <= attempt.misfit && gain > bestGain) {
                 bestGain = gain;
@@ -1169,8 +1183,8 @@ void CommandRunner::heights(const HeightsRequest& request) {
         attempt = std::move(*best);
     }
     // Which lines another height fits as well: the table so far in full.
-    attempt =
-        splits.empty() ? AttemptHeights(session_, table, request) : AttemptHeights(session_, table, request, &pieces);
+    attempt = splits.empty() ? AttemptHeights(session_, table, request, strokeWidths)
+                             : AttemptHeights(session_, table, request, strokeWidths, &pieces);
     std::size_t countSplits = splits.size();
     // Joins whose two pieces the neighbours put at different levels: split
     // there when the merged lines then get different heights and the known
@@ -1204,7 +1218,7 @@ void CommandRunner::heights(const HeightsRequest& request) {
                 ConnectionTable split = table;
                 for (const std::int32_t record : records)
                     if (split[record].partner >= 0) DisconnectEnds(split, record);
-                HeightsAttempt next = AttemptHeights(session_, split, request, &pieces);
+                HeightsAttempt next = AttemptHeights(session_, split, request, strokeWidths, &pieces);
                 if (next.misfit > attempt.misfit || attempt.derived.cost - next.derived.cost <= kLeastGain) continue;
                 for (const std::int32_t record : records) {
                     const std::int32_t partner = table[record].partner;
@@ -1222,7 +1236,7 @@ void CommandRunner::heights(const HeightsRequest& request) {
             if (partner < 0) continue;
             ConnectionTable split = table;
             DisconnectEnds(split, record);
-            HeightsAttempt next = AttemptHeights(session_, split, request, &pieces);
+            HeightsAttempt next = AttemptHeights(session_, split, request, strokeWidths, &pieces);
             auto heightOfLine = [&](std::int32_t line) -> std::optional<double> {
                 for (std::size_t m = 0; m < next.merged.size(); ++m)
                     for (const MergedMember& member : next.merged[m].members)
@@ -1251,7 +1265,7 @@ void CommandRunner::heights(const HeightsRequest& request) {
         if (ha && hb && *ha == *hb && table[a].partner < 0 && table[b].partner < 0) {
             ConnectionTable joined = table;
             ConnectEnds(joined, a, b);
-            HeightsAttempt next = AttemptHeights(session_, joined, request, &pieces);
+            HeightsAttempt next = AttemptHeights(session_, joined, request, strokeWidths, &pieces);
             if (next.misfit <= attempt.misfit && next.derived.cost <= attempt.derived.cost) {
                 table = std::move(joined);
                 attempt = std::move(next);
@@ -1265,7 +1279,7 @@ void CommandRunner::heights(const HeightsRequest& request) {
     }
     if (!splits.empty()) {
         // The heights of the table chosen, from its own division of the sheet.
-        attempt = AttemptHeights(session_, table, request);
+        attempt = AttemptHeights(session_, table, request, strokeWidths);
         history.beforeConnectionChange(session_, state_);
         session_.connections = std::move(table);
         host_.viewChanged(Command::Join);

@@ -156,15 +156,21 @@ TEST(DeriveHeights, ACraterInsideTheSummitRingFollowsTheIndexContours) {
     EXPECT_EQ(DeriveHeights(g, rules).height, (std::vector<std::optional<double>>{100.0, 110.0, 120.0, 130.0, 140.0}));
 }
 
-TEST(DeriveHeights, ALoneRingOnASlopeIsAKnollUnlessSomethingTellsOtherwise) {
+TEST(DeriveHeights, ALoneRingOnASlopeRepeatsTheLevelOfTheNearerContour) {
     // Contours at 120, 110 and 100 (y = 100, 200, 380) and a small ring just
-    // below the 110 one: a knoll at 110 or a hollow at 100 fit the sides alike.
+    // below the 110 one: a knoll at 110 or a hollow at 100 fit the sides alike,
+    // but the ring lies near the 110 one.
     const std::vector<ContourPolyline> lines{Across(100), Across(200), Across(380), Ring(200, 230, 40, 12)};
     const ContourGraph g = BuildContourGraph(lines, 400, 400);
     EXPECT_EQ(DeriveHeights(g, Rules(4, 10, {{0, 120}, {1, 110}, {2, 100}})).height,
               (std::vector<std::optional<double>>{120.0, 110.0, 100.0, 110.0}));
     // Told: a hollow.
     EXPECT_EQ(DeriveHeights(g, Rules(4, 10, {{0, 120}, {1, 110}, {2, 100}, {3, 100}})).height,
+              (std::vector<std::optional<double>>{120.0, 110.0, 100.0, 100.0}));
+    // Just above the 100 one instead, the ground around it is nearer 100: a
+    // hollow there rather than a knoll at 110.
+    const std::vector<ContourPolyline> low{Across(100), Across(200), Across(380), Ring(200, 350, 40, 12)};
+    EXPECT_EQ(DeriveHeights(BuildContourGraph(low, 400, 400), Rules(4, 10, {{0, 120}, {1, 110}, {2, 100}})).height,
               (std::vector<std::optional<double>>{120.0, 110.0, 100.0, 100.0}));
 }
 
