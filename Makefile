@@ -13,7 +13,7 @@ PACKAGES := build-essential cmake pkg-config \
             libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev sqlite3 \
             clang libclang-rt-14-dev python3 python3-ezdxf potrace xvfb xauth parallel time hyperfine \
             qt6-tools-dev qt6-l10n-tools qt6-translations-l10n openbox xdotool imagemagick \
-            gdal-bin libjpeg-turbo-progs python3-gdal
+            gdal-bin libjpeg-turbo-progs python3-gdal libjpeg62-turbo-dev
 
 .PHONY: deps run build test bench fuzz clean
 

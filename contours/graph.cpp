@@ -130,6 +130,7 @@ ContourGraph CombineContourGraph(const ContourGraph& pieceGraph, const std::vect
         auto [it, fresh] = edgeOf.try_emplace(key, graph.edges.size());
         if (fresh) graph.edges.push_back(ContourEdge{la, lb, {}});
         ContourEdge& to = graph.edges[it->second];
+        to.across += e.across;
         for (int sa = 0; sa < kSideCount; ++sa)
             for (int sb = 0; sb < kSideCount; ++sb) {
                 const int ta = sa ^ fa, tb = sb ^ fb;
@@ -225,7 +226,11 @@ ContourGraph BuildContourGraph(const std::vector<ContourPolyline>& lines, std::i
         const std::uint64_t key = (static_cast<std::uint64_t>(la) << 32) | static_cast<std::uint32_t>(lb);
         auto [it, fresh] = edgeOf.try_emplace(key, graph.edges.size());
         if (fresh) graph.edges.push_back(ContourEdge{la, lb, {}});
-        graph.edges[it->second].length[static_cast<std::size_t>(a0)][static_cast<std::size_t>(a1)] += cell;
+        ContourEdge& e = graph.edges[it->second];
+        e.length[static_cast<std::size_t>(a0)][static_cast<std::size_t>(a1)] += cell;
+        const double d0 = std::sqrt((x0 - s0.x) * (x0 - s0.x) + (y0 - s0.y) * (y0 - s0.y));
+        const double d1 = std::sqrt((x1 - s1.x) * (x1 - s1.x) + (y1 - s1.y) * (y1 - s1.y));
+        e.across += cell * (d0 + d1) * cell;
     };
     for (std::size_t y = 0; y < static_cast<std::size_t>(gh); ++y)
         for (std::size_t x = 0; x < static_cast<std::size_t>(gw); ++x) {

@@ -37,6 +37,9 @@ struct ContourEdge {
     std::int32_t a = 0;  // a < b
     std::int32_t b = 0;
     std::array<std::array<double, kSideCount>, kSideCount> length{};
+    // The distance between the two lines where their regions meet, summed
+    // over that length: across / total() is the mean gap between them.
+    double across = 0.0;
     double total() const { return length[0][0] + length[0][1] + length[1][0] + length[1][1]; }
 };
 

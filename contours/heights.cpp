@@ -5,7 +5,10 @@
 #include <cmath>
 #include <cstddef>
 #include <deque>
+#include <limits>
 #include <numeric>
+
+#include "contours/minsum.h"
 
 namespace mz {
 
@@ -173,11 +176,57 @@ ContourOrder OrderContours(const ContourGraph& graph, const std::vector<bool>& l
     return order;
 }
 
+namespace {
+
+// The costs the heights are chosen by, in pixels of length.
+// Sides: a neighbour pair whose sides do not fit the two lines' levels and up
+// sides costs the length they meet along where they do not fit.
+constexpr double kEqualShare = 0.1;   // two neighbours at one level: of the length they meet along
+constexpr double kIndexShare = 1.0;   // a thick line off a multiple of the index interval, or a thin one on it
+constexpr double kHollowShare = 0.1;  // a ring with no ring inside taken for a hollow: of its length
+// A ring with no ring inside at the level of a neighbour: of the length they
+// meet along, times the gap between them over the ring's mean gap to all its
+// neighbours (the ground around a small ring is nearer the level of the
+// nearer contours, so the ring more likely repeats theirs).
+constexpr double kNearShare = 0.4;
+constexpr double kMixedShare = 0.5;     // a line left out as mixing two contours: of its boundary
+constexpr double kMixedLeast = 40.0;    //   and at least this
+constexpr double kMissingShare = 2.0;   // two neighbours two intervals apart (a contour missing between
+constexpr double kMissingLeast = 40.0;  // them): the length they meet along, and this more
+
+// The length along which neighbour pair `e` does not fit line a at a level
+// `d` intervals below line b (sign only) with up sides ua and ub.
+double Misfit(const ContourEdge& e, int d, int ua, int ub) {
+    double against = 0.0;
+    for (int sa = 0; sa < kSideCount; ++sa)
+        for (int sb = 0; sb < kSideCount; ++sb) {
+            const bool bAboveA = sa == ua, aAboveB = sb == ub;
+            const bool fits = d > 0 ? bAboveA && !aAboveB : (d < 0 ? !bAboveA && aAboveB : bAboveA == aAboveB);
+            if (!fits) against += e.length[static_cast<std::size_t>(sa)][static_cast<std::size_t>(sb)];
+        }
+    return against;
+}
+
+// The lines of one part of the graph and their candidate states: a level
+// (intervals from the part's first known height) and an up side, or left
+// out as mixing two contours.
+struct PartStates {
+    std::vector<std::int32_t> lines;
+    std::vector<std::int32_t> low, high;  // per line of the part: its levels
+    std::vector<bool> canLeave;           // may be left out
+    std::int32_t count(std::size_t i) const { return 2 * (high[i] - low[i] + 1) + (canLeave[i] ? 1 : 0); }
+    bool out(std::size_t i, std::int32_t s) const { return canLeave[i] && s == count(i) - 1; }
+    std::int32_t level(std::size_t i, std::int32_t s) const { return low[i] + s / 2; }
+};
+
+}  // namespace
+
 DerivedHeights DeriveHeights(const ContourGraph& graph, const HeightRules& rules) {
     const std::size_t n = graph.length.size();
     DerivedHeights result;
     result.height.assign(n, std::nullopt);
     result.source.assign(n, ContourHeightSource::None);
+    result.against.assign(n, 0.0);
     std::vector<bool> leftOut(n, false);
     std::vector<std::optional<double>> known(n);
     const double step = rules.step;
@@ -193,270 +242,246 @@ DerivedHeights DeriveHeights(const ContourGraph& graph, const HeightRules& rules
             known[l] = *lo;
         }
     }
-
-    // A line contradicted by a large share of its neighbours needs two
-    // heights: leave it out and order the rest again.
-    ContourOrder order = OrderContours(graph, leftOut);
-    std::vector<double> boundary(n, 0.0);
-    for (const ContourEdge& e : graph.edges) {
-        boundary[At(e.a)] += e.total();
-        boundary[At(e.b)] += e.total();
-    }
-    for (int round = 0; round < 32; ++round) {
-        std::vector<double> against(n, 0.0);
-        for (const auto& c : order.contradictions) {
-            against[At(c.a)] += c.length;
-            against[At(c.b)] += c.length;
-        }
-        std::int32_t worst = -1;
-        for (std::size_t l = 0; l < n; ++l) {
-            if (leftOut[l] || against[l] < 40.0 || against[l] < 0.25 * boundary[l]) continue;
-            if (worst < 0 || against[l] > against[At(worst)]) worst = static_cast<std::int32_t>(l);
-        }
-        if (worst < 0) break;
-        leftOut[At(worst)] = true;
-        result.mixed.push_back(worst);
-        order = OrderContours(graph, leftOut);
-    }
-    std::sort(result.mixed.begin(), result.mixed.end());
-
-    // Tree neighbours, for the nearest known height of each line.
-    std::vector<std::vector<std::int32_t>> tree(n);
-    for (const auto& [a, b] : order.forest) {
-        tree[At(a)].push_back(b);
-        tree[At(b)].push_back(a);
-    }
-    std::int32_t parts = 0;
-    for (std::size_t l = 0; l < n; ++l) parts = std::max(parts, order.part[l] + 1);
-    std::vector<std::vector<std::int32_t>> knownIn(At(parts));
-    for (std::size_t l = 0; l < n; ++l)
-        if (!leftOut[l] && known[l]) knownIn[At(order.part[l])].push_back(static_cast<std::int32_t>(l));
-
-    std::vector<std::int32_t> level = order.level;
-    std::vector<std::int8_t> up = order.upSide;
+    const bool anyIndex =
+        rules.indexEvery > 0 && std::find(rules.index.begin(), rules.index.end(), true) != rules.index.end();
+    auto isMultiple = [&](double h, double of) { return std::fabs(h / of - std::round(h / of)) * of <= same; };
     std::vector<bool> holds(n, false);  // a ring with another ring inside it
     for (std::size_t l = 0; l < n; ++l)
         if (graph.enclosingRing[l] >= 0) holds[At(graph.enclosingRing[l])] = true;
     std::vector<std::vector<std::size_t>> incident(n);
+    std::vector<double> boundary(n, 0.0);
     for (std::size_t i = 0; i < graph.edges.size(); ++i) {
         const ContourEdge& e = graph.edges[i];
-        if (leftOut[At(e.a)] || leftOut[At(e.b)] || order.part[At(e.a)] != order.part[At(e.b)]) continue;
+        if (leftOut[At(e.a)] || leftOut[At(e.b)] || !(e.total() > 0)) continue;
         incident[At(e.a)].push_back(i);
         incident[At(e.b)].push_back(i);
+        boundary[At(e.a)] += e.total();
+        boundary[At(e.b)] += e.total();
     }
-    auto isMultiple = [&](double h, double of) { return std::fabs(h / of - std::round(h / of)) * of <= same; };
-    std::vector<int> partDirection(At(parts), 0);
-    for (std::int32_t part = 0; part < parts; ++part) {
-        const std::vector<std::int32_t>& ks = knownIn[At(part)];
-        if (ks.empty()) continue;
-        // The direction of the part: +1 when its levels grow as the heights do.
-        double votes = 0.0;
-        for (std::size_t i = 0; i < ks.size(); ++i)
-            for (std::size_t j = i + 1; j < ks.size(); ++j) {
-                const double dh = *known[At(ks[j])] - *known[At(ks[i])];
-                const std::int32_t dr = order.level[At(ks[j])] - order.level[At(ks[i])];
-                if (std::fabs(dh) > same && dr != 0) votes += (dh > 0) == (dr > 0) ? 1.0 : -1.0;
-            }
-        int direction = votes > 0 ? 1 : (votes < 0 ? -1 : 0);
-        const auto recordDirection = [&](int d) { partDirection[At(part)] = d; };
-        if (direction == 0 && !rules.index.empty() && rules.indexEvery > 0) {
-            const std::int32_t k0 = ks.front();
-            std::array<double, 2> score{};
-            for (int f = 0; f < 2; ++f) {
-                const int sign = f == 0 ? 1 : -1;
-                for (std::size_t l = 0; l < n; ++l) {
-                    if (leftOut[l] || order.part[l] != part || l >= rules.index.size()) continue;
-                    const double h = *known[At(k0)] + step * sign * (order.level[l] - order.level[At(k0)]);
-                    const bool multiple = isMultiple(h, step * rules.indexEvery);
-                    if (multiple) score[At(f)] += rules.index[l] ? graph.length[l] : -graph.length[l];
+    auto leafRing = [&](std::int32_t l) { return graph.insideSide[At(l)] >= 0 && !holds[At(l)]; };
+    std::vector<double> meanGap(n, 0.0);
+    for (std::size_t l = 0; l < n; ++l) {
+        double across = 0.0;
+        for (const std::size_t ei : incident[l]) across += graph.edges[ei].across;
+        if (boundary[l] > 0) meanGap[l] = across / boundary[l];
+    }
+    auto other = [&](std::size_t ei, std::int32_t l) {
+        return graph.edges[ei].a == l ? graph.edges[ei].b : graph.edges[ei].a;
+    };
+
+    std::vector<std::int32_t> partOf(n, -1);
+    std::int32_t parts = 0;
+    for (std::size_t root = 0; root < n; ++root) {
+        if (leftOut[root] || partOf[root] >= 0) continue;
+        PartStates part;
+        partOf[root] = parts;
+        part.lines.push_back(static_cast<std::int32_t>(root));
+        for (std::size_t i = 0; i < part.lines.size(); ++i)
+            for (const std::size_t ei : incident[At(part.lines[i])]) {
+                const std::int32_t o = other(ei, part.lines[i]);
+                if (partOf[At(o)] < 0) {
+                    partOf[At(o)] = parts;
+                    part.lines.push_back(o);
                 }
             }
-            if (score[0] > score[1] && score[0] > 0) direction = 1;
-            if (score[1] > score[0] && score[1] > 0) direction = -1;
-            if (direction != 0) result.directionFromIndex = true;
+        ++parts;
+        const std::size_t m = part.lines.size();
+        std::vector<std::int32_t> index(n, -1);
+        for (std::size_t i = 0; i < m; ++i) index[At(part.lines[i])] = static_cast<std::int32_t>(i);
+        std::vector<std::size_t> ks;
+        for (std::size_t i = 0; i < m; ++i)
+            if (known[At(part.lines[i])]) ks.push_back(i);
+        if (ks.empty()) {
+            for (const std::int32_t l : part.lines) result.undecided.push_back(l);
+            continue;
         }
-        // Every line takes its height from the nearest known line in the forest.
-        std::vector<std::int32_t> from(n, -1);
-        std::vector<std::int32_t> parent(n, -1);
-        std::vector<std::int32_t> visited;  // in the order of the search
-        std::deque<std::int32_t> queue;
-        for (const std::int32_t k : ks) {
-            from[At(k)] = k;
-            queue.push_back(k);
-        }
-        while (!queue.empty()) {
-            const std::int32_t l = queue.front();
-            queue.pop_front();
-            visited.push_back(l);
-            for (const std::int32_t m : tree[At(l)])
-                if (from[At(m)] < 0) {
-                    from[At(m)] = from[At(l)];
-                    parent[At(m)] = l;
-                    queue.push_back(m);
-                }
-        }
-        // The slope need not go on past every contour: a crater's rim, a
-        // valley's floor, a knoll beside a hollow turn it. The line a branch
-        // (away from the known lines) hangs on fixes on which of its sides
-        // the branch lies, not whether the branch continues the slope there
-        // (one interval up or down) or turns (at the same level, the branch's
-        // up sides swapped). Each branch, outer ones first, takes the way its
-        // index contours and its neighbours beyond the branch fit better.
-        const bool anyIndex = std::find(rules.index.begin(), rules.index.end(), true) != rules.index.end();
-        recordDirection(direction);
-        if (direction != 0) {
-            std::vector<std::vector<std::int32_t>> children(n);
-            for (const std::int32_t l : visited)
-                if (parent[At(l)] >= 0) children[At(parent[At(l)])].push_back(l);
-            const double every = step * rules.indexEvery;
-            auto heightAt = [&](std::int32_t l, std::int32_t lv) {
-                const std::int32_t k = from[At(l)];
-                return *known[At(k)] + step * direction * (lv - level[At(k)]);
-            };
-            auto fit = [&](std::int32_t l, std::int32_t lv) {
-                if (!anyIndex || rules.indexEvery <= 0) return 0.0;
-                const bool index = At(l) < rules.index.size() && rules.index[At(l)];
-                return (index == isMultiple(heightAt(l, lv), every) ? 1.0 : -1.0) * graph.length[At(l)];
-            };
-            std::vector<std::int32_t> branch;
-            std::vector<char> inBranch(n, 0);
-            std::vector<std::int32_t> newLevel(n, 0);
-            for (const std::int32_t c : visited) {
-                const std::int32_t p = parent[At(c)];
-                if (p < 0) continue;
-                std::size_t link = graph.edges.size();
-                for (const std::size_t ei : incident[At(c)])
-                    if (graph.edges[ei].a == p || graph.edges[ei].b == p) link = ei;
-                if (link == graph.edges.size()) continue;
-                branch.assign(1, c);
-                for (std::size_t i = 0; i < branch.size(); ++i)
-                    for (const std::int32_t m : children[At(branch[i])]) branch.push_back(m);
-                for (const std::int32_t l : branch) inBranch[At(l)] = 1;
-                // Turned: c's up side swapped, and the whole branch's with it.
-                const ContourEdge& e = graph.edges[link];
-                const int turnedUp = 1 - up[At(c)];
-                const std::int32_t cLevel = e.a == p ? level[At(p)] + LevelStep(e, up[At(p)], turnedUp)
-                                                     : level[At(p)] - LevelStep(e, turnedUp, up[At(p)]);
-                for (const std::int32_t l : branch) newLevel[At(l)] = cLevel - (level[At(l)] - level[At(c)]);
-                double now = 0.0, turned = 0.0;
-                for (const std::int32_t l : branch) {
-                    now += fit(l, level[At(l)]);
-                    turned += fit(l, newLevel[At(l)]);
-                    for (const std::size_t ei : incident[At(l)]) {
-                        const ContourEdge& f = graph.edges[ei];
-                        const std::int32_t o = f.a == l ? f.b : f.a;
-                        if (inBranch[At(o)] || from[At(o)] < 0) continue;
-                        const int upL = up[At(l)], upO = up[At(o)];
-                        const bool lIsA = f.a == l;
-                        auto fits = [&](int ul, std::int32_t ll) {
-                            const int s = lIsA ? LevelStep(f, ul, upO) : LevelStep(f, upO, ul);
-                            return s == (lIsA ? level[At(o)] - ll : ll - level[At(o)]);
-                        };
-                        if (!fits(upL, level[At(l)])) now -= f.total();
-                        if (!fits(1 - upL, newLevel[At(l)])) turned -= f.total();
+        const double h0 = *known[At(part.lines[ks.front()])];
+        auto knownLevel = [&](std::size_t i) {
+            return static_cast<std::int32_t>(std::lround((*known[At(part.lines[i])] - h0) / step));
+        };
+        auto heightAt = [&](std::int32_t lv) { return h0 + step * lv; };
+        // The levels each line can reach from the known ones, one interval a
+        // neighbour (two where the known heights need more than the
+        // contours between them count: a contour missing).
+        std::vector<std::vector<std::int32_t>> hops;
+        for (const std::size_t k : ks) {
+            std::vector<std::int32_t> d(m, -1);
+            std::deque<std::size_t> queue{k};
+            d[k] = 0;
+            while (!queue.empty()) {
+                const std::size_t i = queue.front();
+                queue.pop_front();
+                for (const std::size_t ei : incident[At(part.lines[i])]) {
+                    const auto j = At(index[At(other(ei, part.lines[i]))]);
+                    if (d[j] < 0) {
+                        d[j] = d[i] + 1;
+                        queue.push_back(j);
                     }
                 }
-                // A lone ring with nothing inside it is a hilltop rather than
-                // a hollow where nothing else tells.
-                if (branch.size() == 1 && graph.insideSide[At(c)] >= 0 && !holds[At(c)]) {
-                    const int inside = graph.insideSide[At(c)];
-                    auto hollowness = [&](int upSide) {
-                        const int groundUp = direction > 0 ? upSide : 1 - upSide;
-                        return groundUp != inside ? 0.5 * graph.length[At(c)] : 0.0;
-                    };
-                    now -= hollowness(up[At(c)]);
-                    turned -= hollowness(1 - up[At(c)]);
+            }
+            hops.push_back(std::move(d));
+        }
+        int reach = 1;
+        bool fits = true;
+        for (;; ++reach) {
+            part.low.assign(m, std::numeric_limits<std::int32_t>::min());
+            part.high.assign(m, std::numeric_limits<std::int32_t>::max());
+            fits = true;
+            for (std::size_t i = 0; i < m; ++i) {
+                for (std::size_t k = 0; k < ks.size(); ++k) {
+                    part.low[i] = std::max(part.low[i], knownLevel(ks[k]) - reach * hops[k][i]);
+                    part.high[i] = std::min(part.high[i], knownLevel(ks[k]) + reach * hops[k][i]);
                 }
-                if (turned > now + 1.0) {  // ties (within a pixel) keep the slope going
-                    for (const std::int32_t l : branch) {
-                        level[At(l)] = newLevel[At(l)];
-                        up[At(l)] = static_cast<std::int8_t>(1 - up[At(l)]);
-                    }
-                    result.turned.push_back(c);
+                fits = fits && part.low[i] <= part.high[i];
+            }
+            if (fits || reach == 2) break;
+        }
+        part.canLeave.assign(m, false);
+        for (std::size_t i = 0; i < m; ++i) part.canLeave[i] = !known[At(part.lines[i])];
+        if (!fits) {  // not even with contours missing: left undecided
+            for (const std::int32_t l : part.lines) result.undecided.push_back(l);
+            continue;
+        }
+
+        MinSumProblem problem;
+        std::vector<std::size_t> pairEdge;  // the edge of each pair
+        problem.states.resize(m);
+        problem.alone.resize(m);
+        for (std::size_t i = 0; i < m; ++i) {
+            const std::int32_t l = part.lines[i];
+            const std::int32_t count = part.count(i);
+            problem.states[i] = count;
+            std::vector<double>& cost = problem.alone[i];
+            cost.assign(At(count), 0.0);
+            for (std::int32_t s = 0; s < count; ++s) {
+                if (part.out(i, s)) {
+                    cost[At(s)] = std::max(kMixedLeast, kMixedShare * boundary[At(l)]);
+                    continue;
                 }
-                for (const std::int32_t l : branch) inBranch[At(l)] = 0;
+                const double h = heightAt(part.level(i, s));
+                if (anyIndex) {
+                    const bool thick = At(l) < rules.index.size() && rules.index[At(l)];
+                    if (thick != isMultiple(h, step * rules.indexEvery))
+                        cost[At(s)] += kIndexShare * graph.length[At(l)];
+                }
+                if (leafRing(l) && s % 2 != graph.insideSide[At(l)]) cost[At(s)] += kHollowShare * graph.length[At(l)];
             }
         }
-        for (std::size_t l = 0; l < n; ++l) {
-            if (from[l] < 0) continue;
-            const std::int32_t k = from[l];
-            const std::int32_t dr = level[l] - level[At(k)];
-            if (known[l]) {
-                result.height[l] = known[l];
-                result.source[l] = ContourHeightSource::Known;
-            } else if (dr == 0 || direction != 0) {
-                result.height[l] = *known[At(k)] + step * direction * dr;
-                result.source[l] = ContourHeightSource::Derived;
-            }
-        }
-        for (std::size_t i = 0; i < ks.size(); ++i)
-            for (std::size_t j = i + 1; j < ks.size(); ++j) {
-                const double dh = *known[At(ks[j])] - *known[At(ks[i])];
-                const std::int32_t dr = order.level[At(ks[j])] - order.level[At(ks[i])];
-                if (std::fabs(dh - step * (direction == 0 ? 1 : direction) * dr) > same)
-                    result.disagreements.push_back(
-                        {ks[i], ks[j], dh / step, direction < 0 ? -dr : dr, ForestPath(tree, ks[i], ks[j])});
-            }
-    }
-    // A line left out for the contradictions of its neighbours, when the
-    // neighbours' heights and sides, settled without it, agree on one height
-    // and one up side for it (over three quarters of its boundary with them):
-    // the contradictions came from the order before it was settled.
-    {
-        std::vector<std::vector<std::size_t>> around(n);
-        for (std::size_t i = 0; i < graph.edges.size(); ++i) {
-            around[At(graph.edges[i].a)].push_back(i);
-            around[At(graph.edges[i].b)].push_back(i);
-        }
-        std::vector<std::int32_t> stillMixed;
-        std::vector<std::pair<std::int32_t, double>> rescued;
-        for (const std::int32_t l : result.mixed) {
-            if (known[At(l)] || !rules.known[At(l)].empty()) {
-                stillMixed.push_back(l);
-                continue;
-            }
-            struct Vote {
-                int up;
-                double height;
-                double length;
-            };
-            std::vector<Vote> votes;
-            double reach = 0.0;
-            for (const std::size_t ei : around[At(l)]) {
+        for (std::size_t i = 0; i < m; ++i)
+            for (const std::size_t ei : incident[At(part.lines[i])]) {
                 const ContourEdge& e = graph.edges[ei];
-                const std::int32_t o = e.a == l ? e.b : e.a;
-                if (leftOut[At(o)] || !result.height[At(o)] || order.part[At(o)] < 0) continue;
-                const int d = partDirection[At(order.part[At(o)])];
-                if (d == 0) continue;
-                const int groundUp = d > 0 ? up[At(o)] : 1 - up[At(o)];
-                reach += e.total();
-                for (int u = 0; u < kSideCount; ++u) {
-                    const int s = e.a == l ? LevelStep(e, u, groundUp) : -LevelStep(e, groundUp, u);
-                    const double h = *result.height[At(o)] - step * s;
-                    auto v = std::find_if(votes.begin(), votes.end(),
-                                          [&](const Vote& x) { return x.up == u && std::fabs(x.height - h) <= same; });
-                    if (v == votes.end())
-                        votes.push_back({u, h, e.total()});
-                    else
-                        v->length += e.total();
-                }
+                if (e.a != part.lines[i]) continue;
+                const auto j = At(index[At(e.b)]);
+                MinSumProblem::Pair pair;
+                pair.a = static_cast<std::int32_t>(i);
+                pair.b = static_cast<std::int32_t>(j);
+                pair.weight = e.total();
+                const std::int32_t ca = part.count(i), cb = part.count(j);
+                std::array<double, 12> misfit{};  // by sign of d (-1, 0, 1), ua, ub
+                for (int d = -1; d <= 1; ++d)
+                    for (int ua = 0; ua < 2; ++ua)
+                        for (int ub = 0; ub < 2; ++ub) misfit[At((d + 1) * 4 + ua * 2 + ub)] = Misfit(e, d, ua, ub);
+                double nearCost = 0.0;
+                for (const std::int32_t r : {e.a, e.b})
+                    if (leafRing(r) && meanGap[At(r)] > 0)
+                        nearCost += kNearShare * (e.across / meanGap[At(r)] - e.total());
+                pair.cost.assign(At(ca) * At(cb), 0.0);
+                for (std::int32_t sa = 0; sa < ca; ++sa)
+                    for (std::int32_t sb = 0; sb < cb; ++sb) {
+                        if (part.out(i, sa) || part.out(j, sb)) continue;
+                        const std::int32_t d = part.level(j, sb) - part.level(i, sa);
+                        double c = std::numeric_limits<double>::infinity();
+                        if (d >= -reach && d <= reach) {
+                            const int sign = d > 0 ? 1 : (d < 0 ? -1 : 0);
+                            c = misfit[At((sign + 1) * 4 + (sa % 2) * 2 + sb % 2)];
+                            if (d == 0) c += kEqualShare * e.total() + nearCost;
+                            if (d > 1 || d < -1) c += kMissingLeast + kMissingShare * e.total();
+                        }
+                        pair.cost[At(sa) * At(cb) + At(sb)] = c;
+                    }
+                problem.pairs.push_back(std::move(pair));
+                pairEdge.push_back(ei);
             }
-            const Vote* best = nullptr;
-            for (const Vote& v : votes)
-                if (best == nullptr || v.length > best->length) best = &v;
-            if (best != nullptr && reach > 0 && best->length >= 0.75 * reach)
-                rescued.emplace_back(l, best->height);
+        const MinSumSolution best = SolveMinSum(problem, 1 << 20, !rules.onlyCost);
+        result.cost += best.cost;
+
+        // A line keeps its height where every other height costs more.
+        std::vector<std::int32_t> level(m, 0);
+        std::vector<bool> out(m, false), open(m, false);
+        for (std::size_t i = 0; i < m; ++i) {
+            const std::int32_t s = best.state[i];
+            out[i] = part.out(i, s);
+            level[i] = out[i] ? 0 : part.level(i, s);
+            if (rules.onlyCost) continue;
+            const std::vector<double>& least = best.least[i];
+            const double tie = 1e-9 * std::max(1.0, std::fabs(least[At(s)]));
+            for (std::int32_t t = 0; t < part.count(i); ++t) {
+                const bool differs = part.out(i, t) != out[i] || (!out[i] && part.level(i, t) != level[i]);
+                if (differs && least[At(t)] <= least[At(s)] + tie) open[i] = true;
+            }
+        }
+        for (const MinSumProblem::Pair& pair : problem.pairs) {
+            const auto i = At(pair.a), j = At(pair.b);
+            if (out[i] || out[j]) continue;
+            const std::int32_t d = level[j] - level[i];
+            const ContourEdge& e = graph.edges[pairEdge[&pair - problem.pairs.data()]];
+            double misfit = Misfit(e, d, best.state[i] % 2, best.state[j] % 2);
+            if (d > 1 || d < -1) misfit = e.total();
+            result.against[At(part.lines[i])] += misfit;
+            result.against[At(part.lines[j])] += misfit;
+        }
+        // One known level: which way is up only the index contours tell.
+        bool oneLevel = true;
+        for (const std::size_t k : ks) oneLevel = oneLevel && knownLevel(k) == 0;
+        if (oneLevel) {
+            double indexCost = 0.0, turnedCost = 0.0;
+            for (std::size_t i = 0; i < m && anyIndex; ++i) {
+                const std::int32_t l = part.lines[i];
+                if (out[i]) continue;
+                const bool thick = At(l) < rules.index.size() && rules.index[At(l)];
+                const double every = step * rules.indexEvery;
+                if (thick != isMultiple(heightAt(level[i]), every)) indexCost += graph.length[At(l)];
+                if (thick != isMultiple(heightAt(-level[i]), every)) turnedCost += graph.length[At(l)];
+            }
+            if (indexCost < turnedCost)
+                result.directionFromIndex = true;
             else
-                stillMixed.push_back(l);
+                for (std::size_t i = 0; i < m; ++i)
+                    if (level[i] != 0) open[i] = true;
         }
-        for (const auto& [l, h] : rescued) {
-            result.height[At(l)] = h;
-            result.source[At(l)] = ContourHeightSource::Derived;
+        for (std::size_t i = 0; i < m; ++i) {
+            const std::int32_t l = part.lines[i];
+            if (known[At(l)]) {
+                result.height[At(l)] = known[At(l)];
+                result.source[At(l)] = ContourHeightSource::Known;
+            } else if (out[i]) {
+                result.mixed.push_back(l);
+            } else if (open[i]) {
+                result.undecided.push_back(l);
+            } else {
+                result.height[At(l)] = heightAt(level[i]);
+                result.source[At(l)] = ContourHeightSource::Derived;
+            }
         }
-        result.mixed = std::move(stillMixed);
+        // Known heights farther apart than the contours between them count
+        // (one interval a neighbour, on the shortest way).
+        if (reach > 1) {
+            std::vector<std::vector<std::int32_t>> links(n);
+            for (const std::int32_t l : part.lines)
+                for (const std::size_t ei : incident[At(l)]) links[At(l)].push_back(other(ei, l));
+            for (std::size_t x = 0; x < ks.size(); ++x)
+                for (std::size_t y = x + 1; y < ks.size(); ++y) {
+                    const std::int32_t a = part.lines[ks[x]], b = part.lines[ks[y]];
+                    const std::int32_t apart = knownLevel(ks[y]) - knownLevel(ks[x]);
+                    const std::int32_t counted = hops[x][ks[y]];
+                    if (std::abs(apart) <= counted) continue;
+                    result.disagreements.push_back({a, b, (*known[At(b)] - *known[At(a)]) / step,
+                                                    apart < 0 ? -counted : counted, ForestPath(links, a, b)});
+                }
+        }
     }
-    for (std::size_t l = 0; l < n; ++l)
-        if (!leftOut[l] && !result.height[l]) result.undecided.push_back(static_cast<std::int32_t>(l));
+    std::sort(result.mixed.begin(), result.mixed.end());
+    std::sort(result.undecided.begin(), result.undecided.end());
     return result;
 }
 

@@ -52,18 +52,39 @@ struct HeightRules {
     std::vector<std::vector<double>> known;  // per line: the known heights given on it
     std::vector<bool> index;                 // per line: drawn thicker, an index contour
     std::int32_t indexEvery = 5;             // an index contour every this many intervals
+    // The best heights and their cost alone, without telling which lines
+    // another height fits as well (every line with a height is decided):
+    // for comparing trials.
+    bool onlyCost = false;
 };
 
+// Every line gets a level and an up side (the side on which the ground
+// rises), or is left out as mixing two contours; the choice is the one of
+// least cost over the whole part of the graph (found exactly by eliminating
+// the lines one by one, see contours/minsum.h). The costs, in pixels of
+// length (contours/heights.cpp): neighbours more than one interval apart are
+// not allowed (two, at a high cost, only where the known heights need more
+// intervals than the contours between them count); a neighbour pair whose
+// sides do not fit the levels and up sides costs the length along which they
+// do not fit; two neighbours at one level cost a tenth of the length they
+// meet along (the slope going on is the rule, a level repeated the
+// exception); a line whose thickness does not fit its height (a thick one
+// off a multiple of the index interval, a thin one on it) costs its length; a
+// ring with no ring inside taken for a hollow costs a tenth of its length (a
+// ring with nothing inside is more often a knoll), and at the level of a
+// neighbour it costs more the farther that neighbour is from it compared
+// with its others (the ground around a small ring is nearer the level of the
+// nearer contours); a line left out costs half its boundary with its
+// neighbours, at least 40. Known heights are fixed.
 struct DerivedHeights {
     std::vector<std::optional<double>> height;  // per line
     std::vector<ContourHeightSource> source;    // Known, Derived or None
     // Lines whose neighbours or known heights need two heights: they mix two
     // contours (joined across a gap to the wrong line). Left without a height.
-    // A line left out for its neighbours alone gets a height after all when
-    // the neighbours, settled without it, agree on one for it.
     std::vector<std::int32_t> mixed;
     // Lines the rules cannot decide (no known height in their part of the
-    // graph, or its direction unknown), left without a height.
+    // graph, another height costing as little, or with a single known level
+    // which way is up), left without a height.
     std::vector<std::int32_t> undecided;
     // Two known heights that the contours between them do not fit: the
     // graph counts `graphSteps` intervals from line a to line b where the
@@ -78,12 +99,11 @@ struct DerivedHeights {
     std::vector<Disagreement> disagreements;
     // Direction taken from the index contours in parts with one known level.
     bool directionFromIndex = false;
-    // Lines where the ground turns (a crater's rim, a valley's floor), as the
-    // index contours and the neighbours beyond tell: the branch of the graph
-    // that starts at each of them, away from the known lines, was turned over
-    // (its up sides swapped, so it lies at the level of the line it hangs on
-    // instead of an interval off it, or the other way round).
-    std::vector<std::int32_t> turned;
+    // The least cost, summed over the parts of the graph.
+    double cost = 0.0;
+    // Per line: the length of its boundary with its neighbours whose sides
+    // do not fit the heights chosen, and of neighbours two intervals away.
+    std::vector<double> against;
 };
 
 DerivedHeights DeriveHeights(const ContourGraph& graph, const HeightRules& rules);

@@ -1149,10 +1149,21 @@ void OgrMapExport::write(const std::string& path, const MapExportContent& conten
     // of all layers), the features already there too (--append); the others
     // are replaced.
     Into into{memory.path(), {}};
+    // An update reads the files and writes them back: their locks are held
+    // from before the reading to the commit, so that another export updating
+    // the same file waits and adds to what this one wrote (and not to what
+    // was there before, losing this one's layers).
+    std::optional<OutputLocks> locks;
+    const bool update = format.update && (format.oneFile || options.append);
+    if (update) {
+        std::vector<std::string> names = files;
+        for (std::string& side : SideFilesOf(files, format)) names.push_back(std::move(side));
+        locks.emplace(names);
+    }
     std::error_code ec;
     for (const std::string& file : files) {
         // A link is read where it leads, as the writer writes it there.
-        if (!(format.update && (format.oneFile || options.append)) || !fs::is_regular_file(file, ec)) continue;
+        if (!update || !fs::is_regular_file(file, ec)) continue;
         bool canOpen = true;
         {
             GdalErrorScope quiet;
@@ -1208,7 +1219,10 @@ void OgrMapExport::write(const std::string& path, const MapExportContent& conten
         if (std::none_of(made.begin(), made.end(), [&](const auto& m) { return m.first == name; }))
             stale.push_back(side);
     }
-    WriteBuffersAtomically(outputs, stale);
+    if (locks)
+        WriteBuffersAtomically(outputs, stale, *locks);
+    else
+        WriteBuffersAtomically(outputs, stale);
 }
 
 std::string OgrMapExport::text(const std::string& driver, const MapExportContent& content,

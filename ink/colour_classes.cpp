@@ -355,6 +355,22 @@ InkMembership::InkMembership(const std::vector<ColourClass>& classes, const std:
                 table_[(static_cast<std::size_t>(r) << 12) | (static_cast<std::size_t>(g) << 6) |
                        static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(255 - std::lround(255.0 * m));
             }
+    background_.assign(table_.size() / 64, 0);
+    for (std::size_t i = 0; i < table_.size(); ++i)
+        background_[i >> 6] |= static_cast<std::uint64_t>(table_[i] >= kInkThreshold) << (i & 63);
+}
+
+void InkMembership::backgroundBits(const std::uint8_t* rgb, std::int32_t width, std::int32_t rows,
+                                   std::uint64_t* words) const {
+    const std::uint64_t* background = background_.data();
+    for (std::int32_t r = 0; r < rows; ++r) {
+        const std::uint8_t* p = rgb + static_cast<std::size_t>(r) * static_cast<std::size_t>(width) * 3;
+        for (std::int32_t x = 0; x < width; ++x, p += 3) {
+            const std::size_t i = (static_cast<std::size_t>(p[0] >> 2) << 12) |
+                                  (static_cast<std::size_t>(p[1] >> 2) << 6) | static_cast<std::size_t>(p[2] >> 2);
+            words[x] |= ((background[i >> 6] >> (i & 63)) & 1) << r;
+        }
+    }
 }
 
 void InkMembership::levels(const std::uint8_t* rgb, std::size_t n, std::uint8_t* out) const {
@@ -446,9 +462,13 @@ void InkClassifier::refit() {
     if (!inks_.empty()) membership_.emplace(classes_, inks_);
 }
 
-void InkClassifier::classify(const std::uint8_t* rgb, std::size_t n, std::uint8_t* out) {
+const InkMembership& InkClassifier::membershipFor(const std::uint8_t* rgb, std::size_t n) {
     if (take(rgb, n) || !membership_) refit();
-    membership_->levels(rgb, n, out);
+    return *membership_;
+}
+
+void InkClassifier::classify(const std::uint8_t* rgb, std::size_t n, std::uint8_t* out) {
+    membershipFor(rgb, n).levels(rgb, n, out);
 }
 
 void InkClassifier::learn(const std::uint8_t* rgb, std::size_t n) {

@@ -100,6 +100,10 @@ public:
     }
     // The levels of n pixels of interleaved RGB.
     void levels(const std::uint8_t* rgb, std::size_t n, std::uint8_t* out) const;
+    // Whether each pixel of `rows` (at most 64) rows of `width` pixels of
+    // interleaved RGB is background (a level of kInkThreshold or more): bit r
+    // of words[x] is set for pixel (x, r), the other bits are left as they are.
+    void backgroundBits(const std::uint8_t* rgb, std::int32_t width, std::int32_t rows, std::uint64_t* words) const;
     // The ink colours as used (snapped to the sheet's classes) and the other
     // classes the membership is measured against.
     const std::vector<Rgb>& inks() const { return inks_; }
@@ -107,6 +111,7 @@ public:
 
 private:
     std::vector<std::uint8_t> table_;
+    std::vector<std::uint64_t> background_;  // a bit of table_ >= kInkThreshold for each entry
     std::vector<Rgb> inks_;
     std::vector<Rgb> others_;
 };
@@ -118,6 +123,9 @@ public:
     explicit InkClassifier(std::vector<Rgb> inks);
     // The levels of one strip of n pixels of interleaved RGB.
     void classify(const std::uint8_t* rgb, std::size_t n, std::uint8_t* out);
+    // Learns from one strip as classify does and gives the membership its
+    // levels are measured by.
+    const InkMembership& membershipFor(const std::uint8_t* rgb, std::size_t n);
     // Only learns from a strip (for listing the classes); finish() then
     // finds the classes of all the strips.
     void learn(const std::uint8_t* rgb, std::size_t n);

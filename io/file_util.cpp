@@ -414,7 +414,7 @@ std::string TemporaryStem(const std::string& name, long nameMax) {
 }
 
 void WriteFilesAtomically(const std::vector<OutputBuffer>& files, RenameFunction rename,
-                          const std::vector<std::string>& stale) {
+                          const std::vector<std::string>& stale, const OutputLocks* held) {
     for (const OutputBuffer& f : files) {
         if (f.path != kStandardOutput) continue;
         if (files.size() > 1)
@@ -461,7 +461,7 @@ void WriteFilesAtomically(const std::vector<OutputBuffer>& files, RenameFunction
     names.erase(std::unique(names.begin(), names.end()), names.end());
     std::vector<std::unique_ptr<NameLock>> locks;
     for (const std::string& name : names) {
-        locks.push_back(std::make_unique<NameLock>(name));
+        if (held == nullptr || !held->holds(name)) locks.push_back(std::make_unique<NameLock>(name));
         RemoveStrayTemporaries(name);
     }
 
@@ -557,6 +557,38 @@ void WriteBuffersAtomically(const std::vector<OutputBuffer>& files) {
 void WriteBuffersAtomically(const std::vector<OutputBuffer>& files, const std::vector<std::string>& stale) {
     detail::WriteFilesAtomically(
         files, [](const char* from, const char* to) { return ::rename(from, to); }, stale);
+}
+
+struct OutputLocks::Held {
+    std::vector<std::string> names;  // sorted
+    std::vector<std::unique_ptr<NameLock>> locks;
+};
+
+OutputLocks::OutputLocks(const std::vector<std::string>& paths) : held_(std::make_unique<Held>()) {
+    for (const std::string& path : paths) {
+        if (path.empty() || path == kStandardOutput) continue;
+        std::string resolved;
+        struct stat st {};
+        // A name that cannot be followed is locked as far as it was followed;
+        // the write itself reports the problem.
+        if (FollowLinks(path, resolved, &st) && !S_ISREG(st.st_mode)) continue;
+        held_->names.push_back(resolved);
+    }
+    std::sort(held_->names.begin(), held_->names.end());
+    held_->names.erase(std::unique(held_->names.begin(), held_->names.end()), held_->names.end());
+    for (const std::string& name : held_->names) held_->locks.push_back(std::make_unique<NameLock>(name));
+}
+
+OutputLocks::~OutputLocks() = default;
+
+bool OutputLocks::holds(const std::string& resolved) const {
+    return std::binary_search(held_->names.begin(), held_->names.end(), resolved);
+}
+
+void WriteBuffersAtomically(const std::vector<OutputBuffer>& files, const std::vector<std::string>& stale,
+                            const OutputLocks& locks) {
+    detail::WriteFilesAtomically(
+        files, [](const char* from, const char* to) { return ::rename(from, to); }, stale, &locks);
 }
 
 void WriteFilesAtomically(const std::vector<OutputFile>& files) {

@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -87,11 +88,36 @@ void WriteBuffersAtomically(const std::vector<OutputBuffer>& files, const std::v
 // WriteFilesAtomically for one file.
 void WriteFileAtomically(const std::string& path, const std::string& bytes);
 
+// The writer's locks on a set of names, held for longer than one write: a
+// caller that reads files, changes them and writes them back takes the locks
+// of all of them before reading, so that no other writer of those names comes
+// in between and its changes are not lost. Names are taken as the writer takes
+// them (links followed; devices and FIFOs are not locked), in one fixed order.
+// A write given these locks does not lock their names again; names outside
+// them it locks as usual.
+class OutputLocks {
+public:
+    explicit OutputLocks(const std::vector<std::string>& paths);
+    ~OutputLocks();
+    OutputLocks(const OutputLocks&) = delete;
+    OutputLocks& operator=(const OutputLocks&) = delete;
+    // Whether the lock of the name `resolved` (links followed) is held here.
+    bool holds(const std::string& resolved) const;
+
+private:
+    struct Held;
+    std::unique_ptr<Held> held_;
+};
+
+// WriteBuffersAtomically (with stale files) while `locks` are held.
+void WriteBuffersAtomically(const std::vector<OutputBuffer>& files, const std::vector<std::string>& stale,
+                            const OutputLocks& locks);
+
 namespace detail {
 // The renaming step, replaceable so that the tests can make a rename fail.
 using RenameFunction = int (*)(const char* from, const char* to);
 void WriteFilesAtomically(const std::vector<OutputBuffer>& files, RenameFunction rename,
-                          const std::vector<std::string>& stale = {});
+                          const std::vector<std::string>& stale = {}, const OutputLocks* held = nullptr);
 // The name the temporaries and the lock of `path` are made from (without the
 // leading dot): the file's own name, or, where ".NAME.tmp-XXXXXX" would not
 // fit in `nameMax` bytes, its beginning (whole UTF-8 characters), "~" and a

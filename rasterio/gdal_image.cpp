@@ -35,6 +35,7 @@
 #include "io/raster_file_kind.h"
 #include "rasterio/gdal_files.h"
 #include "rasterio/gdal_setup.h"
+#include "rasterio/jpeg_rows.h"
 
 namespace mz {
 
@@ -208,7 +209,21 @@ struct GdalImage::State {
     InkClassifier* ink = nullptr;                 // levels of ink membership in place of luminance
     std::optional<std::array<int, 3>> colourKey;  // PNG tRNS: this colour is transparent
     int stripRows = 1;
-    bool plainGrey = false;  // one 8-bit band whose samples are the luminance
+    bool plainGrey = false;                      // one 8-bit band whose samples are the luminance
+    bool jpeg = false;                           // read by GDAL's JPEG driver
+    mutable std::unique_ptr<JpegRows> jpegRows;  // the rows of a colour JPEG, decoded straight
+
+    // Reads rows [y0, y0 + rows) of a colour JPEG as RGB straight through
+    // libjpeg where they come in order from the top; false where GDAL is to
+    // read them (another file, another order, damaged data).
+    bool readJpegRows(int y0, int rows, std::uint8_t* out) const {
+        if (!jpeg) return false;
+        if (y0 == 0) jpegRows = JpegRows::Open(path, sourceWidth, sourceHeight);
+        if (!jpegRows || jpegRows->nextRow() != y0) return false;
+        if (jpegRows->read(rows, out)) return true;
+        jpegRows.reset();
+        return false;
+    }
 
     bool turned() const { return orientation >= 5; }
 
@@ -264,6 +279,7 @@ struct GdalImage::State {
         const auto count = static_cast<std::size_t>(sourceWidth) * static_cast<std::size_t>(rows);
         out.resize(3 * count);
         if (layout == Layout::Rgb && type == GDT_Byte && !colourKey) {
+            if (readJpegRows(y0, rows, out.data())) return;
             // The common colour scan: straight into place.
             const CPLErr result = GDALDatasetRasterIOEx(dataset, GF_Read, 0, y0, sourceWidth, rows, out.data(),
                                                         sourceWidth, rows, GDT_Byte, 3, const_cast<int*>(bands.data()),
@@ -509,6 +525,7 @@ GdalImage::GdalImage(const std::string& path, const std::string& name, MessageSi
     if (driver == "GTiff") {
         s.orientation = TiffOrientation(path);
     } else if (driver == "JPEG") {
+        s.jpeg = true;
         if (const char* value = GDALGetMetadataItem(s.dataset, "EXIF_Orientation", nullptr)) {
             const int o = std::atoi(value);
             if (o >= 1 && o <= 8) s.orientation = o;
@@ -761,32 +778,33 @@ PixelGrid GdalImage::inkThresholded(InkClassifier& classifier, int scale, Progre
                 if (!slot.full) std::rethrow_exception(readFailure);
             }
             const std::size_t count = static_cast<std::size_t>(w) * static_cast<std::size_t>(slot.rows);
-            levels.resize(count);
-            classifier.classify(slot.rgb.data(), count, levels.data());
             const int y0 = slot.y0, rows = slot.rows;
-            {
-                const std::lock_guard lock(mutex);
-                slot.full = false;
-            }
-            changed.notify_all();
+            auto release = [&] {
+                {
+                    const std::lock_guard lock(mutex);
+                    slot.full = false;
+                }
+                changed.notify_all();
+            };
             if (scaled) {
+                levels.resize(count);
+                classifier.classify(slot.rgb.data(), count, levels.data());
+                release();
                 for (int r = 0; r < rows; ++r)
                     scaled->addRow(levels.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(w));
             } else {
                 // 64 rows at a time into the columns' words: background is a set bit.
+                const InkMembership& membership = classifier.membershipFor(slot.rgb.data(), count);
                 for (int b0 = 0; b0 < rows; b0 += 64) {
                     const int len = std::min(64, rows - b0);
                     std::fill(words.begin(), words.end(), 0);
-                    for (int r = 0; r < len; ++r) {
-                        const std::uint8_t* row =
-                            levels.data() + static_cast<std::size_t>(b0 + r) * static_cast<std::size_t>(w);
-                        for (std::int32_t x = 0; x < w; ++x)
-                            words[static_cast<std::size_t>(x)] |= static_cast<std::uint64_t>(row[x] >= kInkThreshold)
-                                                                  << r;
-                    }
+                    membership.backgroundBits(
+                        slot.rgb.data() + static_cast<std::size_t>(b0) * 3 * static_cast<std::size_t>(w), w, len,
+                        words.data());
                     for (std::int32_t x = 0; x < w; ++x)
                         PutColumnBits(grid.column(x), y0 + b0, words[static_cast<std::size_t>(x)], len);
                 }
+                release();
             }
             progress.setPosition(y0 + rows);
         }

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <iomanip>
 #include <limits>
+#include <map>
 #include <sstream>
 #include <tuple>
 #include <utility>
@@ -1011,8 +1012,13 @@ HeightsPieces PiecesOf(const Hmapa& map, const std::vector<MergedLine>& merged) 
     return pieces;
 }
 
+// The stroke width under each merged line, by its members (2 x line +
+// reversed, then -1 for a closed line): trials share most merged lines.
+using StrokeWidths = std::map<std::vector<std::int32_t>, double>;
+
 HeightsAttempt AttemptHeights(const Session& session, const ConnectionTable& table, const HeightsRequest& request,
-                              const HeightsPieces* pieces = nullptr) {
+                              StrokeWidths& strokeWidths, const HeightsPieces* pieces = nullptr,
+                              bool onlyCost = false) {
     const Hmapa& map = session.theMap;
     HeightsAttempt a;
     a.merged = MergeLines(map, table);
@@ -1045,6 +1051,7 @@ HeightsAttempt AttemptHeights(const Session& session, const ConnectionTable& tab
 
     HeightRules rules;
     rules.step = request.step;
+    rules.onlyCost = onlyCost;
     rules.known.resize(a.merged.size());
     // Known points are given in the image's pixels or map coordinates; the
     // lines are in the working raster's pixels.
@@ -1089,8 +1096,15 @@ HeightsAttempt AttemptHeights(const Session& session, const ConnectionTable& tab
     }
     if (!session.tracedPixels.empty()) {
         std::vector<double> widths;
-        for (const ContourPolyline& line : a.lines)
-            widths.push_back(StrokeWidthUnder(session.tracedPixels, line.points));
+        for (std::size_t m = 0; m < a.lines.size(); ++m) {
+            std::vector<std::int32_t> key;
+            for (const MergedMember& member : a.merged[m].members)
+                key.push_back(2 * member.line + (member.reversed ? 1 : 0));
+            if (a.merged[m].closed) key.push_back(-1);
+            const auto [it, fresh] = strokeWidths.try_emplace(std::move(key), 0.0);
+            if (fresh) it->second = StrokeWidthUnder(session.tracedPixels, a.lines[m].points);
+            widths.push_back(it->second);
+        }
         rules.index = ThickerLines(widths, a.graph.length);
     }
     a.derived = DeriveHeights(a.graph, rules);
@@ -1155,50 +1169,71 @@ std::vector<std::int32_t> MixedJoins(const Session& session, const ConnectionTab
 
 void CommandRunner::heights(const HeightsRequest& request) {
     const Hmapa& map = session_.theMap;
-    HeightsAttempt attempt = AttemptHeights(session_, session_.connections, request);
+    StrokeWidths strokeWidths;
+    HeightsAttempt attempt = AttemptHeights(session_, session_.connections, request, strokeWidths, nullptr, true);
     // The tables tried below differ from this one by a few joins: their
     // graphs are put together from the pieces, divided once.
     const HeightsPieces pieces = PiecesOf(map, attempt.merged);
 
-    // Known heights that the contours between them do not fit: a merged line
-    // on the way between them may mix two contours. Split it at its most
-    // doubtful join when that makes the heights fit better.
+    // Known heights that the contours between them do not fit, a merged line
+    // that would need two heights, or one whose neighbours' sides do not fit
+    // it: a merged line may mix two contours. Each round tries the joins of
+    // the most suspect lines, each line's most doubtful first, and splits the
+    // one that lowers the cost of the heights most, when it saves at least
+    // what leaving a line out costs.
     ConnectionTable table = session_.connections;
     std::vector<std::pair<std::int32_t, std::int32_t>> splits;        // lines of the two ends
     std::vector<std::pair<std::int32_t, std::int32_t>> splitRecords;  // the two ends
-    constexpr int kTrials = 40;
+    constexpr int kTrials = 160;
+    constexpr std::size_t kTrialsPerRound = 16;
+    constexpr double kLeastGain = 40.0;
     int trials = 0;
-    while (attempt.misfit > 0 && trials < kTrials) {
-        std::vector<std::int32_t> suspects;
+    while (trials < kTrials) {
+        std::vector<std::pair<double, std::int32_t>> suspects;  // how suspect, line
+        std::vector<bool> suspect(attempt.merged.size(), false);
+        const std::vector<double>& against = attempt.derived.against;
+        auto add = [&](std::int32_t m, double how) {
+            if (suspect[static_cast<std::size_t>(m)]) return;
+            suspect[static_cast<std::size_t>(m)] = true;
+            suspects.emplace_back(how + against[static_cast<std::size_t>(m)], m);
+        };
+        constexpr double kKnownMisfit = 1e9;  // named by the known heights: first
         for (const auto& d : attempt.derived.disagreements)
-            suspects.insert(suspects.end(), d.between.begin(), d.between.end());
-        suspects.insert(suspects.end(), attempt.derived.mixed.begin(), attempt.derived.mixed.end());
-        std::sort(suspects.begin(), suspects.end());
-        suspects.erase(std::unique(suspects.begin(), suspects.end()), suspects.end());
-        std::vector<std::pair<double, std::int32_t>> joins;
-        for (const std::int32_t m : suspects) {
-            const auto more = DoubtfulJoins(attempt.merged[static_cast<std::size_t>(m)], table);
-            joins.insert(joins.end(), more.begin(), more.end());
+            for (const std::int32_t m : d.between) add(m, kKnownMisfit);
+        for (const std::int32_t m : attempt.derived.mixed) add(m, kKnownMisfit);
+        for (std::size_t m = 0; m < against.size(); ++m)
+            if (against[m] >= kLeastGain) add(static_cast<std::int32_t>(m), 0.0);
+        std::stable_sort(suspects.begin(), suspects.end(),
+                         [](const auto& p, const auto& q) { return p.first > q.first; });
+        std::vector<std::int32_t> joins;
+        for (const auto& [how, m] : suspects) {
+            for (const auto& [doubt, record] : DoubtfulJoins(attempt.merged[static_cast<std::size_t>(m)], table))
+                if (joins.size() < kTrialsPerRound) joins.push_back(record);
+            if (joins.size() >= kTrialsPerRound) break;
         }
-        std::sort(joins.begin(), joins.end(), [](const auto& p, const auto& q) { return p.first > q.first; });
-        bool better = false;
+        std::optional<HeightsAttempt> best;
+        std::int32_t bestRecord = -1;
+        double bestGain = kLeastGain;
         for (std::size_t j = 0; j < joins.size() && trials < kTrials; ++j, ++trials) {
             ConnectionTable split = table;
-            const std::int32_t record = joins[j].second;
-            const std::int32_t partner = split[record].partner;
-            DisconnectEnds(split, record);
-            HeightsAttempt next = AttemptHeights(session_, split, request, &pieces);
-            if (next.misfit < attempt.misfit) {
-                splits.emplace_back(record / 2, partner / 2);
-                splitRecords.emplace_back(record, partner);
-                table = std::move(split);
-                attempt = std::move(next);
-                better = true;
-                break;
+            DisconnectEnds(split, joins[j]);
+            HeightsAttempt next = AttemptHeights(session_, split, request, strokeWidths, &pieces, true);
+            const double gain = attempt.derived.cost - next.derived.cost;
+            if (next.misfit <= attempt.misfit && gain > bestGain) {
+                bestGain = gain;
+                bestRecord = joins[j];
+                best = std::move(next);
             }
         }
-        if (!better) break;
+        if (!best) break;
+        splits.emplace_back(bestRecord / 2, table[bestRecord].partner / 2);
+        splitRecords.emplace_back(bestRecord, table[bestRecord].partner);
+        DisconnectEnds(table, bestRecord);
+        attempt = std::move(*best);
     }
+    // Which lines another height fits as well: the table so far in full.
+    attempt = splits.empty() ? AttemptHeights(session_, table, request, strokeWidths)
+                             : AttemptHeights(session_, table, request, strokeWidths, &pieces);
     std::size_t countSplits = splits.size();
     // Joins whose two pieces the neighbours put at different levels: split
     // there when the merged lines then get different heights and the known
@@ -1214,13 +1249,43 @@ void CommandRunner::heights(const HeightsRequest& request) {
             byDoubt.emplace_back(std::sqrt(gx * gx + gy * gy) * (1.0 + JoinTurnGon(a, b) / 50.0), record);
         }
         std::sort(byDoubt.begin(), byDoubt.end(), [](const auto& p, const auto& q) { return p.first > q.first; });
-        for (std::size_t j = 0; j < byDoubt.size() && trials < 2 * kTrials; ++j, ++trials) {
+        // A line that mixes contours on a long way (a ring of pieces of two
+        // contours) needs all such joins split before one split helps: each
+        // merged line's at once first.
+        {
+            std::vector<std::int32_t> lineOf(map.lines.size(), -1);
+            for (std::size_t m = 0; m < attempt.merged.size(); ++m)
+                for (const MergedMember& member : attempt.merged[m].members)
+                    lineOf[static_cast<std::size_t>(member.line)] = static_cast<std::int32_t>(m);
+            std::vector<std::vector<std::int32_t>> byLine(attempt.merged.size());
+            for (const std::int32_t record : mixed) {
+                const std::int32_t m = lineOf[static_cast<std::size_t>(record / 2)];
+                if (m >= 0) byLine[static_cast<std::size_t>(m)].push_back(record);
+            }
+            for (const std::vector<std::int32_t>& records : byLine) {
+                if (records.size() < 2) continue;
+                ConnectionTable split = table;
+                for (const std::int32_t record : records)
+                    if (split[record].partner >= 0) DisconnectEnds(split, record);
+                HeightsAttempt next = AttemptHeights(session_, split, request, strokeWidths, &pieces);
+                if (next.misfit > attempt.misfit || attempt.derived.cost - next.derived.cost <= kLeastGain) continue;
+                for (const std::int32_t record : records) {
+                    const std::int32_t partner = table[record].partner;
+                    if (partner < 0) continue;
+                    splits.emplace_back(record / 2, partner / 2);
+                    splitRecords.emplace_back(record, partner);
+                }
+                table = std::move(split);
+                attempt = std::move(next);
+            }
+        }
+        for (std::size_t j = 0, tried = 0; j < byDoubt.size() && tried < kTrialsPerRound; ++j, ++tried) {
             const std::int32_t record = byDoubt[j].second;
             const std::int32_t partner = table[record].partner;
             if (partner < 0) continue;
             ConnectionTable split = table;
             DisconnectEnds(split, record);
-            HeightsAttempt next = AttemptHeights(session_, split, request, &pieces);
+            HeightsAttempt next = AttemptHeights(session_, split, request, strokeWidths, &pieces);
             auto heightOfLine = [&](std::int32_t line) -> std::optional<double> {
                 for (std::size_t m = 0; m < next.merged.size(); ++m)
                     for (const MergedMember& member : next.merged[m].members)
@@ -1228,7 +1293,8 @@ void CommandRunner::heights(const HeightsRequest& request) {
                 return std::nullopt;
             };
             const auto h1 = heightOfLine(record / 2), h2 = heightOfLine(partner / 2);
-            if (!h1 || !h2 || *h1 == *h2 || next.misfit > attempt.misfit) continue;
+            if (!h1 || !h2 || *h1 == *h2 || next.misfit > attempt.misfit || next.derived.cost > attempt.derived.cost)
+                continue;
             splits.emplace_back(record / 2, partner / 2);
             splitRecords.emplace_back(record, partner);
             table = std::move(split);
@@ -1248,8 +1314,8 @@ void CommandRunner::heights(const HeightsRequest& request) {
         if (ha && hb && *ha == *hb && table[a].partner < 0 && table[b].partner < 0) {
             ConnectionTable joined = table;
             ConnectEnds(joined, a, b);
-            HeightsAttempt next = AttemptHeights(session_, joined, request, &pieces);
-            if (next.misfit <= attempt.misfit) {
+            HeightsAttempt next = AttemptHeights(session_, joined, request, strokeWidths, &pieces);
+            if (next.misfit <= attempt.misfit && next.derived.cost <= attempt.derived.cost) {
                 table = std::move(joined);
                 attempt = std::move(next);
                 splits.erase(splits.begin() + static_cast<std::ptrdiff_t>(i));
@@ -1262,7 +1328,7 @@ void CommandRunner::heights(const HeightsRequest& request) {
     }
     if (!splits.empty()) {
         // The heights of the table chosen, from its own division of the sheet.
-        attempt = AttemptHeights(session_, table, request);
+        attempt = AttemptHeights(session_, table, request, strokeWidths);
         history.beforeConnectionChange(session_, state_);
         session_.connections = std::move(table);
         host_.viewChanged(Command::Join);

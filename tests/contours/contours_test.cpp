@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <random>
 
 #include "contours/graph.h"
 #include "contours/heights.h"
+#include "contours/minsum.h"
 #include "contours/nearest.h"
 #include "contours/strokes.h"
 #include "contours/terrain.h"
@@ -154,15 +156,21 @@ TEST(DeriveHeights, ACraterInsideTheSummitRingFollowsTheIndexContours) {
     EXPECT_EQ(DeriveHeights(g, rules).height, (std::vector<std::optional<double>>{100.0, 110.0, 120.0, 130.0, 140.0}));
 }
 
-TEST(DeriveHeights, ALoneRingOnASlopeIsAKnollUnlessSomethingTellsOtherwise) {
+TEST(DeriveHeights, ALoneRingOnASlopeRepeatsTheLevelOfTheNearerContour) {
     // Contours at 120, 110 and 100 (y = 100, 200, 380) and a small ring just
-    // below the 110 one: a knoll at 110 or a hollow at 100 fit the sides alike.
+    // below the 110 one: a knoll at 110 or a hollow at 100 fit the sides alike,
+    // but the ring lies near the 110 one.
     const std::vector<ContourPolyline> lines{Across(100), Across(200), Across(380), Ring(200, 230, 40, 12)};
     const ContourGraph g = BuildContourGraph(lines, 400, 400);
     EXPECT_EQ(DeriveHeights(g, Rules(4, 10, {{0, 120}, {1, 110}, {2, 100}})).height,
               (std::vector<std::optional<double>>{120.0, 110.0, 100.0, 110.0}));
     // Told: a hollow.
     EXPECT_EQ(DeriveHeights(g, Rules(4, 10, {{0, 120}, {1, 110}, {2, 100}, {3, 100}})).height,
+              (std::vector<std::optional<double>>{120.0, 110.0, 100.0, 100.0}));
+    // Just above the 100 one instead, the ground around it is nearer 100: a
+    // hollow there rather than a knoll at 110.
+    const std::vector<ContourPolyline> low{Across(100), Across(200), Across(380), Ring(200, 350, 40, 12)};
+    EXPECT_EQ(DeriveHeights(BuildContourGraph(low, 400, 400), Rules(4, 10, {{0, 120}, {1, 110}, {2, 100}})).height,
               (std::vector<std::optional<double>>{120.0, 110.0, 100.0, 100.0}));
 }
 
@@ -196,6 +204,122 @@ TEST(DeriveHeights, APartWithoutAKnownHeightStaysWithout) {
     const std::vector<ContourPolyline> lines{Ring(100, 100, 40, 40), Ring(100, 100, 80, 80)};
     const ContourGraph g = BuildContourGraph(lines, 600, 200);
     EXPECT_TRUE(DeriveHeights(g, Rules(2, 10, {})).undecided == (std::vector<std::int32_t>{0, 1}));
+}
+
+TEST(DeriveHeights, ThinLinesTellAPitFromAKnoll) {
+    // A hill of rings at 100 and 110 (index contours every 20 m, the 100 one
+    // thick) with a small ring inside the top one: a knoll at 120 would be an
+    // index contour, so drawn thin it is a pit at 110; drawn thick, the knoll.
+    const std::vector<ContourPolyline> rings{Ring(200, 200, 160, 160), Ring(200, 200, 100, 100),
+                                             Ring(230, 190, 25, 20)};
+    const ContourGraph g = BuildContourGraph(rings, 400, 400);
+    HeightRules rules = Rules(3, 10, {{0, 100}, {1, 110}});
+    rules.indexEvery = 2;
+    struct Case {
+        bool thick;
+        double height;
+    };
+    for (const Case& c : {Case{false, 110}, Case{true, 120}}) {
+        rules.index = {true, false, c.thick};
+        const DerivedHeights d = DeriveHeights(g, rules);
+        ASSERT_TRUE(d.height[2]) << c.thick;
+        EXPECT_EQ(*d.height[2], c.height) << c.thick;
+    }
+}
+
+TEST(DeriveHeights, ALineWhoseNeighboursNeedTwoHeightsIsLeftOutAsMixed) {
+    // Contours across the sheet at 100 .. 150; line 2 follows the 120 one on
+    // the left half and jumps to the 130 one on the right half, where the
+    // pieces it left (lines 4 and 5) lie. Counted through line 2, the known
+    // heights are one interval too far apart.
+    std::vector<ContourPolyline> lines{Across(60), Across(120), {}, Across(300)};
+    for (int x = 0; x < 200; x += 20) lines[2].points.push_back({static_cast<double>(x), 180});
+    for (int x = 220; x <= 399; x += 20) lines[2].points.push_back({static_cast<double>(x), 240});
+    lines.push_back({{{220, 180}, {399, 180}}, false});
+    lines.push_back({{{0, 240}, {200, 240}}, false});
+    lines.push_back(Across(340));
+    const ContourGraph g = BuildContourGraph(lines, 400, 360);
+    const DerivedHeights d = DeriveHeights(g, Rules(7, 10, {{0, 100}, {6, 150}}));
+    EXPECT_EQ(d.mixed, (std::vector<std::int32_t>{2}));
+    EXPECT_EQ(d.height, (std::vector<std::optional<double>>{100.0, 110.0, std::nullopt, 140.0, 120.0, 130.0, 150.0}));
+    ASSERT_EQ(d.disagreements.size(), 1u);
+    EXPECT_EQ(d.disagreements[0].between, (std::vector<std::int32_t>{0, 1, 2, 3, 6}));
+}
+
+TEST(SolveMinSum, FindsTheLeastSumAndEveryStatesLeastAsTryingAllWould) {
+    // Small problems with cycles and forbidden pairs of states, against all
+    // combinations; one so tangled (every pair linked) that only a forest of
+    // its strongest pairs fits in the clusters allowed.
+    std::mt19937 random(11);
+    for (int round = 0; round < 40; ++round) {
+        MinSumProblem p;
+        const int n = 1 + static_cast<int>(random() % 6);
+        for (int v = 0; v < n; ++v) {
+            p.states.push_back(1 + static_cast<std::int32_t>(random() % 4));
+            p.alone.emplace_back();
+            if (random() % 4 != 0)
+                for (int s = 0; s < p.states.back(); ++s) p.alone.back().push_back(static_cast<double>(random() % 10));
+        }
+        for (int a = 0; a < n; ++a)
+            for (int b = 0; b < n; ++b) {
+                if (a == b || random() % 3 != 0) continue;
+                MinSumProblem::Pair pair{a, b, {}, static_cast<double>(random() % 5)};
+                for (int k = 0; k < p.states[static_cast<std::size_t>(a)] * p.states[static_cast<std::size_t>(b)]; ++k)
+                    pair.cost.push_back(random() % 7 == 0 ? std::numeric_limits<double>::infinity()
+                                                          : static_cast<double>(random() % 20));
+                p.pairs.push_back(std::move(pair));
+            }
+        auto sum = [&](const std::vector<std::int32_t>& x) {
+            double c = 0.0;
+            for (std::size_t v = 0; v < x.size(); ++v)
+                if (!p.alone[v].empty()) c += p.alone[v][static_cast<std::size_t>(x[v])];
+            for (const auto& pair : p.pairs)
+                c += pair.cost[static_cast<std::size_t>(x[static_cast<std::size_t>(pair.a)] *
+                                                            p.states[static_cast<std::size_t>(pair.b)] +
+                                                        x[static_cast<std::size_t>(pair.b)])];
+            return c;
+        };
+        double best = std::numeric_limits<double>::infinity();
+        std::vector<std::vector<double>> least(static_cast<std::size_t>(n));
+        for (int v = 0; v < n; ++v)
+            least[static_cast<std::size_t>(v)].assign(static_cast<std::size_t>(p.states[static_cast<std::size_t>(v)]),
+                                                      std::numeric_limits<double>::infinity());
+        std::vector<std::int32_t> x(static_cast<std::size_t>(n), 0);
+        for (bool more = true; more;) {
+            const double c = sum(x);
+            best = std::min(best, c);
+            for (std::size_t v = 0; v < x.size(); ++v)
+                least[v][static_cast<std::size_t>(x[v])] = std::min(least[v][static_cast<std::size_t>(x[v])], c);
+            more = false;
+            for (std::size_t v = 0; v < x.size() && !more; ++v) {
+                if (++x[v] < p.states[v])
+                    more = true;
+                else
+                    x[v] = 0;
+            }
+        }
+        const MinSumSolution s = SolveMinSum(p);
+        ASSERT_TRUE(s.exact);
+        EXPECT_EQ(s.cost, best) << "round " << round;
+        EXPECT_EQ(sum(s.state), s.cost);
+        for (std::size_t v = 0; v < least.size(); ++v)
+            for (std::size_t k = 0; k < least[v].size(); ++k)
+                if (std::isinf(least[v][k]))
+                    EXPECT_EQ(s.least[v][k], least[v][k]) << "round " << round << " variable " << v;
+                else
+                    EXPECT_NEAR(s.least[v][k], least[v][k], 1e-9) << "round " << round << " variable " << v;
+    }
+    MinSumProblem tangled;
+    tangled.states.assign(5, 3);
+    for (std::int32_t a = 0; a < 5; ++a)
+        for (std::int32_t b = a + 1; b < 5; ++b) {
+            MinSumProblem::Pair pair{a, b, std::vector<double>(9, 1.0), b == a + 1 ? 10.0 : 1.0};
+            for (int k = 0; k < 3; ++k) pair.cost[static_cast<std::size_t>(4 * k)] = 0.0;  // like states agree
+            tangled.pairs.push_back(std::move(pair));
+        }
+    const MinSumSolution forest = SolveMinSum(tangled, 20.0);
+    EXPECT_FALSE(forest.exact);
+    EXPECT_EQ(forest.cost, 0.0);
 }
 
 TEST(StrokeWidth, MeasuresAcrossTheLineAndPicksTheThickOnes) {

@@ -778,6 +778,47 @@ TEST(MapExport, SimplifyMakesNoCrossings) {
     EXPECT_GT(lines[0]->toLineString()->getNumPoints(), 2);  // kept a vertex to stay above line 2
 }
 
+// Two programs adding layers to one GeoPackage at once: each reads the file,
+// adds its layers in memory and writes it back, so without a lock held from
+// the reading to the writing one of them writes back a file without the
+// other's layers. Every layer of both is there at the end, the file valid.
+TEST(MapExport, ConcurrentUpdatesOfOneFileLoseNothing) {
+    Fixture fx;
+    test::TempDir dir;
+    const std::string file = dir.path("shared.gpkg");
+    OgrMapExport().write(file, fx.content(), {});
+    constexpr int kRounds = 6;
+    auto addLayers = [&](char who) {
+        for (int i = 0; i < kRounds; ++i) {
+            MapExportOptions options;
+            options.layerPrefix = std::string(1, who) + std::to_string(i);
+            OgrMapExport().write(file, fx.content(), options);
+        }
+    };
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        try {
+            addLayers('a');
+        } catch (...) {
+            ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    addLayers('b');
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const auto ds = OpenVector(file);
+    ASSERT_TRUE(ds);
+    for (char who : {'a', 'b'})
+        for (int i = 0; i < kRounds; ++i) {
+            const std::string layer = std::string(1, who) + std::to_string(i) + "_lines";
+            EXPECT_NE(ds->GetLayerByName(layer.c_str()), nullptr) << layer;
+        }
+    EXPECT_NE(ds->GetLayerByName("lines"), nullptr);
+    EXPECT_TRUE(FilesIn(dir.root()) == std::vector<std::string>{"shared.gpkg"});
+}
+
 // The files reach the disk through the one writer of every output: an
 // existing file keeps its mode, a link is written through, a device node is
 // written into, the temporaries of a killed export are removed, and a write

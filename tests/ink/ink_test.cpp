@@ -106,6 +106,32 @@ TEST(InkMembership, EdgePixelsHalfInkOrMoreAreStroke) {
     }
 }
 
+// The background bits of rows of pixels are the levels thresholded, pixel by
+// pixel, on random colours and rows of every length up to 64.
+TEST(InkMembership, BackgroundBitsAreTheLevelsThresholded) {
+    const std::vector<ColourClass> classes =
+        FindColourClasses(Sheet({{kPaper, 0.6}, {kTint, 0.25}, {kBrown, 0.1}, {kBlue, 0.05}}, 0.03, 5));
+    const InkMembership ink(classes, {kBrown});
+    std::mt19937 random(11);
+    const std::int32_t width = 37;
+    for (std::int32_t rows : {1, 2, 31, 63, 64}) {
+        std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * static_cast<std::size_t>(rows) * 3);
+        for (std::uint8_t& v : rgb) v = static_cast<std::uint8_t>(random());
+        std::vector<std::uint64_t> words(static_cast<std::size_t>(width), 0xA5A5A5A5A5A5A5A5u);
+        const std::vector<std::uint64_t> before = words;
+        ink.backgroundBits(rgb.data(), width, rows, words.data());
+        std::vector<std::uint8_t> levels(rgb.size() / 3);
+        ink.levels(rgb.data(), levels.size(), levels.data());
+        for (std::int32_t x = 0; x < width; ++x) {
+            std::uint64_t expected = before[static_cast<std::size_t>(x)];
+            for (std::int32_t r = 0; r < rows; ++r)
+                expected |= static_cast<std::uint64_t>(levels[static_cast<std::size_t>(r * width + x)] >= kInkThreshold)
+                            << r;
+            ASSERT_EQ(words[static_cast<std::size_t>(x)], expected) << "rows " << rows << " x " << x;
+        }
+    }
+}
+
 TEST(InkClassifier, LearnsAColourThatAppearsOnlyFurtherDown) {
     // The first strip has paper and brown; the second a red the classes have
     // not seen, nearer the brown than the paper. Learning it again keeps the
