@@ -29,10 +29,8 @@
 #include "app/review.h"
 #include "app/threshold_dialog.h"
 #include "app/window_habits.h"
-#include "imageio/image_import.h"
 #include "imageio/view_renderer.h"
 #include "imageio/zoomed_view.h"
-#include "io/export_formats.h"
 #if MEZORIN_HAVE_GDAL
 #include "gis/ogr_export.h"
 #include "rasterio/gdal_image_support.h"
@@ -110,14 +108,40 @@ QAction* MakeCommandItem(QMenu* menu, const CommandInfo& info) {
     return item;
 }
 
-QFileDialog* MakeFileDialog(QWidget* parent, const char* name, QFileDialog::AcceptMode mode, const QString& filter,
-                            const QString& suffix) {
+// The first extension of a name filter: "GeoJSON (*.geojson *.json)" gives "geojson".
+QString FirstExtension(const QString& filter) {
+    const qsizetype open = filter.indexOf(QStringLiteral("*."));
+    if (open < 0) return {};
+    qsizetype end = open + 2;
+    while (end < filter.size() && filter[end] != QLatin1Char(' ') && filter[end] != QLatin1Char(')')) ++end;
+    return filter.mid(open + 2, end - open - 2);
+}
+
+// The file dialog a row of the command table describes.
+QFileDialog* MakeFileDialog(QWidget* parent, const FileDialogInfo& info) {
     auto* dialog = new QFileDialog(parent);
-    dialog->setObjectName(QString::fromLatin1(name));
-    dialog->setAcceptMode(mode);
-    dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    dialog->setNameFilter(filter);
-    dialog->setDefaultSuffix(suffix);
+    dialog->setObjectName(QString::fromLatin1(info.name.data(), static_cast<qsizetype>(info.name.size())));
+    dialog->setAcceptMode(info.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog->setFileMode(info.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    QStringList filters;
+    for (const NameFilter& filter : info.filters(MEZORIN_HAVE_GDAL != 0)) {
+        const QString name = filter.translated ? QCoreApplication::translate("Mezorin", filter.name.c_str())
+                                               : QString::fromStdString(filter.name);
+        QStringList patterns;
+        for (const std::string& pattern : filter.patterns) patterns << QString::fromStdString(pattern);
+        filters << name + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    }
+    dialog->setNameFilters(filters);
+    dialog->setDefaultSuffix(FirstExtension(filters.value(0)));
+    if (!info.title.empty())
+        dialog->setWindowTitle(QCoreApplication::translate("Mezorin", std::string(info.title).c_str()));
+    if (info.save) {
+        // The window asks itself, naming every file a save or an export replaces.
+        dialog->setOption(QFileDialog::DontConfirmOverwrite);
+        // The chosen type gives a name typed without an extension its extension.
+        QObject::connect(dialog, &QFileDialog::filterSelected, dialog,
+                         [dialog](const QString& filter) { dialog->setDefaultSuffix(FirstExtension(filter)); });
+    }
     return dialog;
 }
 
@@ -194,36 +218,10 @@ TForm1::TForm1(UserInterface& ui, QWidget* parent)
 
     CreateCommandControls(client);
 
-    OpenDialog1 = MakeFileDialog(this, "OpenDialog1", QFileDialog::AcceptOpen, QStringLiteral("Selekce (*.bis)"),
-                                 QStringLiteral("bis"));
-    SaveDialog1 = MakeFileDialog(this, "SaveDialog1", QFileDialog::AcceptSave, QStringLiteral("cary (*.car)"),
-                                 QStringLiteral("car"));
-    fileDialogs_ = {{Command::Open, OpenDialog1}, {Command::Save, SaveDialog1}};
-    // Selection files first, then the image types Qt reads.
-    OpenDialog1->setNameFilters(OpenDialogNameFilters(MEZORIN_HAVE_GDAL != 0));
-    ExportDialog1 = MakeFileDialog(this, "ExportDialog1", QFileDialog::AcceptSave, QStringLiteral("SVG (*.svg)"),
-                                   QStringLiteral("svg"));
-    ExportDialog1->setWindowTitle(QCoreApplication::translate("Mezorin", "Exportovat"));
-    // The window asks itself, naming every file a save or an export replaces.
-    SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite);
-    ExportDialog1->setOption(QFileDialog::DontConfirmOverwrite);
-    // The formats the command line writes, from their one table.
-    QStringList exportFilters;
-    for (const ExportFormatRow* row : ExportFormatsWritten(MEZORIN_HAVE_GDAL != 0)) {
-        QStringList patterns;
-        for (const char* ext : row->extensions) patterns << QStringLiteral("*.") + QString::fromLatin1(ext);
-        exportFilters << QString::fromUtf8(row->name) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
-                             QLatin1Char(')');
-    }
-    ExportDialog1->setNameFilters(exportFilters);
-    fileDialogs_.emplace_back(Command::Export, ExportDialog1);
-    connect(ExportDialog1, &QFileDialog::filterSelected, ExportDialog1, [this](const QString& filter) {
-        // The filter's first extension: "GeoJSON (*.geojson *.json)" gives "geojson".
-        const qsizetype open = filter.indexOf(QStringLiteral("*."));
-        qsizetype end = open + 2;
-        while (end < filter.size() && filter[end] != QLatin1Char(' ') && filter[end] != QLatin1Char(')')) ++end;
-        ExportDialog1->setDefaultSuffix(filter.mid(open + 2, end - open - 2));
-    });
+    CreateFileDialogs();
+    OpenDialog1 = FileDialogOf(Command::Open);
+    SaveDialog1 = FileDialogOf(Command::Save);
+    ExportDialog1 = FileDialogOf(Command::Export);
 
     // Focus order Button10, Button12, Button13, (ProgressBar1, which takes no
     // focus), Button18, Button2, the column's later buttons, ScrollBar1, ScrollBar2.
@@ -428,6 +426,17 @@ bool TForm1::RunWithFile(Command command, const QString& path) {
     }
     UpdateTitle();
     return true;
+}
+
+void TForm1::CreateFileDialogs() {
+    for (const CommandInfo& info : AllCommands())
+        if (!info.dialog.name.empty()) fileDialogs_.emplace_back(info.command, MakeFileDialog(this, info.dialog));
+}
+
+QFileDialog* TForm1::FileDialogOf(Command command) const {
+    for (const auto& [c, dialog] : fileDialogs_)
+        if (c == command) return dialog;
+    return nullptr;
 }
 
 // ---- enabling, size and layout ----------------------------------------------

@@ -105,6 +105,8 @@ public:
     const Progress& progress() const { return progress_; }
     // Shortcuts, dialog folders, recent files, dropped files, size and place.
     WindowHabits& habits() { return *habits_; }
+    // The file dialogs of the commands that take a file, in the table's order.
+    const std::vector<std::pair<Command, QFileDialog*>>& fileDialogs() const { return fileDialogs_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -114,6 +116,9 @@ private:
     // The command buttons and menu items, from the command table
     // (session/commands.cpp), with their connections and shortcuts.
     void CreateCommandControls(QWidget* client);
+    // The file dialog of each row of the command table that describes one.
+    void CreateFileDialogs();
+    QFileDialog* FileDialogOf(Command command) const;
     // Runs a command that takes a file on the file chosen in its dialog, or
     // on `path`; true when it opened or wrote its files (false when a dialog
     // or a question was cancelled).

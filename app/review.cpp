@@ -18,6 +18,7 @@
 #include "app/user_interface.h"
 #include "io/export.h"
 #include "session/commands.h"
+#include "session/review_picks.h"
 
 namespace mz {
 
@@ -36,19 +37,6 @@ const QColor kPendingColour(0, 170, 0);    // green: the end picked first for a 
 const QColor kHeightColour(0, 80, 220);    // blue: contour heights and the profile being drawn
 constexpr int kRingRadius = 6;
 constexpr int kCurrentRingRadius = 11;
-
-double SegmentDistance(QPointF p, QPointF a, QPointF b) {
-    const double dx = b.x() - a.x();
-    const double dy = b.y() - a.y();
-    const double len2 = dx * dx + dy * dy;
-    double t = len2 > 0 ? ((p.x() - a.x()) * dx + (p.y() - a.y()) * dy) / len2 : 0.0;
-    t = std::clamp(t, 0.0, 1.0);
-    const double ex = a.x() + t * dx - p.x();
-    const double ey = a.y() + t * dy - p.y();
-    return std::sqrt(ex * ex + ey * ey);
-}
-
-QPointF Raster(Hbod2D p) { return QPointF(p.x, p.y); }
 
 // The arrow keys move the view by this part of it, Page Up and Page Down by
 // the view less this part.
@@ -124,7 +112,7 @@ Review::Review(TForm1& form, CommandRunner& runner, UserInterface& ui,
         profileStart_.reset();
         if (on) {
             // One mode at a time: a half-picked connection ends.
-            pending_ = -1;
+            picks_.pending = -1;
             lastProfile_.reset();
         }
         refresh();
@@ -133,7 +121,7 @@ Review::Review(TForm1& form, CommandRunner& runner, UserInterface& ui,
     connect(contourHeights, &QAction::toggled, this, [this](bool on) {
         if (on) {
             profile->setChecked(false);
-            pending_ = -1;
+            picks_.pending = -1;
         }
         refresh();
     });
@@ -190,7 +178,7 @@ Review::Review(TForm1& form, CommandRunner& runner, UserInterface& ui,
     connect(prevError, &QAction::triggered, this, [this] { run_([&] { goToError(false); }); });
     connect(undo, &QAction::triggered, this, [this] {
         run_([&] {
-            pending_ = selected_ = -1;
+            picks_.pending = picks_.selected = -1;
             // After a join the steps kept are mendings by hand.
             const bool mended = form_.session.connections.connectionCount > 0;
             form_.RunHandEdit(false, [&] { return runner_.undo() && mended; });
@@ -198,15 +186,15 @@ Review::Review(TForm1& form, CommandRunner& runner, UserInterface& ui,
     });
     connect(redo, &QAction::triggered, this, [this] {
         run_([&] {
-            pending_ = selected_ = -1;
+            picks_.pending = picks_.selected = -1;
             const bool mended = form_.session.connections.connectionCount > 0;
             form_.RunHandEdit(false, [&] { return runner_.redo() && mended; });
         });
     });
     connect(disconnect, &QAction::triggered, this, [this] {
-        if (selected_ < 0) return;
-        const std::int32_t record = selected_;
-        selected_ = -1;
+        if (picks_.selected < 0) return;
+        const std::int32_t record = picks_.selected;
+        picks_.selected = -1;
         run_([&] { disconnectEnd(record); });
     });
 
@@ -275,40 +263,13 @@ void Review::scrollBy(QPoint screenPixels) {
 }
 
 std::int32_t Review::endNear(QPoint at) const {
-    const ConnectionTable& table = form_.session.connections;
-    const ViewWindow w = window();
-    std::int32_t best = -1;
-    double bestDistance = kPickRadius;
-    for (std::int32_t r = 0; r < table.connectionCount; ++r) {
-        if (table[r].partner >= 0) continue;
-        const QPointF s = ToScreen(w, table[r].endPoint.x, table[r].endPoint.y);
-        const double d = std::hypot(s.x() - at.x(), s.y() - at.y());
-        if (d <= bestDistance) {
-            if (d == bestDistance && best >= 0) continue;
-            best = r;
-            bestDistance = d;
-        }
-    }
-    return best;
+    return EndNear(form_.session.connections, window(), {static_cast<double>(at.x()), static_cast<double>(at.y())},
+                   kPickRadius);
 }
 
 std::int32_t Review::connectionNear(QPoint at) const {
-    const ConnectionTable& table = form_.session.connections;
-    const ViewWindow w = window();
-    std::int32_t best = -1;
-    double bestDistance = kPickRadius;
-    for (std::int32_t r = 0; r < table.connectionCount; ++r) {
-        const std::int32_t p = table[r].partner;
-        if (p < r) continue;  // unlinked, or seen from its partner
-        const QPointF a = ToScreen(w, table[r].endPoint.x, table[r].endPoint.y);
-        const QPointF b = ToScreen(w, table[p].endPoint.x, table[p].endPoint.y);
-        const double d = SegmentDistance(QPointF(at), a, b);
-        if (d < bestDistance) {
-            best = r;
-            bestDistance = d;
-        }
-    }
-    return best;
+    return ConnectionNear(form_.session.connections, window(),
+                          {static_cast<double>(at.x()), static_cast<double>(at.y())}, kPickRadius);
 }
 
 void Review::profileClick(QPoint at) {
@@ -397,20 +358,16 @@ void Review::clickAt(QPoint at) {
     if (form_.session.connections.connectionCount == 0) return;
     const std::int32_t end = endNear(at);
     if (end >= 0) {
-        selected_ = -1;
-        if (pending_ < 0 || pending_ == end) {
-            pending_ = pending_ == end ? -1 : end;
-            refresh();
-            form_.Image1->update();
+        if (const auto ends = picks_.clickEnd(end)) {
+            connectEnds(ends->first, ends->second);
             return;
         }
-        const std::int32_t first = pending_;
-        pending_ = -1;
-        connectEnds(first, end);
+        refresh();
+        form_.Image1->update();
         return;
     }
-    pending_ = -1;
-    selected_ = connectionNear(at);
+    picks_.pending = -1;
+    picks_.selected = connectionNear(at);
     refresh();
     form_.Image1->update();
 }
@@ -430,25 +387,7 @@ void Review::disconnectEnd(std::int32_t record) {
 }
 
 std::int32_t Review::lineNear(QPointF p, double reach) const {
-    const Hmapa& map = form_.session.theMap;
-    std::int32_t best = -1;
-    double bestDistance = reach;
-    for (std::int32_t n = 0; n < map.lineCount; ++n) {
-        const Hcara& line = map.lines[static_cast<std::size_t>(n)];
-        if (line.pointCount == 0) continue;
-        QPointF from = Raster(line.point(0));
-        double d = std::hypot(p.x() - from.x(), p.y() - from.y());
-        for (std::int32_t i = 1; i < line.pointCount; ++i) {
-            const QPointF to = Raster(line.point(i));
-            d = std::min(d, SegmentDistance(p, from, to));
-            from = to;
-        }
-        if (d < bestDistance) {
-            best = n;
-            bestDistance = d;
-        }
-    }
-    return best;
+    return LineNear(form_.session.theMap, {p.x(), p.y()}, reach);
 }
 
 void Review::hoverAt(QPoint at, bool inside) {
@@ -456,7 +395,7 @@ void Review::hoverAt(QPoint at, bool inside) {
     mouseInside_ = inside;
     showCursor();
     // The profile, or the connection being made, follows the mouse.
-    if (profileStart_ || pending_ >= 0) form_.Image1->update();
+    if (profileStart_ || picks_.pending >= 0) form_.Image1->update();
 }
 
 void Review::showCursor() {
@@ -498,9 +437,9 @@ void Review::showCursor() {
 QPoint Review::mouseOnPicture() const { return mouse_ - form_.Image1->origin(); }
 
 void Review::cancelModes() {
-    const bool any =
-        pending_ >= 0 || selected_ >= 0 || profileStart_ || profile->isChecked() || contourHeights->isChecked();
-    pending_ = selected_ = -1;
+    const bool any = picks_.pending >= 0 || picks_.selected >= 0 || profileStart_ || profile->isChecked() ||
+                     contourHeights->isChecked();
+    picks_.pending = picks_.selected = -1;
     profileStart_.reset();
     if (profile->isChecked()) profile->setChecked(false);
     if (contourHeights->isChecked()) contourHeights->setChecked(false);
@@ -522,18 +461,9 @@ void Review::showNote(const QString& note) {
 
 void Review::goToError(bool forward) {
     refresh();
-    if (freeEnds_.empty()) return;
-    std::int32_t next = -1;
-    if (forward) {
-        const auto it = std::upper_bound(freeEnds_.begin(), freeEnds_.end(), current_);
-        next = it != freeEnds_.end() ? *it : freeEnds_.front();
-    } else {
-        const auto it = std::lower_bound(freeEnds_.begin(), freeEnds_.end(), current_ < 0 ? 0 : current_);
-        next = it != freeEnds_.begin() ? *std::prev(it) : freeEnds_.back();
-    }
-    current_ = next;
+    if (!picks_.step(forward)) return;
     const ViewWindow w = window();
-    const Hbod2D p = form_.session.connections[current_].endPoint;
+    const Hbod2D p = form_.session.connections[picks_.current].endPoint;
     showAt(w.zoom, p.x + 0.5 - w.width / (2 * w.zoom), p.y + 0.5 - w.height / (2 * w.zoom));
     showCurrentError();
 }
@@ -541,7 +471,6 @@ void Review::goToError(bool forward) {
 void Review::showCurrentError() {
     // The mode that is on comes first: it says what the next click does.
     const ConnectionTable& table = form_.session.connections;
-    const auto it = std::lower_bound(freeEnds_.begin(), freeEnds_.end(), current_);
     QString text;
     if (profileStart_)
         text = tr("Výškový profil: klikněte na konec profilu (Esc zruší)");
@@ -549,12 +478,13 @@ void Review::showCurrentError() {
         text = tr("Výškový profil: klikněte na začátek profilu (Esc zruší)");
     else if (contourHeights->isChecked() && contourHeights->isEnabled())
         text = tr("Výšky vrstevnic: klikněte na vrstevnici známé výšky (Esc zruší)");
-    else if (pending_ >= 0)
-        text = tr("Vyberte druhý konec (první: %1; Esc zruší)").arg(EndName(table, pending_));
-    else if (selected_ >= 0)
-        text = tr("Vybráno spojení: %1 – %2").arg(EndName(table, selected_), EndName(table, table[selected_].partner));
-    else if (current_ >= 0 && it != freeEnds_.end() && *it == current_)
-        text = tr("Chyba %1 z %2").arg(it - freeEnds_.begin() + 1).arg(freeEnds_.size());
+    else if (picks_.pending >= 0)
+        text = tr("Vyberte druhý konec (první: %1; Esc zruší)").arg(EndName(table, picks_.pending));
+    else if (picks_.selected >= 0)
+        text = tr("Vybráno spojení: %1 – %2")
+                   .arg(EndName(table, picks_.selected), EndName(table, table[picks_.selected].partner));
+    else if (const std::size_t number = picks_.currentNumber(); number > 0)
+        text = tr("Chyba %1 z %2").arg(number).arg(picks_.freeEnds.size());
     else
         text = note_;
     messageLabel->setText(text);
@@ -563,27 +493,22 @@ void Review::showCurrentError() {
 void Review::refresh() {
     const Session& s = form_.session;
     const ConnectionTable& table = s.connections;
-    freeEnds_.clear();
-    for (std::int32_t r = 0; r < table.connectionCount; ++r)
-        if (table[r].partner == FreeEnd) freeEnds_.push_back(r);
-    if (pending_ >= table.connectionCount || (pending_ >= 0 && table[pending_].partner >= 0)) pending_ = -1;
-    if (selected_ >= table.connectionCount || (selected_ >= 0 && table[selected_].partner < 0)) selected_ = -1;
-    if (current_ >= table.connectionCount) current_ = -1;
+    picks_.update(table);
 
     const bool loaded = !s.pixels.empty();
     for (QAction* a : {zoomIn, zoomOut, zoomFit, zoomOne}) a->setEnabled(loaded);
-    nextError->setEnabled(!freeEnds_.empty());
-    prevError->setEnabled(!freeEnds_.empty());
+    nextError->setEnabled(!picks_.freeEnds.empty());
+    prevError->setEnabled(!picks_.freeEnds.empty());
     undo->setEnabled(runner_.history.canUndo());
     redo->setEnabled(runner_.history.canRedo());
-    disconnect->setEnabled(selected_ >= 0);
+    disconnect->setEnabled(picks_.selected >= 0);
     profile->setEnabled(form_.commands.enabled(Command::Elevate));
     contourHeights->setEnabled(form_.commands.enabled(Command::Heights));
     if (!profile->isEnabled()) profileStart_.reset();
     for (QAction* a : {panLeft, panRight, panUp, panDown, pageUp, pageDown}) a->setEnabled(loaded);
     if (loaded) {
         countLabel->setText(table.connectionCount > 0
-                                ? tr("čar %1, chyb %2").arg(s.theMap.lineCount).arg(freeEnds_.size())
+                                ? tr("čar %1, chyb %2").arg(s.theMap.lineCount).arg(picks_.freeEnds.size())
                                 : tr("čar %1").arg(s.theMap.lineCount));
         const double percent = window().zoom * 100.0;
         zoomLabel->setText(QLocale().toString(percent, 'f', percent < 10.0 ? 1 : 0) + QStringLiteral(" %"));
@@ -625,25 +550,25 @@ void Review::paintMarks(QPainter& painter) const {
     }
     if (table.connectionCount == 0) return;
     painter.setBrush(Qt::NoBrush);
-    if (selected_ >= 0) {
+    if (picks_.selected >= 0) {
         painter.setPen(QPen(kCurrentColour, 3));
-        painter.drawLine(
-            ToScreen(w, table[selected_].endPoint.x, table[selected_].endPoint.y),
-            ToScreen(w, table[table[selected_].partner].endPoint.x, table[table[selected_].partner].endPoint.y));
+        painter.drawLine(ToScreen(w, table[picks_.selected].endPoint.x, table[picks_.selected].endPoint.y),
+                         ToScreen(w, table[table[picks_.selected].partner].endPoint.x,
+                                  table[table[picks_.selected].partner].endPoint.y));
     }
     painter.setPen(QPen(kFreeEndColour, 2));
     const QRectF shown = QRectF(0, 0, w.width, w.height).adjusted(-20, -20, 20, 20);
-    for (const std::int32_t r : freeEnds_) {
+    for (const std::int32_t r : picks_.freeEnds) {
         const QPointF at = ToScreen(w, table[r].endPoint.x, table[r].endPoint.y);
         if (shown.contains(at)) painter.drawEllipse(at, kRingRadius, kRingRadius);
     }
-    if (current_ >= 0 && table[current_].partner == FreeEnd) {
+    if (picks_.current >= 0 && table[picks_.current].partner == FreeEnd) {
         painter.setPen(QPen(kCurrentColour, 3));
-        painter.drawEllipse(ToScreen(w, table[current_].endPoint.x, table[current_].endPoint.y), kCurrentRingRadius,
-                            kCurrentRingRadius);
+        painter.drawEllipse(ToScreen(w, table[picks_.current].endPoint.x, table[picks_.current].endPoint.y),
+                            kCurrentRingRadius, kCurrentRingRadius);
     }
-    if (pending_ >= 0) {
-        const QPointF at = ToScreen(w, table[pending_].endPoint.x, table[pending_].endPoint.y);
+    if (picks_.pending >= 0) {
+        const QPointF at = ToScreen(w, table[picks_.pending].endPoint.x, table[picks_.pending].endPoint.y);
         painter.setPen(QPen(kPendingColour, 3));
         painter.drawEllipse(at, kRingRadius + 2, kRingRadius + 2);
         // The connection being made follows the mouse.

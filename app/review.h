@@ -14,6 +14,7 @@
 
 #include "imageio/zoomed_view.h"
 #include "session/commands.h"
+#include "session/review_picks.h"
 
 class QAction;
 class QLabel;
@@ -83,10 +84,10 @@ public:
     // The ends left without a partner, by record index; the one navigated to
     // (-1: none); the end picked first for a connection (-1: none); the
     // selected connection (its lower record, -1: none).
-    const std::vector<std::int32_t>& freeEnds() const { return freeEnds_; }
-    std::int32_t currentError() const { return current_; }
-    std::int32_t pendingEnd() const { return pending_; }
-    std::int32_t selectedConnection() const { return selected_; }
+    const std::vector<std::int32_t>& freeEnds() const { return picks_.freeEnds; }
+    std::int32_t currentError() const { return picks_.current; }
+    std::int32_t pendingEnd() const { return picks_.pending; }
+    std::int32_t selectedConnection() const { return picks_.selected; }
 
     // Zooms to `zoom` keeping the raster point under `anchor` (view pixels) in place.
     void zoomAbout(double zoom, QPoint anchor);
@@ -148,10 +149,7 @@ private:
     std::function<void(const std::function<void()>&)> run_;
     QMenu* viewMenu_ = nullptr;
     QMenu* editMenu_ = nullptr;
-    std::vector<std::int32_t> freeEnds_;
-    std::int32_t current_ = -1;
-    std::int32_t pending_ = -1;
-    std::int32_t selected_ = -1;
+    ReviewPicks picks_;                    // the free ends, the one navigated to, the end picked first, the selection
     std::optional<QPointF> profileStart_;  // raster position of the profile's first click
     std::optional<std::pair<QPointF, QPointF>> lastProfile_;
     QString note_;

@@ -69,21 +69,21 @@ QString FilterFor(const QFileDialog& dialog, const QString& path) {
 WindowHabits::WindowHabits(TForm1& form) : QObject(&form), form_(form), recent_(settings_) {
     // Qt's own dialogs, so that they speak the window's language everywhere,
     // dates included; the list of names typed so far goes with the dialog.
-    for (QFileDialog* dialog : {form_.OpenDialog1, form_.SaveDialog1, form_.ExportDialog1}) {
+    for (const auto& [command, dialog] : form_.fileDialogs()) {
         dialog->setOption(QFileDialog::DontUseNativeDialog);
         dialog->setProxyModel(new LocalDates(dialog));
         connect(dialog, &QFileDialog::finished, dialog, [dialog] {
             for (QCompleter* completer : dialog->findChildren<QCompleter*>())
                 if (completer->popup() != nullptr) completer->popup()->hide();
         });
+        // A new type of file to save changes the suffix of the suggested name.
+        if (dialog->acceptMode() == QFileDialog::AcceptSave)
+            connect(dialog, &QFileDialog::filterSelected, this, [dialog] {
+                const QString chosen = dialog->selectedFiles().value(0);
+                if (chosen.isEmpty() || QFileInfo(chosen).isDir()) return;
+                dialog->selectFile(QFileInfo(chosen).completeBaseName() + QLatin1Char('.') + dialog->defaultSuffix());
+            });
     }
-    // A new export type changes the suffix of the suggested name.
-    connect(form_.ExportDialog1, &QFileDialog::filterSelected, this, [this] {
-        QFileDialog& dialog = *form_.ExportDialog1;
-        const QString chosen = dialog.selectedFiles().value(0);
-        if (chosen.isEmpty() || QFileInfo(chosen).isDir()) return;
-        dialog.selectFile(QFileInfo(chosen).completeBaseName() + QLatin1Char('.') + dialog.defaultSuffix());
-    });
 
     form_.Soubor1->addSeparator();
     recentMenu_ = form_.Soubor1->addMenu(QCoreApplication::translate("Mezorin", "Naposledy otevřené"));

@@ -11,6 +11,7 @@
 #include "cli/batch.h"
 #include "ink/working_scale.h"
 #include "io/export.h"
+#include "io/file_names.h"
 #include "session/console.h"
 
 namespace mz::cli {
@@ -71,10 +72,7 @@ double ParseDistance(const char* option, const std::string& text) {
 }
 
 // --format: the format of an export to standard output.
-std::optional<ExportFormat> StreamFormat(std::string name) {
-    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ExportFormatOf("-." + name);
-}
+std::optional<ExportFormat> StreamFormat(const std::string& name) { return ExportFormatOf("-." + Lowered(name)); }
 
 void NeedMapExports(const Request& request) {
     if (request.options.mapExport == nullptr)

@@ -17,6 +17,7 @@
 
 #include "cli/summary.h"
 #include "io/file_util.h"
+#include "session/console.h"
 
 namespace mz::cli {
 
@@ -120,10 +121,13 @@ void RunJob(const BatchJob& job, const ImageOptions& imageOptions, const RunOpti
         CommandState state;
         CommandRunner runner(session, state, host);
         runner.options = options;
-        for (const CommandStep& step : job.steps) {
-            current = step.command;
-            runner.run(step);
-            summary.ran(step, session, lap(), options);
+        const auto failure = RunSteps(
+            runner, job.steps, [&](const CommandStep& step) { current = step.command; },
+            [&](const CommandStep& step, double) { summary.ran(step, session, lap(), options); });
+        if (failure) {
+            summary.seconds += lap();
+            report.failed(job, current, failure->outOfMemory ? "not enough memory" : failure->what, std::move(summary));
+            return;
         }
         messages = std::move(host.messages);
     } catch (const std::bad_alloc&) {

@@ -1,4 +1,4 @@
-// Points, traced lines and the map document.
+// Points ("bod": Hbod2D, Hbod3D), traced lines ("čára": Hcara) and the map ("mapa": Hmapa).
 #pragma once
 
 #include <cstdint>
@@ -14,7 +14,7 @@ inline constexpr std::int32_t FreeEnd = -1;  // end inside the picture that need
 inline constexpr std::int32_t EdgeEnd = -3;  // end leading out of the picture; needs none
 
 struct Hbod2D {
-    std::int32_t x = 0;  // column
+    std::int32_t x = 0;  // a point of the raster ("bod"): its column
     std::int32_t y = 0;  // row, growing downward
     friend bool operator==(const Hbod2D&, const Hbod2D&) = default;
 };
@@ -25,7 +25,7 @@ struct Hbod3D {
     std::int32_t z = 0;
 };
 
-// One traced line: a polyline with its end directions and end states.
+// A line ("čára"): one traced polyline with its end directions and states, a record of .car.
 struct Hcara {
     std::int32_t tag = -1;
     bool flag = false;
@@ -51,7 +51,7 @@ struct Hcara {
     }
 };
 
-// The document: the traced lines and the raster size.
+// The map ("mapa"), the document: every traced line and the raster size, the whole .car file.
 struct Hmapa {
     std::vector<Hcara> lines;
     std::vector<Hbod3D> points3D;  // never filled

@@ -29,6 +29,7 @@
 #include "gis/simplify.h"
 #include "io/export.h"
 #include "io/export_formats.h"
+#include "io/file_names.h"
 #include "io/file_util.h"
 #include "join/merge.h"
 #include "rasterio/gdal_setup.h"
@@ -38,11 +39,6 @@ namespace mz {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
 
 // The cannot-export error for `path`.
 [[noreturn]] void Fail(const std::string& path, const Message& why) {
@@ -146,7 +142,7 @@ std::string WhyNotMapFormat(const std::string& name) {
         {"mbtiles", "writes tiles, not layers of lines"},
         {"gpx", "holds only GPS tracks and waypoints of its own fields"},
     };
-    const auto it = kReasons.find(Lower(name));
+    const auto it = kReasons.find(Lowered(name));
     const std::string why = it != kReasons.end() ? "the format '" + name + "' " + it->second
                                                  : "the format '" + name + "' is not one map exports are written in";
     return why + " (map exports: " + FormatList() + ")";
@@ -166,7 +162,7 @@ std::string LayerName(const MapExportOptions& options, const char* layer) {
 // own when the format takes it, else the format's.
 std::string ExtensionFor(const std::string& path, const Format& format) {
     const std::string ext = fs::path(path).extension().string();
-    const std::string lower = Lower(ext.empty() ? ext : ext.substr(1));
+    const std::string lower = Lowered(ext.empty() ? ext : ext.substr(1));
     if (format.extensions.empty() ||
         std::find(format.extensions.begin(), format.extensions.end(), lower) != format.extensions.end())
         return ext;
@@ -186,7 +182,7 @@ std::vector<std::string> FilesOf(const std::string& path, const Format& format, 
 // The extensions of the side files the format writes beside `file` (a
 // MapInfo .mif has its .mid, a .tab its .dat, .id, .map and .ind).
 std::vector<std::string> SidesOf(const std::string& file, const Format& format) {
-    if (std::string(format.driver) == "MapInfo File" && Lower(fs::path(file).extension().string()) == ".mif")
+    if (std::string(format.driver) == "MapInfo File" && Lowered(fs::path(file).extension().string()) == ".mif")
         return {"mid"};
     return format.sides;
 }

@@ -1,7 +1,6 @@
 #include "imageio/image_import.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
@@ -328,20 +327,6 @@ void PrepareImageIo() {
         (void)reader.canRead();
     }
     (void)QImageWriter::supportedImageFormats();
-}
-
-QStringList OpenDialogNameFilters(bool gdalTypes) {
-    // "Selekce" is the program's own name of the type; the others are translated.
-    const QString images = QCoreApplication::translate("Mezorin", "Obrázky");
-    const QString imageTypes =
-        gdalTypes ? QStringLiteral(
-                        "*.png *.tif *.tiff *.bmp *.pbm *.pgm *.ppm *.pnm *.jpg *.jpeg *.gif *.webp *.jp2 "
-                        "*.j2k *.vrt")
-                  : QStringLiteral("*.png *.tif *.tiff *.bmp *.pbm *.pgm *.ppm *.pnm *.jpg *.jpeg");
-    return {QStringLiteral("Selekce (*.bis)"), images + QStringLiteral(" (") + imageTypes + QLatin1Char(')'),
-            QCoreApplication::translate("Mezorin", "Všechny čitelné soubory") + QStringLiteral(" (*.bis ") +
-                imageTypes + QLatin1Char(')'),
-            QCoreApplication::translate("Mezorin", "Všechny soubory") + QStringLiteral(" (*)")};
 }
 
 }  // namespace mz

@@ -12,7 +12,6 @@
 #pragma once
 
 #include <QImage>
-#include <QStringList>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -57,10 +56,5 @@ void ReadImageFile(const std::string& path, std::optional<int> threshold, Sessio
 // threads at once: the first use of Qt's plugin loader is not safe from two
 // threads (and a batch without a QCoreApplication is exactly that case).
 void PrepareImageIo();
-
-// Name filters for the open dialog: "Selekce (*.bis)" first, then the images
-// (with `gdalTypes` also GIF, WebP, JPEG 2000 and VRT), every file the program
-// reads, and all files.
-QStringList OpenDialogNameFilters(bool gdalTypes = false);
 
 }  // namespace mz

@@ -1,22 +1,15 @@
 #include "imageio/view_renderer.h"
 
-#include <QColor>
-#include <QFont>
-#include <QFontMetrics>
 #include <QPainter>
-#include <QPen>
 #include <stdexcept>
 #include <string>
 
 #include "document/progress.h"
+#include "imageio/view_painting.h"
 
 namespace mz {
 
 namespace {
-
-const QColor kLineColor(255, 0, 0);
-const QColor kConnectionColor(0, 255, 255);
-constexpr int kLabelPointSize = 10;
 
 // Writes the raster window straight into the image rows, three bytes a pixel.
 // Stroke (0) becomes black and background (1) white: each byte is b * 255.
@@ -31,42 +24,6 @@ void PaintRaster(QImage& image, const PixelGrid& pixels, int h, int v) {
             row[3 * c + 1] = value;
             row[3 * c + 2] = value;
         }
-    }
-}
-
-QPoint OnView(Hbod2D p, int h, int v) { return QPoint(p.x - h, p.y - v); }
-
-void PaintLines(QPainter& painter, const Hmapa& theMap, int h, int v, bool numbers) {
-    painter.setPen(QPen(kLineColor, 0));
-    painter.setBrush(Qt::NoBrush);
-    QFont font = painter.font();
-    font.setPointSize(kLabelPointSize);
-    painter.setFont(font);
-    const int ascent = QFontMetrics(font, painter.device()).ascent();
-
-    for (std::int32_t n = 0; n < theMap.lineCount; ++n) {
-        const Hcara& line = theMap.lines[static_cast<std::size_t>(n)];
-        // The number's top-left corner sits on the second point; point() gives
-        // (0, 0) for a line that has none.
-        const QPoint labelAt = OnView(line.point(1), h, v);
-        if (numbers) painter.drawText(labelAt.x(), labelAt.y() + ascent, QString::number(n));
-
-        QPoint from = OnView(line.point(0), h, v);
-        for (std::int32_t i = 1; i < line.pointCount; ++i) {
-            const QPoint to = OnView(line.point(i), h, v);
-            painter.drawLine(from, to);
-            from = to;
-        }
-    }
-}
-
-void PaintConnections(QPainter& painter, const ConnectionTable& connections, int h, int v) {
-    painter.setPen(QPen(kConnectionColor, 0));
-    for (std::int32_t k = 0; k < connections.connectionCount; ++k) {
-        const ConnectionRecord& record = connections.records.at(static_cast<std::size_t>(k));
-        if (record.partner < 0) continue;  // FreeEnd or EdgeEnd: nothing to join
-        const ConnectionRecord& partner = connections.records.at(static_cast<std::size_t>(record.partner));
-        painter.drawLine(OnView(record.endPoint, h, v), OnView(partner.endPoint, h, v));
     }
 }
 
@@ -88,8 +45,10 @@ QImage RenderView(const ViewContent& content, int h, int v, int width, int heigh
         image.fill(Qt::white);
 
     QPainter painter(&image);
-    PaintLines(painter, content.theMap, h, v, content.showNumbers);
-    if (content.showConnections) PaintConnections(painter, content.connections, h, v);
+    // A raster point (x, y) lands on the whole pixel (x - h, y - v).
+    const auto at = [h, v](Hbod2D p) { return QPoint(p.x - h, p.y - v); };
+    PaintLines(painter, content.theMap, content.showNumbers, at);
+    if (content.showConnections) PaintConnections(painter, content.connections, at);
     return image;
 }
 

@@ -1,10 +1,6 @@
 #include "imageio/zoomed_view.h"
 
-#include <QColor>
-#include <QFont>
-#include <QFontMetrics>
 #include <QPainter>
-#include <QPen>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -13,14 +9,12 @@
 #include <vector>
 
 #include "document/progress.h"
+#include "imageio/view_painting.h"
 
 namespace mz {
 
 namespace {
 
-const QColor kLineColor(255, 0, 0);
-const QColor kConnectionColor(0, 255, 255);
-constexpr int kLabelPointSize = 10;
 constexpr double kMaxZoom = 8.0;
 constexpr int kLowestStep = -16;  // 2^(-16/2) = 1/256
 constexpr int kHighestStep = 6;   // 2^(6/2) = 8
@@ -112,38 +106,6 @@ void PaintMagnified(QImage& image, const PixelGrid& pixels, const ViewWindow& w)
     }
 }
 
-QPointF At(const ViewWindow& w, Hbod2D p) { return ToScreen(w, p.x, p.y); }
-
-void PaintLines(QPainter& painter, const Hmapa& theMap, const ViewWindow& w, bool numbers) {
-    painter.setPen(QPen(kLineColor, 0));
-    painter.setBrush(Qt::NoBrush);
-    QFont font = painter.font();
-    font.setPointSize(kLabelPointSize);
-    painter.setFont(font);
-    const int ascent = QFontMetrics(font, painter.device()).ascent();
-    for (std::int32_t n = 0; n < theMap.lineCount; ++n) {
-        const Hcara& line = theMap.lines[static_cast<std::size_t>(n)];
-        const QPointF labelAt = At(w, line.point(1));
-        if (numbers) painter.drawText(QPointF(labelAt.x(), labelAt.y() + ascent), QString::number(n));
-        QPointF from = At(w, line.point(0));
-        for (std::int32_t i = 1; i < line.pointCount; ++i) {
-            const QPointF to = At(w, line.point(i));
-            painter.drawLine(from, to);
-            from = to;
-        }
-    }
-}
-
-void PaintConnections(QPainter& painter, const ConnectionTable& connections, const ViewWindow& w) {
-    painter.setPen(QPen(kConnectionColor, 0));
-    for (std::int32_t k = 0; k < connections.connectionCount; ++k) {
-        const ConnectionRecord& record = connections.records.at(static_cast<std::size_t>(k));
-        if (record.partner < 0) continue;
-        const ConnectionRecord& partner = connections.records.at(static_cast<std::size_t>(record.partner));
-        painter.drawLine(At(w, record.endPoint), At(w, partner.endPoint));
-    }
-}
-
 }  // namespace
 
 int ScrollMaximum(int rasterSize, int viewSize, double zoom) {
@@ -177,11 +139,13 @@ double SteppedZoom(double zoom, int steps, double minimum) {
 }
 
 QPointF ToScreen(const ViewWindow& window, double x, double y) {
-    return QPointF((x - window.h + 0.5) * window.zoom - 0.5, (y - window.v + 0.5) * window.zoom - 0.5);
+    const ViewPoint p = ScreenOf(window, x, y);
+    return QPointF(p.x, p.y);
 }
 
 QPointF ToRaster(const ViewWindow& window, double sx, double sy) {
-    return QPointF((sx + 0.5) / window.zoom - 0.5 + window.h, (sy + 0.5) / window.zoom - 0.5 + window.v);
+    const ViewPoint p = RasterOf(window, sx, sy);
+    return QPointF(p.x, p.y);
 }
 
 int FirstRasterPixel(int offset, int index, double zoom) {
@@ -208,8 +172,9 @@ QImage RenderZoomedView(const ViewContent& content, const ViewWindow& window) {
     else
         PaintMagnified(image, content.pixels, window);
     QPainter painter(&image);
-    PaintLines(painter, content.theMap, window, content.showNumbers);
-    if (content.showConnections) PaintConnections(painter, content.connections, window);
+    const auto at = [&window](Hbod2D p) { return ToScreen(window, p.x, p.y); };
+    PaintLines(painter, content.theMap, content.showNumbers, at);
+    if (content.showConnections) PaintConnections(painter, content.connections, at);
     return image;
 }
 

@@ -8,23 +8,14 @@
 #include <QPointF>
 
 #include "imageio/view_renderer.h"
+#include "session/view_window.h"
 
 namespace mz {
 
-// Where the view looks: the raster position (h, v) at its top-left corner, its
-// size in screen pixels and the zoom (screen pixels per raster pixel).
-struct ViewWindow {
-    int h = 0;
-    int v = 0;
-    int width = 0;
-    int height = 0;
-    double zoom = 1.0;
-};
-
-// Screen position of the centre of raster pixel (x, y); at zoom 1 the pixel's
-// own position, as RenderView places it.
+// ScreenOf and RasterOf (session/view_window.h) as Qt's points: the screen
+// position of the centre of raster pixel (x, y), and the raster position
+// under screen position (sx, sy).
 QPointF ToScreen(const ViewWindow& window, double x, double y);
-// The raster position under screen position (sx, sy) (not rounded).
 QPointF ToRaster(const ViewWindow& window, double sx, double sy);
 
 // The first raster column (or row) that screen column (or row) `index` shows

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "document/progress.h"
+#include "io/file_names.h"
 #include "io/file_util.h"
 #include "io/raster_file_kind.h"
 #include "io/selection_file.h"
@@ -38,9 +38,7 @@ constexpr std::int64_t kInputHeadBytes = 16;
 constexpr std::int64_t kLargestImageBytes = std::int64_t{2147483647} * 8 + (std::int64_t{64} << 20);
 
 bool EndsWithBis(const std::string& name) {
-    std::string ext = std::filesystem::path(name).extension().string();
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ext == ".bis";
+    return Lowered(std::filesystem::path(name).extension().string()) == ".bis";
 }
 
 }  // namespace

@@ -45,6 +45,32 @@ namespace {
 constexpr char kNoRaster[] = "no raster is open (use 'open' first)";
 constexpr char kFiltersDone[] = "the filters are not available after 'vectorize' until the next 'open'";
 
+// The file dialogs' name filters.
+std::vector<NameFilter> RasterFilters(bool withGdal) {
+    std::vector<std::string> images = {"*.png", "*.tif", "*.tiff", "*.bmp", "*.pbm",
+                                       "*.pgm", "*.ppm", "*.pnm",  "*.jpg", "*.jpeg"};
+    if (withGdal) images.insert(images.end(), {"*.gif", "*.webp", "*.jp2", "*.j2k", "*.vrt"});
+    std::vector<std::string> readable = {"*.bis"};
+    readable.insert(readable.end(), images.begin(), images.end());
+    // "Selekce" is the program's own name of the type; the others are translated.
+    return {{"Selekce", {"*.bis"}},
+            {MZ_TEXT("Mezorin", "Obrázky"), images, true},
+            {MZ_TEXT("Mezorin", "Všechny čitelné soubory"), readable, true},
+            {MZ_TEXT("Mezorin", "Všechny soubory"), {"*"}, true}};
+}
+
+std::vector<NameFilter> LineFilters(bool) { return {{"cary", {"*.car"}}}; }
+
+// The formats export writes, from their one table.
+std::vector<NameFilter> ExportFilters(bool withGdal) {
+    std::vector<NameFilter> filters;
+    for (const ExportFormatRow* row : ExportFormatsWritten(withGdal)) {
+        NameFilter& filter = filters.emplace_back(NameFilter{row->name, {}});
+        for (const char* ext : row->extensions) filter.patterns.push_back(std::string("*.") + ext);
+    }
+    return filters;
+}
+
 // The command table, in the order of use.
 constexpr CommandInfo kCommands[] = {
     {.command = Command::Open,
@@ -60,6 +86,9 @@ constexpr CommandInfo kCommands[] = {
      .item = "Otevt1",
      .key = "Ctrl+O",
      .tip = MZ_TEXT("Mezorin", "Otevře selekci (.bis) nebo obrázek; dosavadní čáry a spojení zahodí"),
+     .dialog = {.name = "OpenDialog1", .filters = RasterFilters},
+     .summary = "loads a selection file (`.bis`) or a scanned image (PNG, TIFF/GeoTIFF, BMP, PBM/PGM/PPM, JPEG, GIF, "
+                "WebP, JPEG 2000, VRT); `-` reads standard input; earlier lines and connections are dropped",
      .run = [](CommandRunner& r, const CommandStep& step) { r.open(step.path); }},
     {.command = Command::Repair,
      .word = "repair",
@@ -72,6 +101,7 @@ constexpr CommandInfo kCommands[] = {
      .menu = MenuGroup::Filter,
      .item = "Oprava1",
      .tip = MZ_TEXT("Mezorin", "Vyplní tečky a zářezy pozadí uvnitř tahů"),
+     .summary = "fills background specks and notches inside strokes",
      .run = [](CommandRunner& r, const CommandStep&) { r.repair(); }},
     {.command = Command::ThinAuto,
      .word = "thin-auto",
@@ -84,6 +114,7 @@ constexpr CommandInfo kCommands[] = {
      .menu = MenuGroup::Filter,
      .item = "thlen1",
      .tip = MZ_TEXT("Mezorin", "Ztenčí každý tah ze všech čtyř stran"),
+     .summary = "strips all four sides in one run",
      .run = [](CommandRunner& r, const CommandStep&) { r.thinAuto(); }},
     {.command = Command::Thin,
      .word = "thin",
@@ -97,6 +128,8 @@ constexpr CommandInfo kCommands[] = {
      .item = "theln11",
      .itemCaption = "Štíhelní",  // sic: the menu's own spelling
      .tip = MZ_TEXT("Mezorin", "Ztenčí každý tah z jedné strany; strana se s každým během mění"),
+     .summary =
+         "strips one pixel from one side of every stroke; the side cycles bottom, right, top, left from run to run",
      .run = [](CommandRunner& r, const CommandStep&) { r.thin(); }},
     {.command = Command::Vectorize,
      .word = "vectorize",
@@ -110,6 +143,7 @@ constexpr CommandInfo kCommands[] = {
      .item = "Vektorizace1",
      .key = "Ctrl+T",
      .tip = MZ_TEXT("Mezorin", "Převede tahy rastru na čáry"),
+     .summary = "traces every stroke into a polyline (\"Hotovo\")",
      .run = [](CommandRunner& r, const CommandStep&) { r.vectorize(); }},
     {.command = Command::Complete,
      .word = "complete",
@@ -126,6 +160,8 @@ constexpr CommandInfo kCommands[] = {
      .tip = MZ_TEXT("Mezorin",
                     "Dotáhne čáry tam, kde vektorizace tahy vynechala (krátké nebo tenké tahy), a připojí je ke "
                     "koncům, na které navazují"),
+     .summary = "after `vectorize`: traces the ink its lines left and hooks the new lines onto the traced ends they "
+                "continue (see below)",
      .run = [](CommandRunner& r, const CommandStep&) { r.complete(); }},
     {.command = Command::Join,
      .word = "join",
@@ -138,6 +174,7 @@ constexpr CommandInfo kCommands[] = {
      .item = "Pospojovat1",
      .key = "Ctrl+J",
      .tip = MZ_TEXT("Mezorin", "Spojí konce čar, které k sobě patří, a spočítá konce, které zůstaly bez partnera"),
+     .summary = "pairs line ends that belong together (\"Počet chyb N\": ends left without a partner)",
      .run = [](CommandRunner& r, const CommandStep&) { r.join(); }},
     {.command = Command::Save,
      .word = "save",
@@ -151,6 +188,8 @@ constexpr CommandInfo kCommands[] = {
      .item = "Uloit1",
      .key = "Ctrl+S",
      .tip = MZ_TEXT("Mezorin", "Zapíše čáry do souboru .car a tabulku jejich konců do souboru .kon vedle něj"),
+     .dialog = {.name = "SaveDialog1", .save = true, .filters = LineFilters},
+     .summary = "writes the lines (`OUT.car`) and the table of line ends (`OUT.kon`)",
      .run = [](CommandRunner& r, const CommandStep& step) { r.save(step.path); }},
     {.command = Command::Export,
      .word = "export",
@@ -167,6 +206,10 @@ constexpr CommandInfo kCommands[] = {
      .key = "Ctrl+E",
      .tip =
          MZ_TEXT("Mezorin", "Zapíše čáry a spojení pro kreslicí, CAD a GIS programy (SVG, DXF, GeoJSON, GeoPackage…)"),
+     .dialog =
+         {.name = "ExportDialog1", .save = true, .title = MZ_TEXT("Mezorin", "Exportovat"), .filters = ExportFilters},
+     .summary = "writes the lines (and, after `join`, the connections, merged lines and unjoined ends) for drawing, "
+                "CAD and GIS programs; OUT's extension picks the format (see Exports below)",
      .run = [](CommandRunner& r, const CommandStep& step) { r.exportTo(step.path); }},
     {.command = Command::Elevate,
      .word = "elevate",
@@ -180,6 +223,7 @@ constexpr CommandInfo kCommands[] = {
      .needs = Needs::Elevate,
      .whyDisabled = "'elevate' needs the merged lines of a 'join' (after the last 'open' or 'vectorize')",
      .tip = MZ_TEXT("Mezorin", "Dá vrstevnicím, které profil protne, výšky od první po intervalu"),
+     .summary = "after `join`: contour heights along a profile, for the exports",
      .run = [](CommandRunner& r, const CommandStep& step) { r.elevate(step.profile); }},
     {.command = Command::Heights,
      .word = "heights",
@@ -192,6 +236,8 @@ constexpr CommandInfo kCommands[] = {
      .needs = Needs::Elevate,
      .whyDisabled = "'heights' needs the merged lines of a 'join' (after the last 'open' or 'vectorize')",
      .tip = MZ_TEXT("Mezorin", "Dopočítá výšky vrstevnic z intervalu a z výšek vrstevnic, na které kliknete"),
+     .summary = "after `join`: every contour's height from the interval and a few known points (in the window: Úpravy "
+                "→ Výšky vrstevnic, a click on a contour)",
      .run = [](CommandRunner& r, const CommandStep& step) { r.heights(step.heights); }},
     {.command = Command::Dem,
      .word = "dem",
@@ -202,6 +248,7 @@ constexpr CommandInfo kCommands[] = {
      .needs = Needs::Elevate,
      .whyDisabled = "'dem' needs the merged lines of a 'join' with their heights (after the last 'open' or "
                     "'vectorize')",
+     .summary = "after `heights` (or `elevate`): the terrain model between the contours, as a GeoTIFF",
      .run = [](CommandRunner& r, const CommandStep& step) { r.dem(step.path); }},
     {.command = Command::Render,
      .word = "render",
@@ -211,6 +258,7 @@ constexpr CommandInfo kCommands[] = {
              "connections in aqua",
      .needs = Needs::Raster,
      .whyDisabled = kNoRaster,
+     .summary = "writes the whole view as the window draws it: raster, lines with their numbers, connections",
      .run = [](CommandRunner& r, const CommandStep& step) { r.render(step.path); }},
     {.command = Command::SaveRaster,
      .word = "save-raster",
@@ -220,6 +268,7 @@ constexpr CommandInfo kCommands[] = {
              "added; .bis is what open recognises without looking inside)",
      .needs = Needs::Raster,
      .whyDisabled = kNoRaster,
+     .summary = "writes the current raster as a selection file",
      .run = [](CommandRunner& r, const CommandStep& step) { r.saveRaster(step.path); }},
 };
 

@@ -8,13 +8,15 @@
 // of Command (command_state.h: with its Needs flag and CommandState's
 // begin/finish when it changes what other commands may do); one row in the
 // command table (kCommands in commands.cpp: its word, arguments, enabling,
-// help line and, for the window, its caption, button, menu, key and tooltip);
-// its function in CommandRunner; and its line in the README's table of
-// commands. The command line's parsing and --help, the order checks and the
-// window's buttons, menu items and enabling all come from the row, and a test
-// checks that every row is in --help, the README and the window. A new
-// caption or tooltip is marked MZ_TEXT and translated (app/translations); a
-// command that takes a file has its dialog in the window's constructor.
+// help line, its summary for the README and, for the window, its caption,
+// button, menu, key, tooltip and file dialog); and its function in
+// CommandRunner, which the row's `run` calls. The command line's parsing,
+// --help and order checks and the window's buttons, menu items, file dialogs
+// and enabling all come from the row. The target update_readme writes the
+// row into the README's table of commands (a test checks the table, --help
+// and the window against the rows); a new caption, tooltip or dialog title is
+// marked MZ_TEXT and translated after the target update_translations
+// (app/translations).
 #pragma once
 
 #include <array>
@@ -54,6 +56,24 @@ enum class MenuGroup { None, File, Filter, Lines, Edit };
 class CommandRunner;
 struct CommandStep;
 
+// One name filter of a file dialog: "Obrázky (*.png *.tif ...)".
+struct NameFilter {
+    std::string name;                   // in Czech
+    std::vector<std::string> patterns;  // "*.png"; "*" for every file
+    bool translated = false;            // `name` is marked MZ_TEXT and shown in the window's language
+};
+
+// The window's file dialog of a command whose control takes a file.
+struct FileDialogInfo {
+    std::string_view name{};   // its object name; empty: the command has no file dialog
+    bool save = false;         // a save dialog (else an open dialog for an existing file)
+    std::string_view title{};  // its title, marked MZ_TEXT; empty: Qt's
+    // Its name filters in the order shown; the first is chosen at first, and
+    // the first pattern of the chosen one gives a typed name without an
+    // extension its extension.
+    std::vector<NameFilter> (*filters)(bool withGdal) = nullptr;
+};
+
 // One row of the command table: everything the program knows of a command
 // besides its algorithm and its CommandRunner function. Rows are written with
 // designated initializers; a field left out is empty (no button, no item...).
@@ -85,6 +105,11 @@ struct CommandInfo {
     // The tooltip of its button and menu item, in Czech, marked
     // MZ_TEXT("Mezorin", "...") for the catalogues.
     std::string_view tip{};
+    // Its file dialog in the window, for a command that takes a file there.
+    FileDialogInfo dialog{};
+    // Its cell in the README's table of commands ("what it does"), in
+    // Markdown; the table is made from the rows (target update_readme).
+    std::string_view summary{};
 
     void (*run)(CommandRunner& runner, const CommandStep& step) = nullptr;
 

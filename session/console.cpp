@@ -49,6 +49,27 @@ private:
 
 }  // namespace
 
+std::optional<StepFailure> RunSteps(CommandRunner& runner, const std::vector<CommandStep>& steps,
+                                    const std::function<void(const CommandStep&)>& before,
+                                    const std::function<void(const CommandStep&, double seconds)>& after) {
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        if (before) before(steps[i]);
+        const auto start = std::chrono::steady_clock::now();
+        auto seconds = [&start] {
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        };
+        try {
+            runner.run(steps[i]);
+        } catch (const std::bad_alloc&) {
+            return StepFailure{i, {}, true, seconds()};
+        } catch (const std::exception& e) {
+            return StepFailure{i, e.what(), false, seconds()};
+        }
+        if (after) after(steps[i], seconds());
+    }
+    return std::nullopt;
+}
+
 int RunOnConsole(const std::vector<CommandStep>& steps, ImageSupport& images, const RunOptions& options,
                  bool showProgress, std::string_view program, std::ostream& out, std::ostream& err) {
     TerminalProgress progress(stderr, showProgress);
@@ -77,31 +98,27 @@ int RunOnConsole(const std::vector<CommandStep>& steps, ImageSupport& images, co
     CommandState state;
     CommandRunner runner(session, state, host);
     runner.options = options;
-    for (const CommandStep& step : steps) {
-        progress.setLabel(std::string(commandName(step.command)));
-        const auto start = std::chrono::steady_clock::now();
-        std::string failure;
-        try {
-            runner.run(step);
-        } catch (const std::bad_alloc&) {
-            failure = "not enough memory for '" + std::string(commandName(step.command)) + "'";
-        } catch (const std::exception& e) {
-            failure = std::string(commandName(step.command)) + ": " + e.what();
-        }
+    const auto failure = RunSteps(
+        runner, steps, [&](const CommandStep& step) { progress.setLabel(std::string(commandName(step.command))); },
+        [&](const CommandStep& step, double seconds) {
+            progress.finish();
+            if (console.showTimes) {
+                char text[32];
+                std::snprintf(text, sizeof text, "%.3f", seconds);
+                err << program << ": " << commandName(step.command) << ": " << text << " s\n";
+            }
+            if (console.ran) console.ran(step, session, seconds);
+        });
+    if (failure) {
         progress.finish();
-        if (!failure.empty()) {
-            err << program << ": " << failure << "\n";
-            if (console.failed) console.failed(step, failure);
-            ReportLostOutput(out, err, program);
-            return 1;
-        }
-        const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
-        if (console.showTimes) {
-            char text[32];
-            std::snprintf(text, sizeof text, "%.3f", seconds.count());
-            err << program << ": " << commandName(step.command) << ": " << text << " s\n";
-        }
-        if (console.ran) console.ran(step, session, seconds.count());
+        const CommandStep& step = steps[failure->index];
+        const std::string name(commandName(step.command));
+        const std::string message =
+            failure->outOfMemory ? "not enough memory for '" + name + "'" : name + ": " + failure->what;
+        err << program << ": " << message << "\n";
+        if (console.failed) console.failed(step, message);
+        ReportLostOutput(out, err, program);
+        return 1;
     }
     ReportLostOutput(out, err, program);
     return 0;

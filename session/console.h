@@ -3,7 +3,9 @@
 #pragma once
 
 #include <functional>
+#include <cstddef>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +39,23 @@ void FailWritesBeyondFileSizeLimit();
 // `err` as "PROGRAM: standard output was closed; ...", once per stream
 // however often it is called. The work and the exit status are not affected.
 void ReportLostOutput(std::ostream& out, std::ostream& err, std::string_view program);
+
+// How a step of RunSteps failed: which, with the exception's text, or that
+// memory ran out; and how long it ran.
+struct StepFailure {
+    std::size_t index = 0;
+    std::string what;
+    bool outOfMemory = false;
+    double seconds = 0.0;
+};
+
+// The loop of every list of steps, on the console and in a batch: runs
+// `steps` in order with `runner`, calling `before` (if any) before each step
+// and `after` (if any) after each that ran, with its seconds. The first step
+// that throws a std::exception stops the loop; it is returned.
+std::optional<StepFailure> RunSteps(CommandRunner& runner, const std::vector<CommandStep>& steps,
+                                    const std::function<void(const CommandStep&)>& before,
+                                    const std::function<void(const CommandStep&, double seconds)>& after);
 
 // Runs `steps` in order on a new session. The messages go to `out`, a
 // progress bar to standard error when `showProgress`; the first failure stops

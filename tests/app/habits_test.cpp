@@ -39,36 +39,12 @@
 #include "app/user_interface.h"
 #include "app/window_habits.h"
 #include "app/window_placement.h"
+#include "support/fake_user_interface.h"
 #include "support/test_files.h"
 
 using namespace mz;
 
 namespace {
-
-// Answers file dialogs from a queue and records where each dialog started and
-// what name it suggested.
-class RecordingUserInterface : public UserInterface {
-public:
-    std::deque<std::optional<QString>> answers;
-    QStringList dialogs;    // object names
-    QStringList folders;    // the folder each dialog started in
-    QStringList suggested;  // the file each dialog suggested (empty when none)
-    QStringList errors;
-    QStringList messages;
-
-    std::optional<QString> chooseFile(QFileDialog& dialog) override {
-        dialogs << dialog.objectName();
-        folders << dialog.directory().absolutePath();
-        const QString selected = dialog.selectedFiles().value(0);
-        suggested << (QFileInfo(selected).isDir() ? QString() : QFileInfo(selected).fileName());
-        if (answers.empty()) return std::nullopt;
-        std::optional<QString> answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-    void showMessage(const QString& text) override { messages << text; }
-    void showError(const QString& text) override { errors << text; }
-};
 
 // A selection file of width × height with a diagonal stroke, in `folder`.
 QString WriteSelection(const test::TempDir& folder, const std::string& name, int width, int height) {
@@ -219,7 +195,7 @@ void HabitsTest::init() { QSettings().clear(); }
 void HabitsTest::cleanupTestCase() { settingsDir_.reset(); }
 
 void HabitsTest::shortcutsRunTheFileCommands() {
-    RecordingUserInterface ui;
+    test::FakeUserInterface ui;
     TForm1 form(ui);
     QCOMPARE(form.Otevt1->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
     QCOMPARE(form.Uloit1->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
@@ -245,7 +221,7 @@ void HabitsTest::dialogsStartAtTheCurrentFile() {
     const QString firstFolder = QString::fromStdString(first.root().string());
     const QString secondFolder = QString::fromStdString(second.root().string());
     const QString map = WriteSelection(first, "map.v2.bis", 40, 30);
-    RecordingUserInterface ui;
+    test::FakeUserInterface ui;
     TForm1 form(ui);
 
     // Nothing open: the dialog starts where it always has (where Qt's last
@@ -319,7 +295,7 @@ void HabitsTest::recentFilesMenuOpens() {
     test::TempDir folder;
     const QString a = WriteSelection(folder, "a.bis", 30, 20);
     const QString b = WriteSelection(folder, "b.bis", 50, 25);
-    RecordingUserInterface ui;
+    test::FakeUserInterface ui;
     auto form = std::make_unique<TForm1>(ui);
     QMenu* menu = form->habits().recentMenu();
     QVERIFY(!menu->menuAction()->isEnabled());
@@ -357,7 +333,7 @@ void HabitsTest::recentFilesMenuOpens() {
 
 void HabitsTest::droppedFileOpens() {
     const QString map = WriteSelection(files_, "dropped.bis", 60, 35);
-    RecordingUserInterface ui;
+    test::FakeUserInterface ui;
     TForm1 form(ui);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -404,7 +380,7 @@ void HabitsTest::startSize() {
 }
 
 void HabitsTest::startsLargeEnoughForAFileGivenAtStart() {
-    RecordingUserInterface ui;
+    test::FakeUserInterface ui;
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
     struct Case {
         QSize raster;
@@ -437,7 +413,7 @@ void HabitsTest::startsLargeEnoughForAFileGivenAtStart() {
 }
 
 void HabitsTest::remembersPlaceAndGrowsForTheRaster() {
-    RecordingUserInterface ui;
+    test::FakeUserInterface ui;
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
     {
         TForm1 form(ui);
@@ -500,7 +476,7 @@ void HabitsTest::remembersPlaceAndGrowsForTheRaster() {
 }
 
 void HabitsTest::titleNamesTheFile() {
-    RecordingUserInterface ui;
+    test::FakeUserInterface ui;
     TForm1 form(ui);
     QCOMPARE(form.windowTitle(), QStringLiteral("Mezorin"));
     const QString map = WriteSelection(files_, "nazev mapy.bis", 40, 30);
@@ -523,7 +499,7 @@ void HabitsTest::titleNamesTheFile() {
 }
 
 void HabitsTest::quitAsksAboutUnsavedEdits() {
-    RecordingUserInterface ui;
+    test::FakeUserInterface ui;
     TForm1 form(ui);
     QAction* quit = form.habits().quit();
     QCOMPARE(quit->text(), QStringLiteral("Konec"));
@@ -549,7 +525,7 @@ void HabitsTest::openDialogShowsTheOpenFilesType() {
     QVERIFY(picture.save(tif));
     const QString odd = QString::fromStdString(folder.path("selekce.dat"));
     QVERIFY(QFile::copy(WriteSelection(folder, "selekce.bis", 30, 20), odd));
-    RecordingUserInterface ui;
+    test::FakeUserInterface ui;
     TForm1 form(ui);
     QFileDialog& dialog = *form.OpenDialog1;
     QCOMPARE(dialog.selectedNameFilter(), QStringLiteral("Selekce (*.bis)"));
@@ -573,7 +549,7 @@ void HabitsTest::openDialogShowsTheOpenFilesType() {
 void HabitsTest::fileDialogDatesInTheWindowsLanguage() {
     test::TempDir folder;
     const QString map = WriteSelection(folder, "datum.bis", 10, 10);
-    RecordingUserInterface ui;
+    test::FakeUserInterface ui;
     TForm1 form(ui);
     QFileDialog& dialog = *form.OpenDialog1;
     dialog.setDirectory(QString::fromStdString(folder.root().string()));
@@ -626,7 +602,7 @@ void HabitsTest::chooseLanguage() {
 void HabitsTest::czechThroughout() {
     QVERIFY(InstallLanguage(Language::Czech));
     const QString map = WriteSelection(files_, "czech.bis", 40, 30);
-    RecordingUserInterface ui;
+    test::FakeUserInterface ui;
     TForm1 form(ui);
     form.OpenFileClick(map);
     form.show();
@@ -668,20 +644,20 @@ void HabitsTest::commandErrorsInTheWindowsLanguage() {
     };
     struct Case {
         const char* name;
-        std::function<void(TForm1&, RecordingUserInterface&)> act;
+        std::function<void(TForm1&, test::FakeUserInterface&)> act;
         QString czech;    // the whole message, or a part of it
         QString english;  // a part of the English
     };
     const std::vector<Case> cases = {
-        {"missing file", [&](TForm1& form, RecordingUserInterface&) { form.OpenFileClick(missing); },
+        {"missing file", [&](TForm1& form, test::FakeUserInterface&) { form.OpenFileClick(missing); },
          QStringLiteral("Nelze otevřít '%1': soubor nebo složka neexistuje").arg(missing),
          QStringLiteral("Cannot open '%1': No such file or directory").arg(missing)},
-        {"truncated selection", [&](TForm1& form, RecordingUserInterface&) { form.OpenFileClick(cut); },
+        {"truncated selection", [&](TForm1& form, test::FakeUserInterface&) { form.OpenFileClick(cut); },
          QStringLiteral("'%1' je zkrácený: raster ").arg(cut), QStringLiteral("'%1' is truncated: a raster").arg(cut)},
-        {"no raster", [&](TForm1& form, RecordingUserInterface&) { form.OpenFileClick(notes); },
+        {"no raster", [&](TForm1& form, test::FakeUserInterface&) { form.OpenFileClick(notes); },
          QStringLiteral("není to obrázek typu, který program čte"), QStringLiteral("it is no image of a type")},
         {"save into a missing folder",
-         [&](TForm1& form, RecordingUserInterface& ui) {
+         [&](TForm1& form, test::FakeUserInterface& ui) {
              vectorized(form);
              ui.answers.push_back(folder + QStringLiteral("/nowhere/out.car"));
              form.CommandClick(Command::Save);
@@ -690,7 +666,7 @@ void HabitsTest::commandErrorsInTheWindowsLanguage() {
              .arg(folder),
          QStringLiteral("No such file or directory (the folder")},
         {"export to a name of no format",
-         [&](TForm1& form, RecordingUserInterface& ui) {
+         [&](TForm1& form, test::FakeUserInterface& ui) {
              vectorized(form);
              ui.answers.push_back(folder + QStringLiteral("/out.abc"));
              form.CommandClick(Command::Export);
@@ -701,7 +677,7 @@ void HabitsTest::commandErrorsInTheWindowsLanguage() {
     for (const Language language : {Language::Czech, Language::English}) {
         QVERIFY(InstallLanguage(language));
         for (const Case& c : cases) {
-            RecordingUserInterface ui;
+            test::FakeUserInterface ui;
             TForm1 form(ui);
             c.act(form, ui);
             QVERIFY2(ui.errors.size() == 1, c.name);
@@ -753,7 +729,7 @@ void HabitsTest::cataloguesAreComplete() {
 
 void HabitsTest::englishOnRequest() {
     QVERIFY(InstallLanguage(Language::English));
-    RecordingUserInterface ui;
+    test::FakeUserInterface ui;
     QStringList texts;
     {
         TForm1 form(ui);

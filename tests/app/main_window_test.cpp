@@ -26,6 +26,7 @@
 #include "io/selection_file.h"
 #include "join/join.h"
 #include "support/colour_sheet.h"
+#include "support/fake_user_interface.h"
 #include "support/test_files.h"
 #include "vectorize/vectorize.h"
 
@@ -57,22 +58,10 @@ int RunWithoutDisplayIntoClosedPipe(const std::string& folder, const std::string
     return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
 }
 
-class FakeUserInterface : public UserInterface {
+// The threshold of an image: Otsu's as without a dialog, inverted or
+// cancelled as set, or the real dialog in its colour mode.
+class FakeUserInterface : public test::FakeUserInterface {
 public:
-    std::deque<std::optional<QString>> answers;  // files chosen in the next dialogs; nothing = cancel
-    QStringList dialogs;                         // object names of the dialogs run
-    QStringList messages;
-    QStringList errors;
-
-    std::optional<QString> chooseFile(QFileDialog& dialog) override {
-        dialogs << dialog.objectName();
-        if (answers.empty()) return std::nullopt;
-        std::optional<QString> answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-    void showMessage(const QString& text) override { messages << text; }
-    void showError(const QString& text) override { errors << text; }
     bool cancelThreshold = false;
     bool invertThreshold = false;
     QSize lastPreview;

@@ -23,57 +23,18 @@
 #include "imageio/zoomed_view.h"
 #include "join/join.h"
 #include "session/edits.h"
+#include "support/fake_user_interface.h"
 #include "support/test_files.h"
 
 using namespace mz;
 
 namespace {
 
-class FakeUserInterface : public UserInterface {
+// The review's questions: a file left with unsaved edits stays open unless
+// an answer says otherwise.
+class FakeUserInterface : public test::FakeUserInterface {
 public:
-    std::deque<std::optional<QString>> answers;
-    QStringList messages;
-    QStringList errors;
-
-    std::optional<QString> chooseFile(QFileDialog&) override {
-        if (answers.empty()) return std::nullopt;
-        std::optional<QString> answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-    void showMessage(const QString& text) override { messages << text; }
-    void showError(const QString& text) override { errors << text; }
-    std::optional<std::pair<double, double>> heights{{100.0, 10.0}};
-    std::optional<std::pair<double, double>> askHeights(double, double) override { return heights; }
-    // The heights typed into "Výšky vrstevnic"'s question in turn, with the
-    // interval 10 (nullopt: Cancel; none left: the offered ones taken), and
-    // the heights it offered.
-    std::deque<std::optional<double>> contourHeights;
-    QList<double> offeredHeights;
-    std::optional<std::pair<double, double>> askContourHeight(double height, double step) override {
-        offeredHeights << height;
-        if (contourHeights.empty()) return std::pair{height, step};
-        const std::optional<double> typed = contourHeights.front();
-        contourHeights.pop_front();
-        if (!typed) return std::nullopt;
-        return std::pair{*typed, 10.0};
-    }
-    // "Uložit změny?": the answers in turn (none left: Cancel) and what each question said.
-    std::deque<UnsavedChoice> unsaved;
-    QStringList unsavedAsked;
-    UnsavedChoice askUnsaved(const QString& details) override {
-        unsavedAsked << details;
-        if (unsaved.empty()) return UnsavedChoice::Cancel;
-        const UnsavedChoice choice = unsaved.front();
-        unsaved.pop_front();
-        return choice;
-    }
-    bool overwrite = true;
-    QStringList confirmations;
-    bool confirm(const QString& question) override {
-        confirmations << question;
-        return overwrite;
-    }
+    FakeUserInterface() { unsavedOtherwise = UnsavedChoice::Cancel; }
 };
 
 std::uint8_t Pattern(int x, int y) { return static_cast<std::uint8_t>((x / 3 + y / 2 + (x * y) % 5) % 2); }

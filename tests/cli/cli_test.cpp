@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <sstream>
 
 #include "cli/command_line.h"
@@ -249,6 +250,51 @@ TEST(CommandTable, EveryRowIsInTheHelpAndTheReadme) {
             EXPECT_NE(window.find(info.caption), std::string::npos) << word;
         }
     }
+}
+
+// The README's table of commands as the rows make it: the window's control
+// (a button's caption, or the menu and its item's), the words of the command
+// line and the row's summary.
+std::string CommandTableMarkdown() {
+    std::string table = "| window | command line | what it does |\n|---|---|---|\n";
+    for (const CommandInfo& info : AllCommands()) {
+        std::string window = "—";
+        if (!info.button.empty()) {
+            window = info.caption;
+        } else if (!info.caption.empty()) {
+            const std::pair<MenuGroup, const char*> menus[] = {{MenuGroup::File, "Soubor"},
+                                                               {MenuGroup::Filter, "Filtr"},
+                                                               {MenuGroup::Lines, "Čáry"},
+                                                               {MenuGroup::Edit, "Úpravy"}};
+            for (const auto& [group, name] : menus)
+                if (group == info.menu) window = std::string(name) + " → " + std::string(info.menuCaption());
+        }
+        std::string words(info.word);
+        if (!info.usage.empty()) words += " " + std::string(info.usage);
+        table += "| " + window + " | `" + words + "` | " + std::string(info.summary) + " |\n";
+    }
+    return table;
+}
+
+// The README's table of commands is the one the rows make; with
+// MEZORIN_UPDATE_README set (the target update_readme) it is rewritten so.
+TEST(CommandTable, TheReadmesTableIsMadeFromTheRows) {
+    const std::string readme = ReadAll(MEZORIN_README);
+    const std::string head = "| window | command line | what it does |\n";
+    const std::size_t begin = readme.find(head);
+    ASSERT_NE(begin, std::string::npos) << "the README has no table of commands";
+    std::size_t end = begin;
+    while (end < readme.size() && readme[end] == '|') {
+        const std::size_t line = readme.find('\n', end);
+        end = line == std::string::npos ? readme.size() : line + 1;
+    }
+    const std::string made = CommandTableMarkdown();
+    if (std::getenv("MEZORIN_UPDATE_README") != nullptr) {
+        WriteAll(MEZORIN_README, readme.substr(0, begin) + made + readme.substr(end));
+        return;
+    }
+    EXPECT_EQ(readme.substr(begin, end - begin), made)
+        << "the README's table of commands differs from the rows: build the target update_readme";
 }
 
 }  // namespace

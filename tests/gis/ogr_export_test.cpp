@@ -25,6 +25,7 @@
 #include "join/merge.h"
 #include "session/commands.h"
 #include "support/test_files.h"
+#include "support/fake_host.h"
 
 namespace mz {
 namespace {
@@ -888,28 +889,10 @@ TEST(MapExport, EveryFormatReachesTheDiskThroughTheOneWriter) {
 
 // The whole way through the command layer: the unjoined ends are exactly
 // the ends "Počet chyb N" counts, every line is in one merged line.
-class CountingHost : public CommandHost {
-public:
-    class NoImages : public ImageSupport {
-    public:
-        std::optional<PixelGrid> readImage(const std::string&, RasterFileKind, Progress&) override { return {}; }
-        std::string rasterPng(const PixelGrid&) override { return {}; }
-        void renderView(const std::string&, const Session&) override {}
-    };
-    Progress& progress() override { return progress_; }
-    ImageSupport& images() override { return images_; }
-    void showMessage(const std::string& text) override { messages.push_back(text); }
-    std::vector<std::string> messages;
-
-private:
-    Progress progress_;
-    NoImages images_;
-};
-
 TEST(MapExport, UnjoinedEndsAreTheEndsTheJoinCounts) {
     Session session;
     CommandState state;
-    CountingHost host;
+    test::FakeHost host;
     CommandRunner runner(session, state, host);
     const OgrMapExport writer;
     runner.options.mapExport = &writer;

@@ -27,6 +27,7 @@
 #include "session/commands.h"
 #include "gdal_files.h"
 #include "support/test_files.h"
+#include "support/fake_host.h"
 
 namespace mz {
 namespace {
@@ -682,24 +683,12 @@ TEST(Georeference, WorldFilesAndDefinitionsGivenByTheUser) {
     }
 }
 
-class QuietHost : public CommandHost {
-public:
-    explicit QuietHost(ImageSupport& images) : images_(images) {}
-    Progress& progress() override { return progress_; }
-    ImageSupport& images() override { return images_; }
-    void showMessage(const std::string&) override {}
-
-private:
-    ImageSupport& images_;
-    Progress progress_;
-};
-
 TEST(Georeference, GivenTransformAndSystemReplaceWhatAnyFileSays) {
     TempDir dir;
     test::WriteAll(dir.path("in.bis"), test::RandomSelectionBytes(9, 7, 0.3, 1));
     const std::string tif = std::string(MEZORIN_TEST_DATA) + "/geo_czechia.tif";
     GdalImageSupport images(nullptr, GdalImageSupport::FixedChoice(std::nullopt, false), nullptr);
-    QuietHost host(images);
+    test::FakeHost host(images);
     Session session;
     CommandState state;
     CommandRunner runner(session, state, host);
@@ -717,25 +706,6 @@ TEST(Georeference, GivenTransformAndSystemReplaceWhatAnyFileSays) {
     EXPECT_NEAR((*session.georef.geoTransform)[1], 519.49, 0.01);
     EXPECT_TRUE(SameSrs(session.georef.srsWkt, "EPSG:5514"));
 }
-
-// Messages a command reported, and GDAL's notes.
-class RecordingHost : public CommandHost {
-public:
-    explicit RecordingHost(ImageSupport& images) : images_(images) {}
-    Progress& progress() override { return progress_; }
-    ImageSupport& images() override { return images_; }
-    void showMessage(const std::string& text) override { messages.push_back(text); }
-    std::string all() const {
-        std::string text;
-        for (const std::string& m : messages) text += m + "\n";
-        return text;
-    }
-    std::vector<std::string> messages;
-
-private:
-    ImageSupport& images_;
-    Progress progress_;
-};
 
 // A NaN, infinite, zero or singular georeference was taken at open; the
 // exports then failed late or put every line on one point. Now the pixels
@@ -759,7 +729,7 @@ TEST(Georeference, UnusableTransformsAreDroppedAtOpenAndRefusedFromTheUser) {
     GdalImageSupport images(nullptr, GdalImageSupport::FixedChoice(std::nullopt, false), nullptr);
     for (const Case& c : cases) {
         test::WriteAll(dir.path("sel.wld"), c.worldFile);
-        RecordingHost host(images);
+        test::FakeHost host(images);
         Session session;
         CommandState state;
         CommandRunner runner(session, state, host);
@@ -780,7 +750,7 @@ TEST(Georeference, UnusableTransformsAreDroppedAtOpenAndRefusedFromTheUser) {
     }
     // A transform good for one pixel but not for this raster's corners, given
     // with --world: the raster opens without it, saying so.
-    RecordingHost host(images);
+    test::FakeHost host(images);
     Session session;
     CommandState state;
     CommandRunner runner(session, state, host);

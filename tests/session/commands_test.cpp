@@ -5,40 +5,17 @@
 
 #include "session/commands.h"
 #include "support/test_files.h"
+#include "support/fake_host.h"
 
 namespace mz {
 namespace {
 
 using testing::ElementsAre;
 
-class FakeImages : public ImageSupport {
-public:
-    std::optional<PixelGrid> readImage(const std::string&, RasterFileKind, Progress&) override { return std::nullopt; }
-    std::string rasterPng(const PixelGrid&) override { return "PNG"; }
-    void renderView(const std::string&, const Session&) override {}
-};
-
-// Records every call as one word, messages with their text.
-class RecordingHost : public CommandHost {
-public:
-    Progress& progress() override { return progress_; }
-    ImageSupport& images() override { return images_; }
-    void showMessage(const std::string& text) override { events.push_back("message " + text); }
-    void enablingChanged() override { events.push_back("enabling"); }
-    void rasterOpened() override { events.push_back("opened"); }
-    void viewChanged(Command c) override { events.push_back("view " + std::string(commandName(c))); }
-
-    std::vector<std::string> events;
-
-private:
-    Progress progress_;
-    FakeImages images_;
-};
-
 TEST(CommandRunner, TellsTheHostWhereEachCommandChangesEnablingAndView) {
     Session session;
     CommandState state;
-    RecordingHost host;
+    test::FakeHost host;
     CommandRunner runner(session, state, host);
 
     runner.run(Command::Open, MEZORIN_TEST_DATA "/hershey_cities.bis");
@@ -73,7 +50,7 @@ TEST(CommandRunner, TellsTheHostWhereEachCommandChangesEnablingAndView) {
 TEST(CommandRunner, CompleteAddsLinesAfterTheTracedOnesAndJoinRunsAgain) {
     Session session;
     CommandState state;
-    RecordingHost host;
+    test::FakeHost host;
     CommandRunner runner(session, state, host);
     runner.run(Command::Open, MEZORIN_TEST_DATA "/hershey_cities.bis");
     EXPECT_FALSE(state.enabled(Command::Complete));
@@ -126,7 +103,7 @@ TEST(CommandRunner, CancelledOrFailedOpenLeavesEverythingAsItWas) {
     test::WriteAll(image, "P5 2 2 255\nabcd");  // a PGM signature is all it takes
     Session session;
     CommandState state;
-    RecordingHost host;
+    test::FakeHost host;
     CommandRunner runner(session, state, host);
     runner.run(Command::Open, MEZORIN_TEST_DATA "/hershey_cities.bis");
     runner.run(Command::Vectorize);

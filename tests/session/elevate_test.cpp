@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "session/commands.h"
+#include "support/fake_host.h"
 
 namespace mz {
 namespace {
@@ -50,32 +51,13 @@ TEST(ParseProfile, SaysWhichWordIsWrong) {
     }
 }
 
-class NoImages : public ImageSupport {
-public:
-    std::optional<PixelGrid> readImage(const std::string&, RasterFileKind, Progress&) override { return {}; }
-    std::string rasterPng(const PixelGrid&) override { return {}; }
-    void renderView(const std::string&, const Session&) override {}
-};
-
-class Host : public CommandHost {
-public:
-    Progress& progress() override { return progress_; }
-    ImageSupport& images() override { return images_; }
-    void showMessage(const std::string& text) override { messages.push_back(text); }
-    std::vector<std::string> messages;
-
-private:
-    Progress progress_;
-    NoImages images_;
-};
-
 // Contours after a join: vertical lines at x = 10, 40 and 70 (traced
 // vertices), line 3 a U from x = 100 down to y = 100 and back up at x = 130,
 // lines 4 and 5 one merged line at x = 160 (4's end joined to 5's start).
 struct Contours {
     Session session;
     CommandState state;
-    Host host;
+    test::FakeHost host;
     CommandRunner runner{session, state, host};
 
     Contours() {

@@ -7,6 +7,7 @@
 
 #include "join/merge.h"
 #include "session/commands.h"
+#include "support/fake_host.h"
 
 namespace mz {
 namespace {
@@ -41,25 +42,6 @@ TEST(ParseHeightsRequest, ReadsTheIntervalAndKnownPoints) {
     }
 }
 
-class NoImages : public ImageSupport {
-public:
-    std::optional<PixelGrid> readImage(const std::string&, RasterFileKind, Progress&) override { return {}; }
-    std::string rasterPng(const PixelGrid&) override { return {}; }
-    void renderView(const std::string&, const Session&) override {}
-};
-
-class Host : public CommandHost {
-public:
-    Progress& progress() override { return progress_; }
-    ImageSupport& images() override { return images_; }
-    void showMessage(const std::string& text) override { messages.push_back(text); }
-    std::vector<std::string> messages;
-
-private:
-    Progress progress_;
-    NoImages images_;
-};
-
 class KeptModel : public TerrainExportSupport {
 public:
     void write(const std::string& path, const TerrainModel& m) const override {
@@ -77,7 +59,7 @@ public:
 struct Slope {
     Session session;
     CommandState state;
-    Host host;
+    test::FakeHost host;
     CommandRunner runner{session, state, host};
     KeptModel model;
 
