@@ -50,23 +50,7 @@ public:
     }
     // Whether a-b meets a segment of a line other than `line`.
     bool meetsOther(int line, MapPoint a, MapPoint b) {
-        ++stamp_;
-        bool met = false;
-        forCells(a, b, [&](std::int64_t key) {
-            if (met) return;
-            const auto it = cells_.find(key);
-            if (it == cells_.end()) return;
-            for (const int id : it->second) {
-                Segment& s = segments_[static_cast<std::size_t>(id)];
-                if (!s.alive || s.line == line || s.stamp == stamp_) continue;
-                s.stamp = stamp_;
-                if (SegmentsMeet(a, b, s.a, s.b)) {
-                    met = true;
-                    return;
-                }
-            }
-        });
-        return met;
+        return anyOther(line, a, b, [&](const Segment& s) { return SegmentsMeet(a, b, s.a, s.b); });
     }
 
     // Whether a vertex of a line other than `line` lies inside the polygon
@@ -74,33 +58,44 @@ public:
     // the last back to the first: the shortcut would put it on the other side.
     // Every vertex of the chain is within `reach` of the shortcut.
     bool enclosesOther(int line, const MapLine& chain, std::size_t first, std::size_t last, double reach) {
-        ++stamp_;
         const MapPoint a = chain[first], b = chain[last];
         const MapPoint low{std::min(a.x, b.x) - reach, std::min(a.y, b.y) - reach};
         const MapPoint high{std::max(a.x, b.x) + reach, std::max(a.y, b.y) + reach};
-        bool inside = false;
-        forCells(low, high, [&](std::int64_t key) {
-            if (inside) return;
+        return anyOther(line, low, high, [&](const Segment& s) {
+            for (const MapPoint& p : {s.a, s.b}) {
+                if (p.x < low.x || p.x > high.x || p.y < low.y || p.y > high.y) continue;
+                if (DistanceToSegment(p, a, b) > reach) continue;  // outside the band the chain lies in
+                if (Inside(p, chain, first, last)) return true;
+            }
+            return false;
+        });
+    }
+
+private:
+    // Whether `test` holds for a live segment of a line other than `line` in
+    // the cells of the box with corners a and b, each segment tried once; the
+    // first that holds ends the search.
+    template <typename Test>
+    bool anyOther(int line, MapPoint a, MapPoint b, Test test) {
+        ++stamp_;
+        bool found = false;
+        forCells(a, b, [&](std::int64_t key) {
+            if (found) return;
             const auto it = cells_.find(key);
             if (it == cells_.end()) return;
             for (const int id : it->second) {
                 Segment& s = segments_[static_cast<std::size_t>(id)];
                 if (!s.alive || s.line == line || s.stamp == stamp_) continue;
                 s.stamp = stamp_;
-                for (const MapPoint& p : {s.a, s.b}) {
-                    if (p.x < low.x || p.x > high.x || p.y < low.y || p.y > high.y) continue;
-                    if (DistanceToSegment(p, a, b) > reach) continue;  // outside the band the chain lies in
-                    if (Inside(p, chain, first, last)) {
-                        inside = true;
-                        return;
-                    }
+                if (test(s)) {
+                    found = true;
+                    return;
                 }
             }
         });
-        return inside;
+        return found;
     }
 
-private:
     // Even-odd rule over the closed polygon chain[first..last].
     static bool Inside(MapPoint p, const MapLine& chain, std::size_t first, std::size_t last) {
         bool in = false;
