@@ -1179,8 +1179,15 @@ void CommandRunner::heights(const HeightsRequest& request) {
     // that would need two heights, or one whose neighbours' sides do not fit
     // it: a merged line may mix two contours. Each round tries the joins of
     // the most suspect lines, each line's most doubtful first, and splits the
-    // one that lowers the cost of the heights most, when it saves at least
-    // what leaving a line out costs.
+    // one that leaves the known heights the fewest intervals from fitting, and
+    // of those the one that lowers the cost of the heights most; a split that
+    // fits the known heights no better must save at least what leaving a line
+    // out costs. A line that folds two contours together (a join between the
+    // ends of two neighbours, such as two contours leaving the sheet side by
+    // side) fits its neighbours' sides everywhere, one contour's ground rising
+    // away from the other's: only the count of the contours between the known
+    // heights tells it, and while a second fold is left, splitting the first
+    // may cost more.
     ConnectionTable table = session_.connections;
     std::vector<std::pair<std::int32_t, std::int32_t>> splits;        // lines of the two ends
     std::vector<std::pair<std::int32_t, std::int32_t>> splitRecords;  // the two ends
@@ -1214,12 +1221,14 @@ void CommandRunner::heights(const HeightsRequest& request) {
         std::optional<HeightsAttempt> best;
         std::int32_t bestRecord = -1;
         double bestGain = kLeastGain;
+        double bestMisfit = attempt.misfit;
         for (std::size_t j = 0; j < joins.size() && trials < kTrials; ++j, ++trials) {
             ConnectionTable split = table;
             DisconnectEnds(split, joins[j]);
             HeightsAttempt next = AttemptHeights(session_, split, request, strokeWidths, &pieces, true);
             const double gain = attempt.derived.cost - next.derived.cost;
-            if (next.misfit <= attempt.misfit && gain > bestGain) {
+            if (next.misfit < bestMisfit || (next.misfit == bestMisfit && gain > bestGain)) {
+                bestMisfit = next.misfit;
                 bestGain = gain;
                 bestRecord = joins[j];
                 best = std::move(next);
