@@ -1482,8 +1482,10 @@ void CommandRunner::dem(const std::string& path) {
     TerrainModel model;
     const double n = session_.scale;
     TerrainGrid grid{map.width, map.height, n};
+    // Without a georeference, the pixel coordinates of the map exports: x the
+    // column, y minus the row, at pixel corners.
     std::array<double, 6> t =
-        session_.georef.geoTransform ? *session_.georef.geoTransform : std::array<double, 6>{0, 1, 0, 0, 0, 1};
+        session_.georef.geoTransform ? *session_.georef.geoTransform : std::array<double, 6>{0, 1, 0, 0, 0, -1};
     double cell = 1.0;  // image pixels
     if (options.demCell > 0) {
         // Cells of demCell map units: as many pixels as that makes along x.

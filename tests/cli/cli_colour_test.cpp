@@ -385,6 +385,28 @@ TEST(WorkingScale, KnownPointsAndTheTerrainModelAreOnTheImagesGrid) {
                   CE_None);
         EXPECT_NEAR(h, 100 + 10 * 14.5 / 30, 0.5);
     }
+
+    // Without a georeference the model lies where the exported lines do, in
+    // the image's pixels with y minus the row, at any working scale.
+    test::WriteAll(dir.path("plain.png"), test::ReadAll(dir.path("two.png")));
+    for (const char* scale : {"2", "3"}) {
+        SCOPED_TRACE(scale);
+        const CliResult r =
+            Cli({"--scale", scale, "open", dir.path("plain.png"), "vectorize", "join", "heights", "10", "50,30.5=100",
+                 "50,60.5=110", "dem", dir.path("plain.tif"), "export", dir.path("plain.gpkg")});
+        ASSERT_EQ(r.code, 0) << r.err;
+        std::unique_ptr<GDALDataset> lines(GDALDataset::Open(dir.path("plain.gpkg").c_str(), GDAL_OF_VECTOR));
+        ASSERT_NE(lines, nullptr);
+        for (auto& feature : *lines->GetLayerByName("merged"))
+            EXPECT_TRUE(std::abs(feature->GetGeometryRef()->toLineString()->getY(0) + 31) < 1.5 ||
+                        std::abs(feature->GetGeometryRef()->toLineString()->getY(0) + 61) < 1.5);
+        std::unique_ptr<GDALDataset> dem(
+            GDALDataset::Open(dir.path("plain.tif").c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY));
+        ASSERT_NE(dem, nullptr);
+        double t[6];
+        ASSERT_EQ(dem->GetGeoTransform(t), CE_None);
+        EXPECT_EQ(std::vector<double>(t, t + 6), (std::vector<double>{0, 1, 0, 0, 0, -1}));
+    }
 }
 
 // Whether segments pq and uv cross.
