@@ -29,15 +29,17 @@ PixelGrid InkRaster(const RgbStripReader& read, std::int32_t w, std::int32_t h, 
     progress.setPosition(0);
     progress.setMax(h);
 
-    // The strips go through three slots: the reader decodes the next ones
+    // The strips go through four slots: the reader decodes the next ones
     // while this thread classifies the last, and keeps decoding while this
-    // one learns the classes again (which takes a strip's decoding or two).
+    // one learns the classes again (which takes up to a few strips'
+    // decoding: with two slots the reader waited 0.1 to 0.2 s of a 0.6 s
+    // open, with three 0.05 to 0.1 s, with four about 0.03 s).
     struct Slot {
         std::vector<std::uint8_t> rgb;
         int y0 = 0, rows = 0;
         bool full = false;
     };
-    std::array<Slot, 3> slots;
+    std::array<Slot, 4> slots;
     std::mutex mutex;
     std::condition_variable changed;
     std::exception_ptr readFailure;

@@ -15,7 +15,7 @@
 namespace mz {
 
 // The samples of one strip of rows read at once: the memory a read takes
-// beyond the grid, three times over while the strips go through three slots.
+// beyond the grid, four times over while the strips go through four slots.
 inline constexpr std::int64_t kStripBytes = 8 << 20;
 
 // The rows of a strip for rows of `rowBytes` bytes stored in blocks of

@@ -84,7 +84,7 @@ public:
     // ReadInkImage (ink/ink_raster.h) reads it: at `scale`, or at the one the
     // strokes call for when 0, each read in one pass over the file with a
     // second thread decoding the next strip while this one classifies the
-    // last. Needs streamable(). Memory: the raster and three strips of colour.
+    // last. Needs streamable(). Memory: the raster and four strips of colour.
     PixelGrid inkRead(const std::vector<Rgb>& inks, int scale, const std::string& name, InkScale& used,
                       Progress& progress);
 
