@@ -165,6 +165,12 @@ bool FollowLinks(const std::string& path, std::string& resolved, struct stat* st
         const ssize_t n = ::readlink(resolved.c_str(), buf.data(), buf.size());
         if (n < 0) return false;
         const std::string link(buf.data(), static_cast<std::size_t>(n));
+        // A name in /proc/PID/fd that leads to no path ("pipe:[…]", the
+        // standard output a shell's `|` gives, reached through /dev/stdout):
+        // the object itself is what is written.
+        if (link.front() != '/' && resolved.rfind("/proc/", 0) == 0 &&
+            DirectoryOf(resolved).find("/fd") != std::string::npos)
+            return ::stat(resolved.c_str(), st) == 0;
         // A relative link is relative to the folder that holds it.
         resolved = (std::filesystem::path(DirectoryOf(resolved)) / link).string();
     }

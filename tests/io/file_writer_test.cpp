@@ -125,6 +125,24 @@ TEST(FileWriter, WritesIntoDevicesAndFifosInPlace) {
     EXPECT_EQ(received, std::string(100000, 'p'));
     EXPECT_TRUE(fs::is_fifo(dir.path("pipe")));
     EXPECT_EQ(Entries(dir), (std::vector<std::string>{"full", "null", "null.kon", "pipe"}));
+
+    // A pipe without a name, as a shell's `|` gives the standard output,
+    // reached through /proc/self/fd and a link to it (as /dev/stdout is).
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    fs::create_symlink("/proc/self/fd/" + std::to_string(ends[1]), dir.path("stdout"));
+    std::string piped;
+    std::thread drain([&] {
+        char buf[4096];
+        for (ssize_t n; (n = ::read(ends[0], buf, sizeof buf)) > 0;) piped.append(buf, static_cast<std::size_t>(n));
+    });
+    const std::string failure = ErrorOf([&] { WriteFileAtomically(dir.path("stdout"), std::string(100000, 's')); });
+    ::close(ends[1]);
+    drain.join();
+    ::close(ends[0]);
+    EXPECT_EQ(failure, "");
+    EXPECT_TRUE(piped == std::string(100000, 's')) << piped.size() << " bytes";
+    EXPECT_TRUE(fs::is_symlink(dir.path("stdout")));
 }
 
 TEST(FileWriter, RefusesFoldersSocketsAndOneFileUnderTwoNames) {
