@@ -41,6 +41,62 @@ void SetBackgroundRun(std::uint64_t* words, std::uint64_t first, std::uint64_t l
     words[w1] |= BitRange(0, b1);
 }
 
+// Whether bits first .. last - 1 of a run of words are all set (background).
+bool AllBackground(const std::uint64_t* words, std::uint64_t first, std::uint64_t last) {
+    if (first >= last) return true;
+    const std::uint64_t w0 = first >> 6;
+    const std::uint64_t w1 = (last - 1) >> 6;
+    const auto b0 = static_cast<std::int32_t>(first & 63);
+    const auto b1 = static_cast<std::int32_t>((last - 1) & 63);
+    if (w0 == w1) return (~words[w0] & BitRange(b0, b1)) == 0;
+    if ((~words[w0] & BitRange(b0, 63)) != 0) return false;
+    for (std::uint64_t i = w0 + 1; i < w1; ++i)
+        if (words[i] != ~std::uint64_t{0}) return false;
+    return (~words[w1] & BitRange(0, b1)) == 0;
+}
+
+// The border passes look only at the windows near ink: a window whose 25
+// pixels are all background is not dense, and a pass only ever turns pixels
+// into background, so a window found without ink stays so.
+
+// Bit i set when column x0 + i (< width) has a stroke pixel in rows y .. y + 4
+// (y + 4 < height).
+std::uint64_t ColumnsWithInk(const PixelGrid& grid, std::int64_t x0, std::int32_t y) {
+    const std::int64_t n = std::min<std::int64_t>(64, grid.width() - x0);
+    if (n <= 0) return 0;
+    const auto x = static_cast<std::int32_t>(x0);
+    // Short packed columns: the 64 columns' bits lie together.
+    if (!grid.wholeWordColumns() && grid.bitsPerColumn() <= 64 &&
+        AllBackground(grid.words(), grid.bitIndex(x, 0),
+                      grid.bitIndex(x, 0) + static_cast<std::uint64_t>(n) * grid.bitsPerColumn()))
+        return 0;
+    std::uint64_t ink = 0;
+    for (std::int32_t i = 0; i < n; ++i)
+        if ((~grid[x + i].bits(y, 5) & 0x1Fu) != 0) ink |= std::uint64_t{1} << i;
+    return ink;
+}
+
+// Bit i set when row y0 + i (< height) has a stroke pixel in one of the
+// columns x .. x + 4 (x + 4 < width).
+std::uint64_t RowsWithInk(const PixelGrid& grid, std::int32_t x, std::int64_t y0) {
+    const std::int64_t n = std::min<std::int64_t>(64, grid.height() - y0);
+    if (n <= 0) return 0;
+    const auto y = static_cast<std::int32_t>(y0);
+    const auto len = static_cast<std::int32_t>(n);
+    const std::uint64_t inRaster = n == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+    std::uint64_t ink = 0;
+    for (std::int32_t c = x; c < x + 5; ++c) ink |= ~grid[c].bits(y, len) & inRaster;
+    return ink;
+}
+
+// Bit i set when one of bits i .. i + 4 of the 128 bits `ink` (low) and
+// `next` (high) is set: the windows from i on that reach ink.
+std::uint64_t WithinFive(std::uint64_t ink, std::uint64_t next) {
+    std::uint64_t near = ink;
+    for (int d = 1; d <= 4; ++d) near |= (ink >> d) | (next << (64 - d));
+    return near;
+}
+
 // Where the interior pass can have work: which columns hold ink in which
 // groups of 8 rows. A bit set for column x and group g means that rows
 // 8g .. 8g + 7 of column x held a pixel other than background when the bit was
@@ -588,27 +644,45 @@ void Vectorizer::BuildLine(const std::int32_t* moves, std::int32_t x0, std::int3
 // ---------------------------------------------------------------------------
 // Seed scan
 
+void Vectorizer::ColumnPass(std::int32_t x, std::int32_t heading) {
+    std::uint64_t next = RowsWithInk(grid_, x, 0);
+    for (std::int64_t y0 = 0; y0 < H_ - 5; y0 += 64) {
+        const std::uint64_t ink = next;
+        next = RowsWithInk(grid_, x, y0 + 64);
+        for (std::uint64_t bits = WithinFive(ink, next); bits != 0; bits &= bits - 1) {
+            const auto y = static_cast<std::int32_t>(y0 + std::countr_zero(bits));
+            if (y >= H_ - 5) break;
+            if (IsDenseWindow(x, y) && WindowScore(x, y) >= WindowScore(x, y + 1)) TraceLine(x, y, heading);
+        }
+    }
+}
+
 void Vectorizer::Run(Progress& progress) {
     const std::int32_t W = W_;
     const std::int32_t H = H_;
 
     // Left border pass: seeds along the column, heading right into the raster.
     // Columns right of W - 5 (W < 9) hold no window that fits.
-    for (std::int32_t x = 0; x <= 4; ++x)
-        for (std::int32_t y = 0; y < H - 5 && x <= W - 5; ++y)
-            if (IsDenseWindow(x, y) && WindowScore(x, y) >= WindowScore(x, y + 1)) TraceLine(x, y, Right);
+    for (std::int32_t x = 0; x <= 4 && x <= W - 5; ++x) ColumnPass(x, Right);
 
     // Right border pass: five columns W-5 .. W-9, heading left. Columns left
     // of 0 (W < 9) hold no window that fits, so nothing happens in them.
-    for (std::int32_t x = W - 5; x > W - 10; --x)
-        for (std::int32_t y = 0; y < H - 5 && x >= 0; ++y)
-            if (IsDenseWindow(x, y) && WindowScore(x, y) >= WindowScore(x, y + 1)) TraceLine(x, y, Left);
+    for (std::int32_t x = W - 5; x > W - 10 && x >= 0; --x) ColumnPass(x, Left);
 
     // Bottom border pass: five rows H-5 .. H-9, heading up. Rows above 0
     // (H < 9) hold no window that fits.
-    for (std::int32_t y = H - 5; y > H - 10; --y)
-        for (std::int32_t x = 0; x < W - 5 && y >= 0; ++x)
-            if (IsDenseWindow(x, y) && WindowScore(x, y) >= WindowScore(x + 1, y)) TraceLine(x, y, Up);
+    for (std::int32_t y = H - 5; y > H - 10 && y >= 0; --y) {
+        std::uint64_t next = ColumnsWithInk(grid_, 0, y);
+        for (std::int64_t x0 = 0; x0 < W - 5; x0 += 64) {
+            const std::uint64_t ink = next;
+            next = ColumnsWithInk(grid_, x0 + 64, y);
+            for (std::uint64_t bits = WithinFive(ink, next); bits != 0; bits &= bits - 1) {
+                const auto x = static_cast<std::int32_t>(x0 + std::countr_zero(bits));
+                if (x >= W - 5) break;
+                if (IsDenseWindow(x, y) && WindowScore(x, y) >= WindowScore(x + 1, y)) TraceLine(x, y, Up);
+            }
+        }
+    }
 
     // Interior pass on even rows and columns, heading down. The corner pixel of
     // every window examined is set to background unless the window was passed
