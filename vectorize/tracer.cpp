@@ -685,8 +685,9 @@ void Vectorizer::ColumnPass(std::int32_t x, std::int32_t heading) {
         const std::uint64_t ink = next;
         next = RowsWithInk(grid_, x, y0 + 64);
         for (std::uint64_t bits = WithinFive(ink, next); bits != 0; bits &= bits - 1) {
-            const auto y = static_cast<std::int32_t>(y0 + std::countr_zero(bits));
-            if (y >= H_ - 5) break;
+            const std::int64_t at = y0 + std::countr_zero(bits);
+            if (at >= H_ - 5) break;
+            const auto y = static_cast<std::int32_t>(at);
             if (IsDenseWindow(x, y) && WindowScore(x, y) >= WindowScore(x, y + 1)) TraceLine(x, y, heading);
         }
     }
@@ -712,8 +713,9 @@ void Vectorizer::Run(Progress& progress) {
             const std::uint64_t ink = next;
             next = ColumnsWithInk(grid_, x0 + 64, y);
             for (std::uint64_t bits = WithinFive(ink, next); bits != 0; bits &= bits - 1) {
-                const auto x = static_cast<std::int32_t>(x0 + std::countr_zero(bits));
-                if (x >= W - 5) break;
+                const std::int64_t at = x0 + std::countr_zero(bits);
+                if (at >= W - 5) break;
+                const auto x = static_cast<std::int32_t>(at);
                 if (IsDenseWindow(x, y) && WindowScore(x, y) >= WindowScore(x + 1, y)) TraceLine(x, y, Up);
             }
         }
