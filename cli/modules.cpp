@@ -3,12 +3,21 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <climits>
 #include <filesystem>
+#include <limits>
+#include <thread>
 #include <vector>
 
+#include "ink/ink_raster.h"
+#include "io/file_names.h"
 #include "io/file_util.h"
+#if MEZORIN_STRAIGHT_JPEG
+#include "jpegio/jpeg_rows.h"
+#endif
 
 namespace mz::cli {
 
@@ -140,20 +149,57 @@ private:
     std::unique_ptr<ImageSupport> images_;
 };
 
+// What lies beside the image `path` for GDAL to read with it: the files of
+// the folder named like it up to a dot (a world file, .prj, .aux.xml), as
+// GDAL is shown them (rasterio/gdal_files.h).
+struct Beside {
+    bool files = false;     // any
+    bool metadata = false;  // .aux.xml or .aux, which may say more of the pixels
+};
+
+Beside FilesBeside(const std::string& path) {
+    Beside beside;
+    const std::filesystem::path file(path);
+    const std::string own = file.filename().string();
+    const std::string stem = Lowered(file.stem().string()) + ".";
+    std::error_code ec;
+    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const std::string lowered = Lowered(name);
+        if (name == own || lowered.rfind(stem, 0) != 0) continue;
+        beside.files = true;
+        beside.metadata = beside.metadata || lowered.ends_with(".aux.xml") || lowered.ends_with(".aux");
+    }
+    if (ec) beside = {true, true};  // unknown: as if there were
+    return beside;
+}
+
 // Images through GDAL first, with Qt's readers behind it for the types GDAL
 // lacks (and alone without GDAL); PNG pictures and rendering through Qt.
-// Each library comes in with the first operation that needs it.
+// Each library comes in with the first operation that needs it, and the
+// commonest colour scan needs neither: a colour JPEG read for its inks is
+// decoded straight (GDAL's JPEG driver decodes it with the same library and
+// settings), GDAL loading meanwhile on another thread only when files beside
+// it may give its georeference.
 class Images : public ImageSupport {
 public:
     Images(const ImageOptions& options, std::mutex* drawingLock) : options_(options), qt_(options, drawingLock) {}
 
     std::optional<PixelGrid> readImage(const std::string& path, RasterFileKind kind, Progress& progress) override {
+        straight_.reset();
         if (!HaveGdal()) return qt_.readImage(path, kind, progress);
+        if (std::optional<PixelGrid> grid = readStraight(path, kind, progress)) return grid;
         return gdal().readImage(path, kind, progress);
     }
-    WorkingScale lastScale() const override { return gdal_ ? gdal_->lastScale() : WorkingScale{}; }
+    WorkingScale lastScale() const override {
+        if (straight_) return straight_->scale;
+        return gdal_ ? gdal_->lastScale() : WorkingScale{};
+    }
     Georeference georeferenceOf(const std::string& path, RasterFileKind kind) override {
         if (!HaveGdal() || (kind == RasterFileKind::Selection && !GeoreferenceFilesBeside(path))) return {};
+        // Nothing beside a JPEG just read: GDAL would find no georeference.
+        if (straight_ && straight_->path == path && !straight_->beside) return {};
         return gdal().georeferenceOf(path, kind);
     }
     std::string rasterPng(const PixelGrid& pixels) override {
@@ -167,6 +213,52 @@ public:
     }
 
 private:
+    // The raster of a colour JPEG read for its inks without GDAL, or nothing
+    // where GDAL is to read it: another kind of image or of JPEG, an
+    // orientation to apply, metadata beside it, a file libjpeg warns about.
+    std::optional<PixelGrid> readStraight(const std::string& path, RasterFileKind kind, Progress& progress) {
+#if MEZORIN_STRAIGHT_JPEG
+        struct stat st {};
+        if (options_.inks.empty() || kind != RasterFileKind::Jpeg || ::stat(path.c_str(), &st) != 0 ||
+            !S_ISREG(st.st_mode))
+            return std::nullopt;
+        std::unique_ptr<JpegRows> rows = JpegRows::Open(path);
+        if (!rows || rows->orientation() != 1) return std::nullopt;
+        const std::int32_t w = rows->width(), h = rows->height();
+        if (static_cast<std::int64_t>(w) * h > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
+        const Beside beside = FilesBeside(path);
+        if (beside.metadata) return std::nullopt;
+        // The georeference will need GDAL: it loads while the image is read.
+        std::jthread loader;
+        if (beside.files)
+            loader = std::jthread([] {
+                try {
+                    LoadGdal("reading images");
+                } catch (const MezorinError&) {  // said again when it is needed
+                }
+            });
+        struct Failed {};
+        auto read = [&](int y0, int count, std::vector<std::uint8_t>& out) {
+            if (y0 == 0 && rows == nullptr) rows = JpegRows::Open(path, w, h);  // read again from the top
+            out.resize(static_cast<std::size_t>(w) * 3 * static_cast<std::size_t>(count));
+            if (!rows || rows->nextRow() != y0 || !rows->read(count, out.data())) throw Failed{};
+            if (rows->nextRow() == h) rows.reset();
+        };
+        InkScale used;
+        try {
+            PixelGrid grid = ReadInkImage(read, w, h, StripRows(3 * static_cast<std::int64_t>(w), 1, h), options_.inks,
+                                          options_.scale, Quoted(path), used, progress);
+            straight_ = Straight{path, beside.files, { used.scale, used.strokeWidth, used.chosen }};
+            return grid;
+        } catch (const Failed&) {
+            return std::nullopt;  // GDAL reads it and says what is wrong
+        }
+#else
+        (void)path, (void)kind, (void)progress;
+        return std::nullopt;
+#endif
+    }
+
     ImageSupport& gdal() {
         if (!gdal_)
             gdal_.reset(LoadGdal("reading images")
@@ -175,9 +267,17 @@ private:
         return *gdal_;
     }
 
+    // The last image, read straight.
+    struct Straight {
+        std::string path;
+        bool beside = false;  // with files beside it
+        WorkingScale scale;
+    };
+
     ImageOptions options_;
     QtImages qt_;
     std::unique_ptr<ImageSupport> gdal_;  // uses qt_: declared after it, destroyed before it
+    std::optional<Straight> straight_;
 };
 
 // The map exports of GDAL/OGR, loaded with the first export that needs them:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <unordered_map>
 
 #include "contours/nearest.h"
@@ -239,6 +240,70 @@ ContourGraph BuildContourGraph(const std::vector<ContourPolyline>& lines, std::i
             if (y + 1 < static_cast<std::size_t>(gh)) meet(c, c + static_cast<std::size_t>(gw));
         }
     SortEdges(graph);
+    return graph;
+}
+
+std::vector<ContourPolyline> GapWalls(const std::vector<ContourPolyline>& lines, const std::vector<ContourEnd>& ends) {
+    auto nearest = [&](std::size_t i) {
+        std::size_t best = i;
+        double bestD = std::numeric_limits<double>::infinity();
+        for (std::size_t j = 0; j < ends.size(); ++j) {
+            if (ends[j].line == ends[i].line) continue;
+            const double dx = ends[j].at.x - ends[i].at.x, dy = ends[j].at.y - ends[i].at.y;
+            const double d = dx * dx + dy * dy;
+            if (d < bestD) {
+                bestD = d;
+                best = j;
+            }
+        }
+        return best;
+    };
+    // Whether segment pq crosses segment uv inside both (touching does not count).
+    auto crosses = [](ContourPoint p, ContourPoint q, ContourPoint u, ContourPoint v) {
+        auto side = [](ContourPoint a, ContourPoint b, ContourPoint c) {
+            const double t = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+            return t > 0 ? 1 : (t < 0 ? -1 : 0);
+        };
+        return side(p, q, u) * side(p, q, v) < 0 && side(u, v, p) * side(u, v, q) < 0;
+    };
+    std::vector<ContourPolyline> walls;
+    for (std::size_t i = 0; i < ends.size(); ++i) {
+        const std::size_t j = nearest(i);
+        if (j <= i || nearest(j) != i) continue;
+        const ContourPoint p = ends[i].at, q = ends[j].at;
+        const double minX = std::min(p.x, q.x), maxX = std::max(p.x, q.x);
+        const double minY = std::min(p.y, q.y), maxY = std::max(p.y, q.y);
+        bool clear = true;
+        for (std::size_t l = 0; l < lines.size() && clear; ++l) {
+            std::vector<ContourPoint> v = lines[l].points;
+            if (lines[l].closed && !v.empty()) v.push_back(v.front());
+            for (std::size_t k = 0; k + 1 < v.size() && clear; ++k) {
+                const ContourPoint u = v[k], w = v[k + 1];
+                if (std::max(u.x, w.x) < minX || std::min(u.x, w.x) > maxX || std::max(u.y, w.y) < minY ||
+                    std::min(u.y, w.y) > maxY)
+                    continue;
+                clear = !crosses(p, q, u, w);
+            }
+        }
+        if (clear) walls.push_back({{p, q}, false});
+    }
+    return walls;
+}
+
+ContourGraph BuildContourGraph(std::vector<ContourPolyline> lines, const std::vector<ContourPolyline>& walls,
+                               std::int32_t width, std::int32_t height) {
+    const std::size_t n = lines.size();
+    if (walls.empty()) return BuildContourGraph(lines, width, height);
+    lines.insert(lines.end(), walls.begin(), walls.end());
+    ContourGraph graph = BuildContourGraph(lines, width, height);
+    const auto last = static_cast<std::int32_t>(n);
+    graph.edges.erase(std::remove_if(graph.edges.begin(), graph.edges.end(),
+                                     [&](const ContourEdge& e) { return e.a >= last || e.b >= last; }),
+                      graph.edges.end());
+    graph.atSheetEdge.resize(n);
+    graph.enclosingRing.resize(n);
+    graph.insideSide.resize(n);
+    graph.length.resize(n);
     return graph;
 }
 

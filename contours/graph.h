@@ -73,6 +73,23 @@ ContourGraph CombineContourGraph(const ContourGraph& pieceGraph, const std::vect
                                  const std::vector<bool>& reversed, const std::vector<ContourPolyline>& lines,
                                  std::int32_t width, std::int32_t height);
 
+// The free end of a line: one that nothing continues.
+struct ContourEnd {
+    ContourPoint at;
+    std::int32_t line = 0;
+};
+
+// The gaps in the contours: a straight wall between every two free ends of
+// two lines that are each other's nearest free end and see each other past
+// every line of `lines`. A contour is broken there (a label, the scan), and
+// the lines on its two sides are no neighbours through the gap.
+std::vector<ContourPolyline> GapWalls(const std::vector<ContourPolyline>& lines, const std::vector<ContourEnd>& ends);
+
+// The graph of `lines` with `walls` taking their share of the sheet: places
+// nearest a wall belong to no line.
+ContourGraph BuildContourGraph(std::vector<ContourPolyline> lines, const std::vector<ContourPolyline>& walls,
+                               std::int32_t width, std::int32_t height);
+
 // Whether point (x, y) lies inside the closed polygon `ring` (even-odd rule).
 bool InsideRing(const std::vector<ContourPoint>& ring, double x, double y);
 

@@ -30,12 +30,13 @@
 #include <string_view>
 
 #include "io/file_names.h"
+#include "ink/ink_raster.h"
 #include "ink/working_scale.h"
 #include "io/file_util.h"
 #include "io/raster_file_kind.h"
 #include "rasterio/gdal_files.h"
 #include "rasterio/gdal_setup.h"
-#include "rasterio/jpeg_rows.h"
+#include "jpegio/jpeg_rows.h"
 
 namespace mz {
 
@@ -44,9 +45,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::int64_t kMaxPixels = std::numeric_limits<std::int32_t>::max();
-// The samples of one strip of rows read at once: with GDAL's block cache
-// (rasterio/gdal_setup.cpp), the memory an open takes beyond the grid.
-constexpr std::int64_t kStripBytes = 8 << 20;
 // Rows spread into the column-major grid together.
 constexpr int kBandRows = 64;
 
@@ -541,13 +539,11 @@ GdalImage::GdalImage(const std::string& path, const std::string& name, MessageSi
     const std::int64_t rowBytes =
         std::max<std::int64_t>(1, static_cast<std::int64_t>(s.sourceWidth) * static_cast<std::int64_t>(s.bands.size()) *
                                       (s.type == GDT_UInt16 ? 2 : 1));
-    const std::int64_t budgetRows = std::max<std::int64_t>(1, kStripBytes / rowBytes);
-    std::int64_t rows = budgetRows;
-    if (blockHeight >= 1 && blockHeight <= budgetRows) rows = budgetRows / blockHeight * blockHeight;
-    s.stripRows = static_cast<int>(std::clamp<std::int64_t>(rows, 1, std::max(1, s.sourceHeight)));
-    // Strips of whole blocks read each block once; blocks taller than a strip
-    // are kept while the strips go through them.
-    FitBlockCache(blockHeight > rows ? rowBytes * blockHeight : 0);
+    // Strips of whole blocks read each block once (with GDAL's block cache,
+    // rasterio/gdal_setup.cpp, the memory an open takes beyond the grid);
+    // blocks taller than a strip are kept while the strips go through them.
+    s.stripRows = StripRows(rowBytes, blockHeight, s.sourceHeight);
+    FitBlockCache(blockHeight > s.stripRows ? rowBytes * blockHeight : 0);
 }
 
 GdalImage::~GdalImage() {
@@ -709,111 +705,15 @@ PixelGrid GdalImage::scaledThresholded(const ThresholdChoice& choice, int scale,
     return grid;
 }
 
-PixelGrid GdalImage::inkThresholded(InkClassifier& classifier, int scale, Progress& progress) {
+PixelGrid GdalImage::inkRead(const std::vector<Rgb>& inks, int scale, const std::string& name, InkScale& used,
+                             Progress& progress) {
     const State& s = *state_;
-    const std::int32_t w = s.sourceWidth, h = s.sourceHeight;
-    PixelGrid grid(w * scale, h * scale);
-    std::optional<ScaledThreshold> scaled;
-    if (scale > 1) scaled.emplace(w, h, scale, kInkThreshold, false, grid);
-    progress.setPosition(0);
-    progress.setMax(h);
-
-    // The strips go through two slots: the reader decodes the next while this
-    // thread classifies the last.
-    struct Slot {
-        std::vector<std::uint8_t> raw, rgb;
-        int y0 = 0, rows = 0;
-        bool full = false;
+    std::vector<std::uint8_t> raw;
+    auto read = [&](int y0, int rows, std::vector<std::uint8_t>& out) {
+        const GdalErrorScope errors(s.diagnostics);
+        s.readRgb(y0, rows, raw, out, errors);
     };
-    std::array<Slot, 2> slots;
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::exception_ptr readFailure;
-    bool stop = false;
-    const int strips = h == 0 ? 0 : (h + s.stripRows - 1) / s.stripRows;
-    std::thread reader([&] {
-        try {
-            GdalErrorScope errors(s.diagnostics);  // GDAL's messages are caught per thread
-            for (int i = 0; i < strips; ++i) {
-                Slot& slot = slots[static_cast<std::size_t>(i % 2)];
-                {
-                    std::unique_lock lock(mutex);
-                    changed.wait(lock, [&] { return !slot.full || stop; });
-                    if (stop) return;
-                }
-                slot.y0 = i * s.stripRows;
-                slot.rows = std::min(s.stripRows, h - slot.y0);
-                s.readRgb(slot.y0, slot.rows, slot.raw, slot.rgb, errors);
-                {
-                    const std::lock_guard lock(mutex);
-                    slot.full = true;
-                }
-                changed.notify_all();
-            }
-        } catch (...) {
-            {
-                const std::lock_guard lock(mutex);
-                readFailure = std::current_exception();
-            }
-            changed.notify_all();
-        }
-    });
-    auto finishReader = [&] {
-        {
-            const std::lock_guard lock(mutex);
-            stop = true;
-        }
-        changed.notify_all();
-        reader.join();
-    };
-
-    try {
-        std::vector<std::uint8_t> levels;
-        std::vector<std::uint64_t> words(static_cast<std::size_t>(w));
-        for (int i = 0; i < strips; ++i) {
-            Slot& slot = slots[static_cast<std::size_t>(i % 2)];
-            {
-                std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return slot.full || readFailure; });
-                if (!slot.full) std::rethrow_exception(readFailure);
-            }
-            const std::size_t count = static_cast<std::size_t>(w) * static_cast<std::size_t>(slot.rows);
-            const int y0 = slot.y0, rows = slot.rows;
-            auto release = [&] {
-                {
-                    const std::lock_guard lock(mutex);
-                    slot.full = false;
-                }
-                changed.notify_all();
-            };
-            if (scaled) {
-                levels.resize(count);
-                classifier.classify(slot.rgb.data(), count, levels.data());
-                release();
-                for (int r = 0; r < rows; ++r)
-                    scaled->addRow(levels.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(w));
-            } else {
-                // 64 rows at a time into the columns' words: background is a set bit.
-                const InkMembership& membership = classifier.membershipFor(slot.rgb.data(), count);
-                for (int b0 = 0; b0 < rows; b0 += 64) {
-                    const int len = std::min(64, rows - b0);
-                    std::fill(words.begin(), words.end(), 0);
-                    membership.backgroundBits(
-                        slot.rgb.data() + static_cast<std::size_t>(b0) * 3 * static_cast<std::size_t>(w), w, len,
-                        words.data());
-                    for (std::int32_t x = 0; x < w; ++x) grid[x].put(y0 + b0, words[static_cast<std::size_t>(x)], len);
-                }
-                release();
-            }
-            progress.setPosition(y0 + rows);
-        }
-    } catch (...) {
-        finishReader();
-        throw;
-    }
-    finishReader();
-    if (scaled) scaled->finish();
-    return grid;
+    return ReadInkImage(read, s.sourceWidth, s.sourceHeight, s.stripRows, inks, scale, name, used, progress);
 }
 
 std::vector<ColourClass> GdalImage::colourClasses(Progress& progress) {

@@ -22,6 +22,7 @@
 #include "document/pixel_grid.h"
 #include "document/progress.h"
 #include "ink/colour_classes.h"
+#include "ink/ink_raster.h"
 #include "io/luminance.h"
 
 namespace mz {
@@ -79,12 +80,13 @@ public:
     // streamable(). Memory: the raster and a strip of rows.
     PixelGrid scaledThresholded(const ThresholdChoice& choice, int scale, Progress& progress);
 
-    // The raster of the pixels' membership in the ink colours at `scale`,
-    // `classifier` learning the sheet's classes from the top (a fresh one for
-    // each read), in one read of the file: a second thread decodes the next
-    // strip while this one classifies the last and sets its pixels. Needs
-    // streamable(). Memory: the raster and three strips of colour.
-    PixelGrid inkThresholded(InkClassifier& classifier, int scale, Progress& progress);
+    // The raster of the pixels' membership in the ink colours `inks`, as
+    // ReadInkImage (ink/ink_raster.h) reads it: at `scale`, or at the one the
+    // strokes call for when 0, each read in one pass over the file with a
+    // second thread decoding the next strip while this one classifies the
+    // last. Needs streamable(). Memory: the raster and three strips of colour.
+    PixelGrid inkRead(const std::vector<Rgb>& inks, int scale, const std::string& name, InkScale& used,
+                      Progress& progress);
 
     // The sheet's colour classes, learned from the whole image.
     std::vector<ColourClass> colourClasses(Progress& progress);

@@ -87,11 +87,7 @@ std::optional<PixelGrid> GdalImageSupport::readOnce(const std::string& path, Ras
     const std::int64_t pixels = static_cast<std::int64_t>(image.width()) * image.height();
     // The scale asked for, or the one the strokes of the raster at the
     // image's own resolution call for.
-    if (scale > 1 && pixels * scale * scale >= kMaxWorkingPixels)
-        throw MezorinError(Message(MZ_TEXT("Message",
-                                           "cannot open %1 at --scale %2: the working raster would have more than "
-                                           "2147483647 pixels"),
-                                   Quoted(path), scale));
+    CheckWorkingScale(image.width(), image.height(), scale, Quoted(path));
     auto scaleFor = [&](const PixelGrid& grid) {
         last_.strokeWidth = StrokeWidth(grid);
         last_.chosen = true;
@@ -100,16 +96,10 @@ std::optional<PixelGrid> GdalImageSupport::readOnce(const std::string& path, Ras
     if (!inks.empty() && image.streamable()) {
         // Colour: decoded once, classified strip by strip straight into the
         // raster (and decoded again at the scale the strokes call for).
-        InkClassifier first(inks);
-        PixelGrid grid = image.inkThresholded(first, std::max(1, scale), progress);
-        last_.scale = std::max(1, scale);
-        if (scale != 0) return grid;
-        const int chosen = scaleFor(grid);
-        if (chosen == 1) return grid;
-        grid = PixelGrid();
-        InkClassifier again(inks);
-        last_.scale = chosen;
-        return image.inkThresholded(again, chosen, progress);
+        InkScale used;
+        PixelGrid grid = image.inkRead(inks, scale, Quoted(path), used, progress);
+        last_ = {used.scale, used.strokeWidth, used.chosen};
+        return grid;
     }
     if (image.streamable() && static_cast<std::uint64_t>(pixels) > luminanceBudget) {
         LuminancePreview preview;

@@ -959,6 +959,24 @@ struct HeightsAttempt {
     double misfit = 0.0;
 };
 
+// The gaps the join left open: walls between the free ends (see GapWalls).
+std::vector<ContourPolyline> GapWallsOf(const Hmapa& map, const ConnectionTable& table) {
+    std::vector<ContourPolyline> lines;
+    for (const Hcara& line : map.lines) {
+        ContourPolyline piece;
+        for (const Hbod2D& p : line.points)
+            piece.points.push_back({static_cast<double>(p.x) + kExportShift, static_cast<double>(p.y) + kExportShift});
+        lines.push_back(std::move(piece));
+    }
+    std::vector<ContourEnd> ends;
+    for (std::int32_t r = 0; r < table.connectionCount; ++r)
+        if (table[r].partner == FreeEnd)
+            ends.push_back({{static_cast<double>(table[r].endPoint.x) + kExportShift,
+                             static_cast<double>(table[r].endPoint.y) + kExportShift},
+                            table[r].lineIndex});
+    return GapWalls(lines, ends);
+}
+
 // The traced lines and the bridges of the joins of a connection table as
 // pieces of its merged lines, and their graph: the sheet is divided among
 // them once, and the graph of the merged lines of every table the search for
@@ -969,7 +987,8 @@ struct HeightsPieces {
     std::vector<std::pair<std::int32_t, std::int32_t>> bridges;  // the records of the leaving and the entered end
 };
 
-HeightsPieces PiecesOf(const Hmapa& map, const std::vector<MergedLine>& merged) {
+HeightsPieces PiecesOf(const Hmapa& map, const std::vector<MergedLine>& merged,
+                       const std::vector<ContourPolyline>& walls) {
     HeightsPieces pieces;
     pieces.lineCount = static_cast<std::int32_t>(map.lines.size());
     std::vector<ContourPolyline> lines;
@@ -1009,6 +1028,10 @@ HeightsPieces PiecesOf(const Hmapa& map, const std::vector<MergedLine>& merged) 
         lines.push_back(std::move(b));
         ends.push_back({false, false});
     }
+    for (const ContourPolyline& w : walls) {  // pieces of no line
+        lines.push_back(w);
+        ends.push_back({false, false});
+    }
     pieces.graph = BuildContourGraph(lines, map.width, map.height, ends);
     return pieces;
 }
@@ -1018,14 +1041,14 @@ HeightsPieces PiecesOf(const Hmapa& map, const std::vector<MergedLine>& merged) 
 using StrokeWidths = std::map<std::vector<std::int32_t>, double>;
 
 HeightsAttempt AttemptHeights(const Session& session, const ConnectionTable& table, const HeightsRequest& request,
-                              StrokeWidths& strokeWidths, const HeightsPieces* pieces = nullptr,
-                              bool onlyCost = false) {
+                              const std::vector<ContourPolyline>& walls, StrokeWidths& strokeWidths,
+                              const HeightsPieces* pieces = nullptr, bool onlyCost = false) {
     const Hmapa& map = session.theMap;
     HeightsAttempt a;
     a.merged = MergeLines(map, table);
     a.lines = ContourLinesOf(map, a.merged);
     if (pieces != nullptr) {
-        const std::size_t count = static_cast<std::size_t>(pieces->lineCount) + pieces->bridges.size();
+        const std::size_t count = pieces->graph.length.size();
         std::vector<std::int32_t> owner(count, -1);
         std::vector<bool> reversed(count, false);
         for (std::size_t m = 0; m < a.merged.size(); ++m)
@@ -1047,7 +1070,7 @@ HeightsAttempt AttemptHeights(const Session& session, const ConnectionTable& tab
         }
         a.graph = CombineContourGraph(pieces->graph, owner, reversed, a.lines, map.width, map.height);
     } else {
-        a.graph = BuildContourGraph(a.lines, map.width, map.height);
+        a.graph = BuildContourGraph(a.lines, walls, map.width, map.height);
     }
 
     HeightRules rules;
@@ -1171,17 +1194,26 @@ std::vector<std::int32_t> MixedJoins(const Session& session, const ConnectionTab
 void CommandRunner::heights(const HeightsRequest& request) {
     const Hmapa& map = session_.theMap;
     StrokeWidths strokeWidths;
-    HeightsAttempt attempt = AttemptHeights(session_, session_.connections, request, strokeWidths, nullptr, true);
+    const std::vector<ContourPolyline> walls = GapWallsOf(map, session_.connections);
+    HeightsAttempt attempt =
+        AttemptHeights(session_, session_.connections, request, walls, strokeWidths, nullptr, true);
     // The tables tried below differ from this one by a few joins: their
     // graphs are put together from the pieces, divided once.
-    const HeightsPieces pieces = PiecesOf(map, attempt.merged);
+    const HeightsPieces pieces = PiecesOf(map, attempt.merged, walls);
 
     // Known heights that the contours between them do not fit, a merged line
     // that would need two heights, or one whose neighbours' sides do not fit
     // it: a merged line may mix two contours. Each round tries the joins of
     // the most suspect lines, each line's most doubtful first, and splits the
-    // one that lowers the cost of the heights most, when it saves at least
-    // what leaving a line out costs.
+    // one that leaves the known heights the fewest intervals from fitting, and
+    // of those the one that lowers the cost of the heights most; a split that
+    // fits the known heights no better must save at least what leaving a line
+    // out costs. A line that folds two contours together (a join between the
+    // ends of two neighbours, such as two contours leaving the sheet side by
+    // side) fits its neighbours' sides everywhere, one contour's ground rising
+    // away from the other's: only the count of the contours between the known
+    // heights tells it, and while a second fold is left, splitting the first
+    // may cost more.
     ConnectionTable table = session_.connections;
     std::vector<std::pair<std::int32_t, std::int32_t>> splits;        // lines of the two ends
     std::vector<std::pair<std::int32_t, std::int32_t>> splitRecords;  // the two ends
@@ -1215,12 +1247,14 @@ void CommandRunner::heights(const HeightsRequest& request) {
         std::optional<HeightsAttempt> best;
         std::int32_t bestRecord = -1;
         double bestGain = kLeastGain;
+        double bestMisfit = attempt.misfit;
         for (std::size_t j = 0; j < joins.size() && trials < kTrials; ++j, ++trials) {
             ConnectionTable split = table;
             DisconnectEnds(split, joins[j]);
-            HeightsAttempt next = AttemptHeights(session_, split, request, strokeWidths, &pieces, true);
+            HeightsAttempt next = AttemptHeights(session_, split, request, walls, strokeWidths, &pieces, true);
             const double gain = attempt.derived.cost - next.derived.cost;
-            if (next.misfit <= attempt.misfit && gain > bestGain) {
+            if (next.misfit < bestMisfit || (next.misfit == bestMisfit && gain > bestGain)) {
+                bestMisfit = next.misfit;
                 bestGain = gain;
                 bestRecord = joins[j];
                 best = std::move(next);
@@ -1233,8 +1267,8 @@ void CommandRunner::heights(const HeightsRequest& request) {
         attempt = std::move(*best);
     }
     // Which lines another height fits as well: the table so far in full.
-    attempt = splits.empty() ? AttemptHeights(session_, table, request, strokeWidths)
-                             : AttemptHeights(session_, table, request, strokeWidths, &pieces);
+    attempt = splits.empty() ? AttemptHeights(session_, table, request, walls, strokeWidths)
+                             : AttemptHeights(session_, table, request, walls, strokeWidths, &pieces);
     std::size_t countSplits = splits.size();
     // Joins whose two pieces the neighbours put at different levels: split
     // there when the merged lines then get different heights and the known
@@ -1268,7 +1302,7 @@ void CommandRunner::heights(const HeightsRequest& request) {
                 ConnectionTable split = table;
                 for (const std::int32_t record : records)
                     if (split[record].partner >= 0) DisconnectEnds(split, record);
-                HeightsAttempt next = AttemptHeights(session_, split, request, strokeWidths, &pieces);
+                HeightsAttempt next = AttemptHeights(session_, split, request, walls, strokeWidths, &pieces);
                 if (next.misfit > attempt.misfit || attempt.derived.cost - next.derived.cost <= kLeastGain) continue;
                 for (const std::int32_t record : records) {
                     const std::int32_t partner = table[record].partner;
@@ -1286,7 +1320,7 @@ void CommandRunner::heights(const HeightsRequest& request) {
             if (partner < 0) continue;
             ConnectionTable split = table;
             DisconnectEnds(split, record);
-            HeightsAttempt next = AttemptHeights(session_, split, request, strokeWidths, &pieces);
+            HeightsAttempt next = AttemptHeights(session_, split, request, walls, strokeWidths, &pieces);
             auto heightOfLine = [&](std::int32_t line) -> std::optional<double> {
                 for (std::size_t m = 0; m < next.merged.size(); ++m)
                     for (const MergedMember& member : next.merged[m].members)
@@ -1315,7 +1349,7 @@ void CommandRunner::heights(const HeightsRequest& request) {
         if (ha && hb && *ha == *hb && table[a].partner < 0 && table[b].partner < 0) {
             ConnectionTable joined = table;
             ConnectEnds(joined, a, b);
-            HeightsAttempt next = AttemptHeights(session_, joined, request, strokeWidths, &pieces);
+            HeightsAttempt next = AttemptHeights(session_, joined, request, walls, strokeWidths, &pieces);
             if (next.misfit <= attempt.misfit && next.derived.cost <= attempt.derived.cost) {
                 table = std::move(joined);
                 attempt = std::move(next);
@@ -1329,7 +1363,7 @@ void CommandRunner::heights(const HeightsRequest& request) {
     }
     if (!splits.empty()) {
         // The heights of the table chosen, from its own division of the sheet.
-        attempt = AttemptHeights(session_, table, request, strokeWidths);
+        attempt = AttemptHeights(session_, table, request, walls, strokeWidths);
         history.beforeConnectionChange(session_, state_);
         session_.connections = std::move(table);
         host_.viewChanged(Command::Join);
@@ -1449,8 +1483,10 @@ void CommandRunner::dem(const std::string& path) {
     TerrainModel model;
     const double n = session_.scale;
     TerrainGrid grid{map.width, map.height, n};
+    // Without a georeference, the pixel coordinates of the map exports: x the
+    // column, y minus the row, at pixel corners.
     std::array<double, 6> t =
-        session_.georef.geoTransform ? *session_.georef.geoTransform : std::array<double, 6>{0, 1, 0, 0, 0, 1};
+        session_.georef.geoTransform ? *session_.georef.geoTransform : std::array<double, 6>{0, 1, 0, 0, 0, -1};
     double cell = 1.0;  // image pixels
     if (options.demCell > 0) {
         // Cells of demCell map units: as many pixels as that makes along x.

@@ -560,7 +560,7 @@
     </message>
     <message>
         <source>GDAL cannot read the raster&apos;s coordinate system</source>
-        <translation>GDAL cannot read the raster's coordinate system</translation>
+        <translation>GDAL cannot read the raster&apos;s coordinate system</translation>
     </message>
     <message>
         <source>GDAL cannot read the coordinate system of --to-srs</source>
@@ -568,7 +568,7 @@
     </message>
     <message>
         <source>--to-srs reprojects from the raster&apos;s coordinate system, and the raster has none: give --world and --srs (or --srs for a georeferenced raster)</source>
-        <translation>--to-srs reprojects from the raster's coordinate system, and the raster has none: give --world and --srs (or --srs for a georeferenced raster)</translation>
+        <translation>--to-srs reprojects from the raster&apos;s coordinate system, and the raster has none: give --world and --srs (or --srs for a georeferenced raster)</translation>
     </message>
     <message>
         <source>%1 holds longitude and latitude, and the lines have no coordinate system: give --world and --srs (or --srs for a raster with a georeference of its own), or export to GeoPackage (.gpkg), which keeps plain pixel coordinates</source>
@@ -748,7 +748,7 @@
     </message>
     <message>
         <source>Tahy jsou pixely vybraných barev. Klikněte do náhledu na barvu tahů nebo na její vzorek; s Ctrl přidáte další barvu.</source>
-        <translation>Strokes are the pixels of the chosen colours. Click the strokes' colour in the preview or its swatch; with Ctrl you add another colour.</translation>
+        <translation>Strokes are the pixels of the chosen colours. Click the strokes&apos; colour in the preview or its swatch; with Ctrl you add another colour.</translation>
     </message>
     <message>
         <source>%1: %2 % obrázku</source>

@@ -125,6 +125,98 @@ TEST(InkColour, WholeJobTracesTheStrokesOfThatColourOnly) {
     EXPECT_GT(lines.length, brown.length + 80);
 }
 
+// A colour JPEG of 4000 x 720 in two strips of the open (699 rows, then
+// 21): paper, a green tint on the right, brown lines throughout, and a blue
+// band in the second strip only, so that the classes are learned again there.
+test::ImageSpec WideSheet() {
+    test::ImageSpec spec{"JPEG", 4000, 720, 3};
+    spec.samples.reserve(4000 * 720 * 3);
+    for (int y = 0; y < 720; ++y)
+        for (int x = 0; x < 4000; ++x) {
+            Rgb8 c = x >= 3000 ? kTint : kPaper;
+            if ((x + 3 * y) % 97 < 5 || y % 50 < 4) c = kBrown;
+            if (y >= 705 && x < 2500) c = kBlue;
+            spec.samples.insert(spec.samples.end(), {c.r, c.g, c.b});
+        }
+    return spec;
+}
+
+// `text` with every `from` replaced by `to`.
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+TEST(InkColour, ColourJpegsGiveTheRasterGdalGives) {
+    // A colour JPEG read for its inks is decoded without GDAL; one with an
+    // .aux.xml beside it is read through GDAL. Both ways give the same
+    // raster, messages and georeference, also where the short way hands the
+    // file over: an orientation to apply, damaged data.
+    TempDir dir;
+    test::ImageSpec spec = WideSheet();
+    ASSERT_TRUE(test::WriteImage(dir.path("straight.jpg"), spec));
+    spec.metadata = {"EXIF_Orientation=6"};
+    ASSERT_TRUE(test::WriteImage(dir.path("turned.jpg"), spec));
+    const std::string whole = test::ReadAll(dir.path("straight.jpg"));
+    test::WriteAll(dir.path("cut.jpg"), whole.substr(0, whole.size() * 3 / 4));
+    for (const char* name : {"straight", "turned", "cut"}) {
+        test::WriteAll(dir.path(std::string(name) + "_gdal.jpg"), test::ReadAll(dir.path(std::string(name) + ".jpg")));
+        test::WriteAll(dir.path(std::string(name) + "_gdal.jpg.aux.xml"), "<PAMDataset></PAMDataset>\n");
+    }
+    auto run = [&](const std::string& name, const std::string& scale) {
+        CliResult r = Cli({"--ink-colour", "#9e5c29", "--scale", scale, "open", dir.path(name + ".jpg"), "save-raster",
+                           dir.path(name + ".bis")});
+        r.out = Replaced(r.out, name + ".", "X.");
+        r.err = Replaced(r.err, name + ".", "X.");
+        return r;
+    };
+    const struct {
+        const char* name;
+        const char* scale;
+        int code;
+    } cases[] = {
+        {"straight", "1", 0}, {"straight", "2", 0}, {"straight", "auto", 0}, {"turned", "1", 0}, {"cut", "1", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " at " + c.scale);
+        const CliResult straight = run(c.name, c.scale);
+        const CliResult gdal = run(std::string(c.name) + "_gdal", c.scale);
+        EXPECT_EQ(straight.code, c.code) << straight.err;
+        EXPECT_EQ(straight.code, gdal.code);
+        EXPECT_EQ(straight.out, gdal.out);
+        EXPECT_EQ(straight.err, gdal.err);
+        if (c.code == 0)
+            EXPECT_TRUE(test::ReadAll(dir.path(std::string(c.name) + ".bis")) ==
+                        test::ReadAll(dir.path(std::string(c.name) + "_gdal.bis")));
+    }
+
+    // A world file beside: the same georeference in the export.
+    test::ImageSpec small{"JPEG", 0, 0, 3};
+    {
+        test::ImageSpec sheet = WideSheet();
+        small.width = 400;
+        small.height = 100;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 400; ++x)
+                for (int k = 0; k < 3; ++k)
+                    small.samples.push_back(sheet.samples[(static_cast<std::size_t>(y) * 4000 + x) * 3 + k]);
+    }
+    for (const std::string name : {"geo", "geo_gdal"}) {
+        ASSERT_TRUE(test::WriteImage(dir.path(name + ".jpg"), small));
+        test::WriteAll(dir.path(name + ".jgw"), "2\n0\n0\n-2\n500001\n5600099\n");
+    }
+    test::WriteAll(dir.path("geo_gdal.jpg.aux.xml"), "<PAMDataset></PAMDataset>\n");
+    for (const std::string name : {"geo", "geo_gdal"}) {
+        const CliResult r = Cli({"--ink-colour", "#9e5c29", dir.path(name + ".jpg"), dir.path(name + ".gpkg")});
+        ASSERT_EQ(r.code, 0) << r.err;
+    }
+    const Traced straight = ReadLines(dir.path("geo.gpkg")), gdal = ReadLines(dir.path("geo_gdal.gpkg"));
+    ASSERT_FALSE(straight.vertices.empty());
+    EXPECT_EQ(straight.vertices, gdal.vertices);
+    EXPECT_GT(straight.vertices.front().first, 500000);
+}
+
 TEST(InkColour, ColoursListsTheSheetsClasses) {
     TempDir dir;
     WriteSheet(dir.path("sheet.png"));
@@ -292,6 +384,28 @@ TEST(WorkingScale, KnownPointsAndTheTerrainModelAreOnTheImagesGrid) {
         ASSERT_EQ(dem->GetRasterBand(1)->RasterIO(GF_Read, 60, 45, 1, 1, &h, 1, 1, GDT_Float32, 0, 0, nullptr),
                   CE_None);
         EXPECT_NEAR(h, 100 + 10 * 14.5 / 30, 0.5);
+    }
+
+    // Without a georeference the model lies where the exported lines do, in
+    // the image's pixels with y minus the row, at any working scale.
+    test::WriteAll(dir.path("plain.png"), test::ReadAll(dir.path("two.png")));
+    for (const char* scale : {"2", "3"}) {
+        SCOPED_TRACE(scale);
+        const CliResult r =
+            Cli({"--scale", scale, "open", dir.path("plain.png"), "vectorize", "join", "heights", "10", "50,30.5=100",
+                 "50,60.5=110", "dem", dir.path("plain.tif"), "export", dir.path("plain.gpkg")});
+        ASSERT_EQ(r.code, 0) << r.err;
+        std::unique_ptr<GDALDataset> lines(GDALDataset::Open(dir.path("plain.gpkg").c_str(), GDAL_OF_VECTOR));
+        ASSERT_NE(lines, nullptr);
+        for (auto& feature : *lines->GetLayerByName("merged"))
+            EXPECT_TRUE(std::abs(feature->GetGeometryRef()->toLineString()->getY(0) + 31) < 1.5 ||
+                        std::abs(feature->GetGeometryRef()->toLineString()->getY(0) + 61) < 1.5);
+        std::unique_ptr<GDALDataset> dem(
+            GDALDataset::Open(dir.path("plain.tif").c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY));
+        ASSERT_NE(dem, nullptr);
+        double t[6];
+        ASSERT_EQ(dem->GetGeoTransform(t), CE_None);
+        EXPECT_EQ(std::vector<double>(t, t + 6), (std::vector<double>{0, 1, 0, 0, 0, -1}));
     }
 }
 

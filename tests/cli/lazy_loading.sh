@@ -2,14 +2,16 @@
 # mezorin-cli loads Qt and GDAL only for the commands that need them: --help
 # and a run on a selection file load neither; an image GDAL reads loads GDAL
 # and not Qt; a selection file with a world file beside it loads GDAL (for its
-# georeference); rendering the view loads Qt (which also shows that the check
-# sees the loading at all).
-#   lazy_loading.sh MEZORIN_CLI SAMPLES_DIR HAVE_QT HAVE_GDAL   (1 or 0 each)
+# georeference); a colour JPEG opened for its inks loads neither, but GDAL
+# when a world file beside it may give its georeference; rendering the view
+# loads Qt (which also shows that the check sees the loading at all).
+#   lazy_loading.sh MEZORIN_CLI SAMPLES_DIR HAVE_QT HAVE_GDAL [COLOUR_JPEG]   (1 or 0 each)
 set -euo pipefail
 cli=$1
 samples=$2
 have_qt=${3:-1}
 have_gdal=${4:-1}
+colour_jpeg=${5:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -44,6 +46,15 @@ if [ "$have_gdal" = 1 ]; then
     printf '2\n0\n0\n-2\n100\n200\n' >"$work/geo.wld"
     run open "$work/geo.bis" vectorize save "$work/c.car"
     expect "gdal" "a selection file with a world file beside it"
+    if [ -n "$colour_jpeg" ]; then
+        cp "$colour_jpeg" "$work/sheet.jpg"
+        run -q --ink-colour '#9e5c29' --scale 1 open "$work/sheet.jpg" save-raster "$work/f.bis"
+        expect "" "a colour JPEG opened for its inks"
+        printf '1\n0\n0\n-1\n500000\n5601700\n' >"$work/sheet.jgw"
+        run -q --ink-colour '#9e5c29' --scale 1 open "$work/sheet.jpg" save-raster "$work/g.bis"
+        expect "gdal" "a colour JPEG with a world file beside it"
+        cmp "$work/f.bis" "$work/g.bis"
+    fi
 fi
 if [ "$have_qt" = 1 ]; then
     run open "$samples/volcano_c10.bis" render "$work/d.png"

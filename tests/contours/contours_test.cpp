@@ -102,6 +102,30 @@ TEST(ContourGraph, NeighboursNestingAndTheSheetsEdge) {
     EXPECT_GT(outer.length[static_cast<std::size_t>(1 - in1)][static_cast<std::size_t>(g.insideSide[2])], 100.0);
 }
 
+TEST(ContourGraph, TheLinesBesideABrokenContourAreNoNeighboursThroughItsGaps) {
+    // Three lines across, 30 pixels apart; the middle one broken twice: a gap
+    // of 100 pixels, and one of 40 that a small ring fills (no gap).
+    auto piece = [](double x0, double x1, double y) {
+        ContourPolyline line;
+        for (double x = x0; x < x1; x += 20) line.points.push_back({x, y});
+        line.points.push_back({x1, y});
+        return line;
+    };
+    const std::vector<ContourPolyline> lines{Across(70),           piece(0, 120, 100), piece(220, 300, 100),
+                                             piece(340, 399, 100), Across(130),        Ring(320, 100.5, 8, 8)};
+    const std::vector<ContourEnd> ends{{{120, 100}, 1}, {{220, 100}, 2}, {{300, 100}, 2}, {{340, 100}, 3}};
+    const std::vector<ContourPolyline> walls = GapWalls(lines, ends);
+    ASSERT_EQ(walls.size(), 1u);
+    EXPECT_EQ(walls[0].points.front().x, 120);
+    EXPECT_EQ(walls[0].points.back().x, 220);
+    EXPECT_NE(EdgeOf(BuildContourGraph(lines, 400, 200), 0, 4), nullptr) << "through the gap";
+    const ContourGraph g = BuildContourGraph(lines, walls, 400, 200);
+    EXPECT_EQ(EdgeOf(g, 0, 4), nullptr);
+    EXPECT_NE(EdgeOf(g, 0, 1), nullptr);
+    EXPECT_NE(EdgeOf(g, 1, 4), nullptr);
+    EXPECT_EQ(g.length.size(), lines.size());
+}
+
 TEST(DeriveHeights, HillAndHollowFromTwoKnownRings) {
     const std::vector<ContourPolyline> rings{Ring(200, 200, 30, 30), Ring(200, 200, 70, 60), Ring(200, 200, 110, 100),
                                              Ring(200, 200, 150, 150)};

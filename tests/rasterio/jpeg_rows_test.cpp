@@ -9,11 +9,13 @@
 #include <jpeglib.h>
 // clang-format on
 
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "rasterio/jpeg_rows.h"
+#include "jpegio/jpeg_rows.h"
+#include "rasterio/gdal_files.h"
 #include "rasterio/gdal_setup.h"
 #include "support/test_files.h"
 
@@ -151,6 +153,90 @@ TEST(JpegRows, LeavesToGdalWhatItDoesNotReadInOnePass) {
     for (int y = 0; y < 300 && !failed; y += 16) failed = !rows->read(16, out.data() + y * 400 * 3);
     EXPECT_TRUE(failed);
     EXPECT_FALSE(rows->read(1, out.data()));
+}
+
+// The orientation GDAL's JPEG driver reports: its EXIF_Orientation, 1 without.
+int GdalOrientation(const std::string& path) {
+    GDALDatasetH ds = GDALOpen(path.c_str(), GA_ReadOnly);
+    EXPECT_NE(ds, nullptr);
+    if (ds == nullptr) return -1;
+    const char* value = GDALGetMetadataItem(ds, "EXIF_Orientation", nullptr);
+    const int o = value != nullptr ? std::atoi(value) : 1;
+    GDALClose(ds);
+    return o;
+}
+
+// `jpeg` with an APP1 block of `payload` right after its start marker.
+std::string WithApp1(const std::string& jpeg, const std::string& payload) {
+    const std::size_t length = payload.size() + 2;
+    std::string block = "\xff\xe1";
+    block += static_cast<char>(length >> 8);
+    block += static_cast<char>(length & 0xff);
+    return jpeg.substr(0, 2) + block + payload + jpeg.substr(2);
+}
+
+// An EXIF block of one directory entry: tag 274 (Orientation) of `type`
+// and `count`, with `value`, in big-endian order.
+std::string BigEndianExif(int type, int count, int value) {
+    const unsigned char b[] = {'E',  'x',
+                               'i',  'f',
+                               0,    0,
+                               'M',  'M',
+                               0,    42,
+                               0,    0,
+                               0,    8,
+                               0,    1,
+                               0x01, 0x12,
+                               0,    static_cast<unsigned char>(type),
+                               0,    0,
+                               0,    static_cast<unsigned char>(count),
+                               0,    static_cast<unsigned char>(value),
+                               0,    0,
+                               0,    0,
+                               0,    0};
+    return std::string(reinterpret_cast<const char*>(b), sizeof b);
+}
+
+TEST(JpegRows, OrientationIsTheOneGdalReportsOrUnknown) {
+    ReadyGdal();
+    test::TempDir dir;
+    // Written by GDAL with each orientation, and without EXIF.
+    for (int o = 0; o <= 8; ++o) {
+        SCOPED_TRACE(o);
+        test::ImageSpec spec{"JPEG", 24, 16, 3};
+        spec.samples.assign(24 * 16 * 3, 120);
+        if (o > 0) spec.metadata = {"EXIF_Orientation=" + std::to_string(o)};
+        const std::string path = dir.path("o.jpg");
+        ASSERT_TRUE(test::WriteImage(path, spec));
+        auto rows = JpegRows::Open(path);
+        ASSERT_TRUE(rows);
+        EXPECT_EQ(rows->orientation(), GdalOrientation(path));
+        EXPECT_EQ(rows->width(), 24);
+        EXPECT_EQ(rows->height(), 16);
+    }
+    // Blocks laid out by hand: big-endian, and the ones left unknown.
+    Encode(dir.path("plain.jpg"), {"4:2:0", 24, 16, 2, 2}, Picture(24, 16));
+    const std::string plain = test::ReadAll(dir.path("plain.jpg"));
+    const struct {
+        const char* name;
+        std::string jpeg;
+        int orientation;  // 0: unknown
+    } cases[] = {
+        {"big-endian", WithApp1(plain, BigEndianExif(3, 1, 3)), 3},
+        {"a LONG", WithApp1(plain, BigEndianExif(4, 1, 3)), 0},
+        {"two values", WithApp1(plain, BigEndianExif(3, 2, 3)), 0},
+        {"cut short", WithApp1(plain, BigEndianExif(3, 1, 3).substr(0, 20)), 0},
+        {"two EXIF blocks", WithApp1(WithApp1(plain, BigEndianExif(3, 1, 1)), BigEndianExif(3, 1, 1)), 0},
+        {"no EXIF (XMP)", WithApp1(plain, std::string("http://ns.adobe.com/xap/1.0/\0<x/>", 34)), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::WriteAll(dir.path("hand.jpg"), c.jpeg);
+        auto rows = JpegRows::Open(dir.path("hand.jpg"));
+        ASSERT_TRUE(rows);
+        EXPECT_EQ(rows->orientation(), c.orientation);
+        if (c.orientation != 0) EXPECT_EQ(GdalOrientation(dir.path("hand.jpg")), c.orientation);
+    }
 }
 
 }  // namespace

@@ -52,6 +52,21 @@ public:
     mutable TerrainModel model;
 };
 
+// The session after `join`, every end of every line at the sheet's edge.
+void Joined(Session& session, CommandState& state) {
+    const auto& lines = session.theMap.lines;
+    for (std::int32_t j = 0; j < session.theMap.lineCount; ++j) {
+        const Hcara& line = lines[static_cast<std::size_t>(j)];
+        session.connections.records.push_back({line.points.front(), 0.0, EdgeEnd, 0, j, -1});
+        session.connections.records.push_back({line.points.back(), 0.0, EdgeEnd, 0, j, -1});
+    }
+    session.connections.connectionCount = 2 * session.theMap.lineCount;
+    state.begin(Command::Open);
+    state.finish(Command::Open);
+    state.finish(Command::Vectorize);
+    state.finish(Command::Join);
+}
+
 // Five contours across a 400 x 300 sheet at y = 50, 100, 150, 200, 250
 // (traced vertices), 100 to 140 m. The two in the middle are broken at
 // x = 200; the join took the left half of the 110 m one (line 1) on to the
@@ -78,21 +93,11 @@ struct Slope {
         add(205, 397, 150);  // 4: 120 right
         add(0, 397, 200);    // 5
         add(0, 397, 250);    // 6
-        const auto& lines = session.theMap.lines;
-        for (std::int32_t j = 0; j < session.theMap.lineCount; ++j) {
-            const Hcara& line = lines[static_cast<std::size_t>(j)];
-            session.connections.records.push_back({line.points.front(), 0.0, EdgeEnd, 0, j, -1});
-            session.connections.records.push_back({line.points.back(), 0.0, EdgeEnd, 0, j, -1});
-        }
-        session.connections.connectionCount = 2 * session.theMap.lineCount;
+        Joined(session, state);
         for (const std::int32_t r : {3, 4, 5, 6}) session.connections[r].partner = FreeEnd;
         // The end of line 1 (record 3) joined to the start of line 4 (record 8).
         session.connections[3].partner = 8;
         session.connections[8].partner = 3;
-        state.begin(Command::Open);
-        state.finish(Command::Open);
-        state.finish(Command::Vectorize);
-        state.finish(Command::Join);
         runner.options.terrainExport = &model;
     }
     std::optional<double> heightOf(std::size_t line) const { return session.heights.at(line); }
@@ -112,6 +117,77 @@ TEST(Heights, SplitsALineThatMixesTwoContoursAtItsJoin) {
                                                    "without a height"));
     EXPECT_EQ(s.session.heightSources[0], HeightSource::Known);
     EXPECT_EQ(s.session.heightSources[3], HeightSource::Derived);
+}
+
+// The flank of a hill at the foot of a sheet: contours 10 m apart from 100 m
+// (outermost) up, each an arch from the bottom edge up and back down to it,
+// traced in pieces that the join linked again. The join also took the left
+// feet of neighbouring arches together: each such merged line folds two
+// contours into one. A fold fits its neighbours' sides everywhere (the
+// ground rises away from one contour's half and on past the other's); only
+// the known heights tell that contours are missing between them, and with
+// more than one fold, splitting one alone can cost more than it saves.
+TEST(Heights, SplitsLinesThatFoldTwoContoursTogetherWhereTheKnownHeightsTellIt) {
+    struct Case {
+        int arches;
+        std::vector<std::pair<int, int>> folds;  // arches whose left feet are joined
+        bool summit;                             // a ring inside the innermost arch
+        int pieces;                              // of each arch
+        std::vector<std::string> request;
+    };
+    const Case cases[] = {
+        {6, {{1, 2}, {3, 4}}, false, 3, {"10", "200,32=100", "200,182=150"}},
+        {8, {{1, 2}, {3, 4}, {5, 6}}, false, 4, {"10", "200,32=100", "200,242=170"}},
+        {12, {{3, 4}, {7, 8}}, true, 2, {"10", "200,32=100", "200,392=220"}},
+    };
+    for (const Case& c : cases) {
+        Session session;
+        CommandState state;
+        test::FakeHost host;
+        CommandRunner runner{session, state, host};
+        session.theMap.width = 400;
+        session.theMap.height = 460;
+        std::vector<std::int32_t> first;
+        std::vector<std::optional<double>> expected;
+        for (std::int32_t k = 0; k < c.arches; ++k) {
+            const std::int32_t left = 10 + 14 * k, right = 390 - 14 * k, top = 30 + 30 * k;
+            std::vector<Hbod2D> points;
+            for (std::int32_t y = 459; y > top; y -= 5) points.push_back({left, y});
+            for (std::int32_t x = left; x < right; x += 5) points.push_back({x, top});
+            for (std::int32_t y = top; y <= 459; y += 5) points.push_back({right, y});
+            first.push_back(session.theMap.lineCount);
+            const std::size_t n = points.size(), parts = static_cast<std::size_t>(c.pieces);
+            const std::size_t shift = static_cast<std::size_t>(k % 2);  // the gaps staggered
+            for (std::size_t p = 0; p < parts; ++p) {
+                Hcara& line = session.theMap.addLine();
+                const std::size_t from = p == 0 ? 0 : n * p / parts + 1 + shift;
+                const std::size_t to = p + 1 < parts ? n * (p + 1) / parts + shift : n;
+                for (std::size_t i = from; i < to; ++i) line.addPoint(points[i].x, points[i].y);
+                expected.push_back(100 + 10 * k);
+            }
+        }
+        if (c.summit) {
+            Hcara& line = session.theMap.addLine();
+            const std::int32_t top = 30 + 30 * c.arches;
+            for (std::int32_t x = 170; x < 230; x += 10) line.addPoint(x, top);
+            for (std::int32_t x = 230; x > 170; x -= 10) line.addPoint(x, top + 20);
+            line.addPoint(170, top);
+            expected.push_back(100 + 10 * c.arches);
+        }
+        Joined(session, state);
+        auto link = [&](std::int32_t a, std::int32_t b) {
+            session.connections[a].partner = b;
+            session.connections[b].partner = a;
+        };
+        for (std::size_t k = 0; k < first.size(); ++k)
+            for (std::int32_t p = 0; p + 1 < c.pieces; ++p) link(2 * (first[k] + p) + 1, 2 * (first[k] + p + 1));
+        for (const auto& [a, b] : c.folds)
+            link(2 * first[static_cast<std::size_t>(a)], 2 * first[static_cast<std::size_t>(b)]);
+        runner.heights(ParseHeightsRequest(c.request));
+        EXPECT_EQ(session.heights, expected) << c.arches << " arches";
+        for (const auto& [a, b] : c.folds)
+            EXPECT_EQ(session.connections[2 * first[static_cast<std::size_t>(a)]].partner, FreeEnd);
+    }
 }
 
 TEST(Heights, OneKnownPointOnASlopeLeavesTheOthersOpenAndSaysWhich) {

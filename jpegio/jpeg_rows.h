@@ -18,6 +18,14 @@ public:
     // another size than `width` x `height`, or anything libjpeg warns about in
     // its header.
     static std::unique_ptr<JpegRows> Open(const std::string& path, int width, int height);
+    // The same of any size; width() and height() tell it.
+    static std::unique_ptr<JpegRows> Open(const std::string& path);
+    int width() const;
+    int height() const;
+    // The EXIF orientation (1 as stored, 2..8 mirrored and turned), as GDAL's
+    // JPEG driver reports it: 1 without an EXIF block or field, 0 when an
+    // EXIF block is there but could not be read.
+    int orientation() const;
     ~JpegRows();
     JpegRows(const JpegRows&) = delete;
     JpegRows& operator=(const JpegRows&) = delete;
