@@ -19,7 +19,8 @@ import subprocess
 import sys
 import tempfile
 
-# Each command list runs once per input; OUT stands for the output folder.
+# Each command list runs once per input, after "open INPUT"; OUT stands for the
+# output folder, and a list with IN (the input) in it runs without the open.
 COMMAND_LISTS = {
     "pipeline": ["vectorize", "join", "save", "OUT/r.car", "export", "OUT/r.svg", "export", "OUT/r.gpkg",
                  "export", "OUT/r.shp", "export", "OUT/r.geojson", "export", "OUT/r.dxf", "export", "OUT/r.fgb",
@@ -27,6 +28,9 @@ COMMAND_LISTS = {
     "filters": ["repair", "thin-auto", "thin", "save-raster", "OUT/f.bis", "vectorize", "join", "save",
                 "OUT/f.car", "export", "OUT/f.svg"],
     "svg-raster": ["--svg-raster", "vectorize", "export", "OUT/s.svg"],
+    "complete": ["vectorize", "complete", "join", "save", "OUT/c.car", "export", "OUT/c.geojson"],
+    # IN: the whole job (IN OUT, no open).
+    "whole-job": ["IN", "OUT/w.car"],
 }
 INPUT_SUFFIXES = (".bis", ".png", ".tif", ".jpg")
 
@@ -81,7 +85,11 @@ def main():
                     out.mkdir(parents=True)
                     options = [w for w in words if w.startswith("--")]
                     rest = [w for w in words if not w.startswith("--")]
-                    status, text = run(build, options + ["open", str(source)] + rest, str(out))
+                    if "IN" in rest:
+                        rest = [str(source) if w == "IN" else w for w in rest]
+                    else:
+                        rest = ["open", str(source)] + rest
+                    status, text = run(build, options + rest, str(out))
                     outs.append((out, status, text))
                 (out_a, status_a, text_a), (out_b, status_b, text_b) = outs
                 files_a = sorted(p.relative_to(out_a) for p in out_a.rglob("*") if p.is_file())

@@ -4,9 +4,10 @@
 # memory (/usr/bin/time).
 #   1. a generated 20000 x 28000 contour sheet (an A0 sheet at 600 dpi);
 #   2. a raster of 46341 x 46340 = 2147441940 pixels, just under the format's
-#      limit of 2147483647, empty but for a 2000 x 2000 patch of contours;
-#   3. (open and vectorize) the one shape with exactly 2147483647 pixels, a
-#      single row (2147483647 is prime);
+#      limit of 2147483647, empty but for a 2000 x 2000 patch of contours,
+#      also with complete (which keeps a copy of the raster's ink);
+#   3. (open and vectorize, then with complete) the one shape with exactly
+#      2147483647 pixels, a single row (2147483647 is prime);
 #   4. (open and vectorize) a raster of 8 rows and 268435455 columns, short
 #      enough that every column shares its words with its neighbours and the
 #      seed scan keeps a group a column.
@@ -43,10 +44,14 @@ rm -f "$tmp/sheet.bis"
 run "46341 x 46340, mostly empty: whole pipeline" 2147441940 \
     "$cli" open "$tmp/sparse.bis" vectorize join save "$tmp/sparse.car"
 echo "  lines: $((($(wc -l <"$tmp/sparse.car") - 1) / 2))"
+run "46341 x 46340, mostly empty: with complete" 2147441940 \
+    "$cli" open "$tmp/sparse.bis" vectorize complete join save "$tmp/sparse.car"
+echo "  lines: $((($(wc -l <"$tmp/sparse.car") - 1) / 2))"
 rm -f "$tmp/sparse.bis"
 
 "$bench" --write-sparse "$tmp/row.bis" 2147483647 1
 run "2147483647 x 1: open vectorize" 2147483647 "$cli" open "$tmp/row.bis" vectorize
+run "2147483647 x 1: open vectorize complete" 2147483647 "$cli" open "$tmp/row.bis" vectorize complete
 rm -f "$tmp/row.bis"
 
 "$bench" --write-sparse "$tmp/short.bis" 268435455 8

@@ -207,6 +207,10 @@ Plan CheckRequest(Request& request) {
         if (auto why = WhyOverwritesInput(plan.steps, request.options)) throw UsageError{*why};
         if (auto why = WhyWritesTwice(plan.steps, request.options, 1)) throw UsageError{*why};
     }
+    // The copy of the traced raster is for complete and heights only.
+    request.options.keepTracedPixels = std::any_of(plan.steps.begin(), plan.steps.end(), [](const CommandStep& step) {
+        return step.command == Command::Complete || step.command == Command::Heights;
+    });
     CheckStandardOutput(plan.steps, request);
     CheckMapExports(plan.steps, request);
     for (const CommandStep& step : plan.steps) {

@@ -8,16 +8,16 @@ namespace mz {
 
 namespace {
 
-bool InkAt(const PixelGrid& ink, double x, double y) {
+template <class Grid>
+bool InkAt(const Grid& ink, double x, double y) {
     const auto px = static_cast<std::int64_t>(std::floor(x + 0.5));
     const auto py = static_cast<std::int64_t>(std::floor(y + 0.5));
     if (px < 0 || py < 0 || px >= ink.width() || py >= ink.height()) return false;
     return ink.at(static_cast<std::int32_t>(px), static_cast<std::int32_t>(py)) == kStroke;
 }
 
-}  // namespace
-
-double StrokeWidthUnder(const PixelGrid& ink, const std::vector<ContourPoint>& line) {
+template <class Grid>
+double WidthUnder(const Grid& ink, const std::vector<ContourPoint>& line) {
     std::vector<double> widths;
     constexpr double kEvery = 4.0, kStep = 0.25, kReach = 40.0;
     for (std::size_t i = 0; i + 1 < line.size(); ++i) {
@@ -50,6 +50,12 @@ double StrokeWidthUnder(const PixelGrid& ink, const std::vector<ContourPoint>& l
     std::nth_element(widths.begin(), widths.begin() + static_cast<std::ptrdiff_t>(widths.size() / 2), widths.end());
     return widths[widths.size() / 2];
 }
+
+}  // namespace
+
+double StrokeWidthUnder(const PixelGrid& ink, const std::vector<ContourPoint>& line) { return WidthUnder(ink, line); }
+
+double StrokeWidthUnder(const SparseGrid& ink, const std::vector<ContourPoint>& line) { return WidthUnder(ink, line); }
 
 std::vector<bool> ThickerLines(const std::vector<double>& widths, const std::vector<double>& lengths) {
     const std::size_t n = std::min(widths.size(), lengths.size());

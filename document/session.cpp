@@ -17,7 +17,7 @@ void InstallRaster(PixelGrid grid, Session& session) noexcept {
     session.tracedShare.reset();
     session.coveredShare.reset();
     session.heightSources.clear();
-    session.tracedPixels = PixelGrid();
+    session.tracedPixels = SparseGrid();
 }
 
 const char* HeightSourceName(HeightSource source) {

@@ -9,6 +9,7 @@
 #include "document/geometry.h"
 #include "document/georeference.h"
 #include "document/pixel_grid.h"
+#include "document/sparse_grid.h"
 
 namespace mz {
 
@@ -34,9 +35,11 @@ struct Session {
     std::vector<std::optional<double>> heights;
     // Beside heights: where each came from (shorter: None).
     std::vector<HeightSource> heightSources;
-    // The raster as vectorize found it, before tracing erased it (the
-    // contours' stroke widths are measured on it); emptied by open.
-    PixelGrid tracedPixels;
+    // The raster as vectorize found it, before tracing erased it (complete
+    // traces what the lines left of it, and the contours' stroke widths are
+    // measured on it); emptied by open, and left empty by a vectorize told
+    // that nothing will ask for it (RunOptions::keepTracedPixels).
+    SparseGrid tracedPixels;
     // Share of the ink's length the lines cover (0 .. 1), as the last complete
     // measured it before and after its lines; emptied by open and vectorize.
     std::optional<double> tracedShare;

@@ -630,7 +630,8 @@ void CommandRunner::vectorize() {
     if (options.keepTracedRaster) tracedRaster_ = host_.images().rasterPng(session_.pixels);
     session_.heights.clear();
     session_.heightSources.clear();
-    session_.tracedPixels = session_.pixels.clone();
+    session_.tracedPixels = SparseGrid();
+    if (options.keepTracedPixels) session_.tracedPixels = SparseGrid(session_.pixels);
     session_.tracedShare.reset();
     session_.coveredShare.reset();
     VectorizeRaster(session_.theMap, session_.pixels, host_.progress());

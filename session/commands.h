@@ -196,6 +196,10 @@ struct RunOptions {
     // Vectorize keeps a PNG of the raster it is about to trace, for svgRaster
     // (without it an SVG export shows the raster as it is at the export).
     bool keepTracedRaster = false;
+    // Vectorize keeps a copy of the raster it traces for complete and for
+    // the stroke widths of heights; a caller that knows neither will follow
+    // may leave it out and save its memory.
+    bool keepTracedPixels = true;
     // Open sets these in place of what the file says (--world, --srs).
     std::optional<std::array<double, 6>> geoTransform;
     std::optional<std::string> srsWkt;

@@ -33,60 +33,69 @@ enum Cell : std::uint8_t {
     kDropped = 4,  // centre line of a piece too short or too slight to be a stroke
 };
 
+// A cell of the centre-line grid.
+using CellIndex = std::uint64_t;
+
 struct Point {
     double x = 0.0;
     double y = 0.0;
 };
 
-// The ink's centre lines on a grid with a border of one empty cell, column by column.
+// The ink's centre lines on a grid of the cells of the ink's bounding box
+// with a border of one empty cell, column by column. Cells are numbered in 64
+// bits: a box may hold more than 2^32 of them.
 class CentreLines {
 public:
-    explicit CentreLines(const PixelGrid& ink) : w_(ink.width()), h_(ink.height()), stride_(ink.height() + 2) {
-        cells_.assign(static_cast<std::size_t>(stride_) * static_cast<std::size_t>(w_ + 2), kEmpty);
-        for (std::int32_t x = 0; x < w_; ++x) {
-            const PixelGrid::ConstColumn column = ink[x];
-            for (std::size_t k = 0; k < ink.wordsPerColumn(); ++k) {
-                const std::int32_t y0 = static_cast<std::int32_t>(k * 64);
-                const std::int32_t rows = std::min<std::int32_t>(64, h_ - y0);
-                PixelGrid::Word strokes = ~column.bits(y0, rows);
-                if (rows < 64) strokes &= (PixelGrid::Word{1} << rows) - 1;
-                while (strokes != 0) {
-                    const std::int32_t y = y0 + std::countr_zero(strokes);
-                    strokes &= strokes - 1;
-                    const std::uint32_t i = index(x, y);
-                    cells_[i] = kOpen;
-                    pixels_.push_back(i);
-                }
-            }
-        }
+    explicit CentreLines(const SparseGrid& ink) : w_(ink.width()), h_(ink.height()) {
+        std::int32_t left = w_, right = -1, top = h_, bottom = -1;
+        ink.forEachStroke([&](std::int32_t x, std::int32_t y) {
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        });
+        if (right < 0) left = right = top = bottom = 0;
+        x0_ = left;
+        x1_ = right;
+        y0_ = top;
+        y1_ = bottom;
+        stride_ = static_cast<CellIndex>(bottom - top + 1) + 2;
+        cells_.assign(stride_ * (static_cast<CellIndex>(right - left + 1) + 2), kEmpty);
+        ink.forEachStroke([&](std::int32_t x, std::int32_t y) {
+            const CellIndex i = index(x, y);
+            cells_[i] = kOpen;
+            pixels_.push_back(i);
+        });
         inkPixels_ = static_cast<std::int64_t>(pixels_.size());
         Thin();
     }
 
     std::int32_t width() const { return w_; }
     std::int32_t height() const { return h_; }
+    // The box that holds every ink pixel (0, 0, 0, 0 when there is none):
+    // columns left() .. right(), rows top() .. bottom(). Cells outside it are empty.
+    std::int32_t left() const { return x0_; }
+    std::int32_t right() const { return x1_; }
+    std::int32_t top() const { return y0_; }
+    std::int32_t bottom() const { return y1_; }
     std::int64_t inkPixels() const { return inkPixels_; }
     // The centre-line cells, column by column, each column from the top.
-    const std::vector<std::uint32_t>& pixels() const { return pixels_; }
+    const std::vector<CellIndex>& pixels() const { return pixels_; }
 
-    std::uint32_t index(std::int32_t x, std::int32_t y) const {
-        return static_cast<std::uint32_t>(x + 1) * static_cast<std::uint32_t>(stride_) +
-               static_cast<std::uint32_t>(y + 1);
+    // The cell of (x, y), which must lie in the box.
+    CellIndex index(std::int32_t x, std::int32_t y) const {
+        return static_cast<CellIndex>(x - x0_ + 1) * stride_ + static_cast<CellIndex>(y - y0_ + 1);
     }
-    std::int32_t xOf(std::uint32_t i) const {
-        return static_cast<std::int32_t>(i / static_cast<std::uint32_t>(stride_)) - 1;
-    }
-    std::int32_t yOf(std::uint32_t i) const {
-        return static_cast<std::int32_t>(i % static_cast<std::uint32_t>(stride_)) - 1;
-    }
-    Point pointOf(std::uint32_t i) const { return {static_cast<double>(xOf(i)), static_cast<double>(yOf(i))}; }
+    std::int32_t xOf(CellIndex i) const { return static_cast<std::int32_t>(i / stride_) - 1 + x0_; }
+    std::int32_t yOf(CellIndex i) const { return static_cast<std::int32_t>(i % stride_) - 1 + y0_; }
+    Point pointOf(CellIndex i) const { return {static_cast<double>(xOf(i)), static_cast<double>(yOf(i))}; }
 
-    std::uint8_t& operator[](std::uint32_t i) { return cells_[i]; }
-    std::uint8_t operator[](std::uint32_t i) const { return cells_[i]; }
+    std::uint8_t& operator[](CellIndex i) { return cells_[i]; }
+    std::uint8_t operator[](CellIndex i) const { return cells_[i]; }
 
     // The eight neighbours, clockwise from the one above: N NE E SE S SW W NW.
-    std::array<std::uint32_t, 8> ring(std::uint32_t i) const {
-        const auto s = static_cast<std::uint32_t>(stride_);
+    std::array<CellIndex, 8> ring(CellIndex i) const {
+        const CellIndex s = stride_;
         return {i - 1, i + s - 1, i + s, i + s + 1, i + 1, i - s + 1, i - s, i - s - 1};
     }
 
@@ -95,29 +104,29 @@ private:
     // the corners of staircases taken out, so that a pixel inside a line has
     // two neighbours.
     void Thin() {
-        std::vector<std::uint32_t> remove;
+        std::vector<CellIndex> remove;
         for (bool changed = true; changed;) {
             changed = false;
             for (int pass = 0; pass < 2; ++pass) {
                 remove.clear();
-                for (const std::uint32_t i : pixels_)
+                for (const CellIndex i : pixels_)
                     if (cells_[i] == kOpen && Removable(i, pass)) remove.push_back(i);
-                for (const std::uint32_t i : remove) cells_[i] = kEmpty;
+                for (const CellIndex i : remove) cells_[i] = kEmpty;
                 changed = changed || !remove.empty();
             }
             if (changed) Compact();
         }
-        for (const std::uint32_t i : pixels_) {
+        for (const CellIndex i : pixels_) {
             const auto n = ring(i);
             const bool N = cells_[n[0]] != 0, E = cells_[n[2]] != 0, S = cells_[n[4]] != 0, W = cells_[n[6]] != 0;
             int count = 0;
-            for (const std::uint32_t j : n) count += cells_[j] != 0 ? 1 : 0;
+            for (const CellIndex j : n) count += cells_[j] != 0 ? 1 : 0;
             if (count == 2 && ((N && E) || (E && S) || (S && W) || (W && N))) cells_[i] = kEmpty;
         }
         Compact();
     }
 
-    bool Removable(std::uint32_t i, int pass) const {
+    bool Removable(CellIndex i, int pass) const {
         const auto n = ring(i);
         // With all four side neighbours ink neither pass removes a pixel.
         if (cells_[n[0]] != 0 && cells_[n[2]] != 0 && cells_[n[4]] != 0 && cells_[n[6]] != 0) return false;
@@ -138,14 +147,18 @@ private:
     }
 
     void Compact() {
-        std::erase_if(pixels_, [&](std::uint32_t i) { return cells_[i] == kEmpty; });
+        std::erase_if(pixels_, [&](CellIndex i) { return cells_[i] == kEmpty; });
     }
 
     std::int32_t w_;
     std::int32_t h_;
-    std::int32_t stride_;
+    std::int32_t x0_ = 0;
+    std::int32_t x1_ = 0;
+    std::int32_t y0_ = 0;
+    std::int32_t y1_ = 0;
+    CellIndex stride_ = 0;
     std::vector<std::uint8_t> cells_;
-    std::vector<std::uint32_t> pixels_;
+    std::vector<CellIndex> pixels_;
     std::int64_t inkPixels_ = 0;
 };
 
@@ -176,13 +189,14 @@ void MarkCovered(CentreLines& centre, const Hmapa& theMap, std::int32_t first, s
         for (std::size_t k = 0; k < count; ++k) {
             const Point a = CentreOf(points[k]);
             const Point b = CentreOf(points[std::min(k + 1, points.size() - 1)]);
-            const std::int32_t x0 = std::max<std::int32_t>(0, static_cast<std::int32_t>(std::min(a.x, b.x)) - r);
-            const std::int32_t x1 = std::min(centre.width() - 1, static_cast<std::int32_t>(std::max(a.x, b.x)) + r);
-            const std::int32_t y0 = std::max<std::int32_t>(0, static_cast<std::int32_t>(std::min(a.y, b.y)) - r);
-            const std::int32_t y1 = std::min(centre.height() - 1, static_cast<std::int32_t>(std::max(a.y, b.y)) + r);
+            // Only the ink's box holds open cells.
+            const std::int32_t x0 = std::max(centre.left(), static_cast<std::int32_t>(std::min(a.x, b.x)) - r);
+            const std::int32_t x1 = std::min(centre.right(), static_cast<std::int32_t>(std::max(a.x, b.x)) + r);
+            const std::int32_t y0 = std::max(centre.top(), static_cast<std::int32_t>(std::min(a.y, b.y)) - r);
+            const std::int32_t y1 = std::min(centre.bottom(), static_cast<std::int32_t>(std::max(a.y, b.y)) + r);
             for (std::int32_t x = x0; x <= x1; ++x)
                 for (std::int32_t y = y0; y <= y1; ++y) {
-                    const std::uint32_t i = centre.index(x, y);
+                    const CellIndex i = centre.index(x, y);
                     if (centre[i] != kOpen) continue;
                     if (SegmentDistance2({static_cast<double>(x), static_cast<double>(y)}, a, b).first <= reach2)
                         centre[i] = kCovered;
@@ -193,7 +207,7 @@ void MarkCovered(CentreLines& centre, const Hmapa& theMap, std::int32_t first, s
 
 std::int64_t CountCells(const CentreLines& centre, std::uint8_t value) {
     std::int64_t n = 0;
-    for (const std::uint32_t i : centre.pixels()) n += centre[i] == value ? 1 : 0;
+    for (const CellIndex i : centre.pixels()) n += centre[i] == value ? 1 : 0;
     return n;
 }
 
@@ -206,13 +220,13 @@ enum class EndKind {
 
 struct ChainEnd {
     EndKind kind = EndKind::Free;
-    std::uint32_t touch = 0;  // the covered or taken neighbour it touches
+    CellIndex touch = 0;  // the covered or taken neighbour it touches
     // The traced line end it continues: record 2j (start of line j) or 2j + 1.
     std::int32_t hooked = -1;
 };
 
 struct Chain {
-    std::vector<std::uint32_t> pixels;
+    std::vector<CellIndex> pixels;
     ChainEnd head;
     ChainEnd tail;
     bool closed = false;
@@ -220,7 +234,7 @@ struct Chain {
 };
 
 // Number of runs of open or taken cells around i.
-int OpenRuns(const CentreLines& centre, std::uint32_t i) {
+int OpenRuns(const CentreLines& centre, CellIndex i) {
     const auto n = centre.ring(i);
     int runs = 0;
     for (std::size_t k = 0; k < 8; ++k) {
@@ -232,27 +246,27 @@ int OpenRuns(const CentreLines& centre, std::uint32_t i) {
     }
     if (runs == 0) {
         // All eight open (impossible after thinning) or none.
-        for (const std::uint32_t j : n)
+        for (const CellIndex j : n)
             if (centre[j] == kOpen || centre[j] == kTaken) return 1;
     }
     return runs;
 }
 
-bool Touches(const CentreLines& centre, std::uint32_t i, std::uint8_t value) {
-    for (const std::uint32_t j : centre.ring(i))
+bool Touches(const CentreLines& centre, CellIndex i, std::uint8_t value) {
+    for (const CellIndex j : centre.ring(i))
         if (centre[j] == value) return true;
     return false;
 }
 
 // Follows the open cells from `start`, taking them.
-Chain Follow(CentreLines& centre, std::uint32_t start) {
+Chain Follow(CentreLines& centre, CellIndex start) {
     Chain chain;
     chain.pixels.push_back(start);
     centre[start] = kTaken;
-    std::uint32_t at = start;
+    CellIndex at = start;
     for (;;) {
         const auto n = centre.ring(at);
-        std::uint32_t next = 0;
+        CellIndex next = 0;
         for (const std::size_t k : {0u, 2u, 4u, 6u, 1u, 3u, 5u, 7u})
             if (centre[n[k]] == kOpen) {
                 next = n[k];
@@ -268,15 +282,15 @@ Chain Follow(CentreLines& centre, std::uint32_t start) {
 
 // How the chain ends at `end` (its first or last pixel); `own` are the chain's
 // pixels next to that end, which do not count as another chain.
-ChainEnd EndOf(const CentreLines& centre, std::uint32_t end, const std::vector<std::uint32_t>& own) {
+ChainEnd EndOf(const CentreLines& centre, CellIndex end, const std::vector<CellIndex>& own) {
     ChainEnd result;
-    for (const std::uint32_t j : centre.ring(end))
+    for (const CellIndex j : centre.ring(end))
         if (centre[j] == kCovered) {
             result.kind = EndKind::Attached;
             result.touch = j;
             return result;
         }
-    for (const std::uint32_t j : centre.ring(end))
+    for (const CellIndex j : centre.ring(end))
         if (centre[j] == kTaken && std::find(own.begin(), own.end(), j) == own.end()) {
             result.kind = EndKind::Meets;
             result.touch = j;
@@ -287,15 +301,15 @@ ChainEnd EndOf(const CentreLines& centre, std::uint32_t end, const std::vector<s
 
 std::vector<Chain> FollowChains(CentreLines& centre) {
     std::vector<Chain> chains;
-    auto add = [&](std::uint32_t start) {
+    auto add = [&](CellIndex start) {
         Chain chain = Follow(centre, start);
-        const std::vector<std::uint32_t>& p = chain.pixels;
+        const std::vector<CellIndex>& p = chain.pixels;
         const std::size_t n = p.size();
         const std::size_t near = std::min<std::size_t>(3, n);
-        chain.head = EndOf(centre, p.front(),
-                           std::vector<std::uint32_t>(p.begin(), p.begin() + static_cast<std::ptrdiff_t>(near)));
+        chain.head =
+            EndOf(centre, p.front(), std::vector<CellIndex>(p.begin(), p.begin() + static_cast<std::ptrdiff_t>(near)));
         chain.tail =
-            EndOf(centre, p.back(), std::vector<std::uint32_t>(p.end() - static_cast<std::ptrdiff_t>(near), p.end()));
+            EndOf(centre, p.back(), std::vector<CellIndex>(p.end() - static_cast<std::ptrdiff_t>(near), p.end()));
         if (n > 3 && chain.tail.kind == EndKind::Meets && chain.tail.touch == p.front() &&
             chain.head.kind != EndKind::Attached) {
             chain.closed = true;
@@ -304,14 +318,14 @@ std::vector<Chain> FollowChains(CentreLines& centre) {
         }
         chains.push_back(std::move(chain));
     };
-    const std::vector<std::uint32_t>& pixels = centre.pixels();
+    const std::vector<CellIndex>& pixels = centre.pixels();
     // Chains that run on from a traced line first, then those with a loose
     // end, then closed loops.
-    for (const std::uint32_t i : pixels)
+    for (const CellIndex i : pixels)
         if (centre[i] == kOpen && OpenRuns(centre, i) <= 1 && Touches(centre, i, kCovered)) add(i);
-    for (const std::uint32_t i : pixels)
+    for (const CellIndex i : pixels)
         if (centre[i] == kOpen && OpenRuns(centre, i) <= 1) add(i);
-    for (const std::uint32_t i : pixels)
+    for (const CellIndex i : pixels)
         if (centre[i] == kOpen) add(i);
     return chains;
 }
@@ -330,9 +344,18 @@ public:
         bool last;   // its last segment (b is its end)
     };
 
-    SegmentIndex(const Hmapa& theMap, std::int32_t lines, std::int32_t w, std::int32_t h, double margin)
-        : cols_(w / kCell + 1), rows_(h / kCell + 1) {
-        cells_.resize(static_cast<std::size_t>(cols_) * static_cast<std::size_t>(rows_));
+    // Only the cells that hold a point of the ink's box [left, right] x
+    // [top, bottom] (of a raster of w x h pixels) are kept: near() is asked
+    // about those points only.
+    SegmentIndex(const Hmapa& theMap, std::int32_t lines, std::int32_t w, std::int32_t h, double margin,
+                 std::int32_t left, std::int32_t right, std::int32_t top, std::int32_t bottom)
+        : cols_(w / kCell + 1),
+          rows_(h / kCell + 1),
+          cx0_(cellOf(left, cols_)),
+          cy0_(cellOf(top, rows_)),
+          keptCols_(cellOf(right, cols_) - cx0_ + 1),
+          keptRows_(cellOf(bottom, rows_) - cy0_ + 1) {
+        cells_.resize(static_cast<std::size_t>(keptCols_) * static_cast<std::size_t>(keptRows_));
         for (std::int32_t j = 0; j < lines; ++j) {
             const std::vector<Hbod2D>& points = theMap.lines[static_cast<std::size_t>(j)].points;
             if (points.empty()) continue;
@@ -342,23 +365,20 @@ public:
                                 k + 1 == count};
                 const auto id = static_cast<std::int32_t>(segments_.size());
                 segments_.push_back(s);
-                const std::int32_t cx0 = cellOf(std::min(s.a.x, s.b.x) - margin, cols_);
-                const std::int32_t cx1 = cellOf(std::max(s.a.x, s.b.x) + margin, cols_);
-                const std::int32_t cy0 = cellOf(std::min(s.a.y, s.b.y) - margin, rows_);
-                const std::int32_t cy1 = cellOf(std::max(s.a.y, s.b.y) + margin, rows_);
+                const std::int32_t cx0 = std::max(cx0_, cellOf(std::min(s.a.x, s.b.x) - margin, cols_));
+                const std::int32_t cx1 = std::min(cx0_ + keptCols_ - 1, cellOf(std::max(s.a.x, s.b.x) + margin, cols_));
+                const std::int32_t cy0 = std::max(cy0_, cellOf(std::min(s.a.y, s.b.y) - margin, rows_));
+                const std::int32_t cy1 = std::min(cy0_ + keptRows_ - 1, cellOf(std::max(s.a.y, s.b.y) + margin, rows_));
                 for (std::int32_t cy = cy0; cy <= cy1; ++cy)
-                    for (std::int32_t cx = cx0; cx <= cx1; ++cx)
-                        cells_[static_cast<std::size_t>(cy) * static_cast<std::size_t>(cols_) +
-                               static_cast<std::size_t>(cx)]
-                            .push_back(id);
+                    for (std::int32_t cx = cx0; cx <= cx1; ++cx) cells_[cellIndex(cx, cy)].push_back(id);
             }
         }
     }
 
-    // The segments registered in the cell of p (those within `margin` of p among them).
+    // The segments registered in the cell of p (those within `margin` of p
+    // among them); p must lie in the box.
     const std::vector<std::int32_t>& near(Point p) const {
-        return cells_[static_cast<std::size_t>(cellOf(p.y, rows_)) * static_cast<std::size_t>(cols_) +
-                      static_cast<std::size_t>(cellOf(p.x, cols_))];
+        return cells_[cellIndex(cellOf(p.x, cols_), cellOf(p.y, rows_))];
     }
     const Segment& operator[](std::int32_t id) const { return segments_[static_cast<std::size_t>(id)]; }
 
@@ -385,8 +405,18 @@ private:
         return std::clamp(c, 0, count - 1);
     }
 
+    std::size_t cellIndex(std::int32_t cx, std::int32_t cy) const {
+        return static_cast<std::size_t>(cy - cy0_) * static_cast<std::size_t>(keptCols_) +
+               static_cast<std::size_t>(cx - cx0_);
+    }
+
     std::int32_t cols_;
     std::int32_t rows_;
+    // The kept cells: keptCols_ x keptRows_ from cell (cx0_, cy0_) on.
+    std::int32_t cx0_;
+    std::int32_t cy0_;
+    std::int32_t keptCols_;
+    std::int32_t keptRows_;
     std::vector<std::vector<std::int32_t>> cells_;
     std::vector<Segment> segments_;
 };
@@ -428,16 +458,11 @@ struct Coverage {
     double reach = 0.0;
 };
 
-Coverage Measure(const Hmapa& theMap, const PixelGrid& ink) {
+Coverage Measure(const Hmapa& theMap, const SparseGrid& ink) {
     if (ink.width() != theMap.width || ink.height() != theMap.height)
         throw MezorinError("the raster (" + std::to_string(ink.width()) + " x " + std::to_string(ink.height()) +
                            ") is not the size of the lines' map (" + std::to_string(theMap.width) + " x " +
                            std::to_string(theMap.height) + ")");
-    // Cells are numbered in 32 bits.
-    if ((static_cast<std::uint64_t>(ink.width()) + 2) * (static_cast<std::uint64_t>(ink.height()) + 2) >
-        std::uint64_t{0xFFFFFFFF})
-        throw MezorinError("the raster of " + std::to_string(ink.width()) + " x " + std::to_string(ink.height()) +
-                           " pixels is too large to complete (at most 4 gigapixels)");
     Coverage c{CentreLines(ink), {}, 0.0};
     c.measure.inkPixels = c.centre.inkPixels();
     c.measure.centrePixels = static_cast<std::int64_t>(c.centre.pixels().size());
@@ -453,9 +478,17 @@ Coverage Measure(const Hmapa& theMap, const PixelGrid& ink) {
 
 }  // namespace
 
-InkCoverage MeasureCoverage(const Hmapa& theMap, const PixelGrid& ink) { return Measure(theMap, ink).measure; }
+InkCoverage MeasureCoverage(const Hmapa& theMap, const SparseGrid& ink) { return Measure(theMap, ink).measure; }
+
+InkCoverage MeasureCoverage(const Hmapa& theMap, const PixelGrid& ink) {
+    return MeasureCoverage(theMap, SparseGrid(ink));
+}
 
 CompletionResult CompleteLines(Hmapa& theMap, const PixelGrid& ink, Progress& progress) {
+    return CompleteLines(theMap, SparseGrid(ink), progress);
+}
+
+CompletionResult CompleteLines(Hmapa& theMap, const SparseGrid& ink, Progress& progress) {
     progress.setMax(4);
     progress.setPosition(0);
     Coverage coverage = Measure(theMap, ink);
@@ -471,7 +504,8 @@ CompletionResult CompleteLines(Hmapa& theMap, const PixelGrid& ink, Progress& pr
     progress.stepIt();
 
     const double hookReach = reach + width + 2;
-    const SegmentIndex segments(theMap, tracedLines, centre.width(), centre.height(), hookReach);
+    const SegmentIndex segments(theMap, tracedLines, centre.width(), centre.height(), hookReach, centre.left(),
+                                centre.right(), centre.top(), centre.bottom());
     // A chain shorter than this is a stroke only when it runs on from a
     // traced line's end (the rest of a stroke's tip) or between two lines.
     const double shortest = 2 * width;
@@ -553,7 +587,7 @@ CompletionResult CompleteLines(Hmapa& theMap, const PixelGrid& ink, Progress& pr
         if (!chain.kept || chain.closed || hooked) continue;
         // Beside a traced line: every pixel near a line away from its ends.
         bool beside = true;
-        for (const std::uint32_t i : chain.pixels) {
+        for (const CellIndex i : chain.pixels) {
             const auto near = segments.nearest(centre.pointOf(i), 2 * reach);
             if (!near || near->second) {
                 beside = false;
@@ -572,7 +606,7 @@ CompletionResult CompleteLines(Hmapa& theMap, const PixelGrid& ink, Progress& pr
     for (Chain& chain : chains) {
         if (!chain.kept) continue;
         std::vector<Point> points;
-        auto endPoint = [&](const ChainEnd& end, std::uint32_t pixel) -> std::optional<Point> {
+        auto endPoint = [&](const ChainEnd& end, CellIndex pixel) -> std::optional<Point> {
             if (end.hooked >= 0) return lineEnd(end.hooked).at;
             if (end.kind == EndKind::Meets) return centre.pointOf(end.touch);
             if (end.kind == EndKind::Attached)
@@ -580,7 +614,7 @@ CompletionResult CompleteLines(Hmapa& theMap, const PixelGrid& ink, Progress& pr
             return std::nullopt;
         };
         if (const auto p = endPoint(chain.head, chain.pixels.front())) points.push_back(*p);
-        for (const std::uint32_t i : chain.pixels) points.push_back(centre.pointOf(i));
+        for (const CellIndex i : chain.pixels) points.push_back(centre.pointOf(i));
         if (chain.closed) points.push_back(centre.pointOf(chain.pixels.front()));
         if (const auto p = endPoint(chain.tail, chain.pixels.back())) points.push_back(*p);
 

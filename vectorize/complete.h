@@ -14,6 +14,7 @@
 #include "document/geometry.h"
 #include "document/pixel_grid.h"
 #include "document/progress.h"
+#include "document/sparse_grid.h"
 
 namespace mz {
 
@@ -48,9 +49,12 @@ struct CompletionResult {
 // point with the opposite direction, so that a join links the two; its other
 // ends get their direction from the last pixels and their state as the
 // tracer's line builder gives it.
+// Its memory goes with the ink's bounding box rather than the raster.
+CompletionResult CompleteLines(Hmapa& theMap, const SparseGrid& ink, Progress& progress);
 CompletionResult CompleteLines(Hmapa& theMap, const PixelGrid& ink, Progress& progress);
 
 // The coverage of `ink` by the lines of `theMap`, without changing anything.
+InkCoverage MeasureCoverage(const Hmapa& theMap, const SparseGrid& ink);
 InkCoverage MeasureCoverage(const Hmapa& theMap, const PixelGrid& ink);
 
 }  // namespace mz

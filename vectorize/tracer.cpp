@@ -41,18 +41,75 @@ void SetBackgroundRun(std::uint64_t* words, std::uint64_t first, std::uint64_t l
     words[w1] |= BitRange(0, b1);
 }
 
-// Where the interior pass can have work: which columns hold ink in which
-// groups of 8 rows. A bit set for column x and group g means that rows
-// 8g .. 8g + 7 of column x held a pixel other than background when the bit was
-// taken; a clear bit means they held none. The pass only ever turns pixels
-// into background, so a clear bit stays true for the rest of the pass, and the
-// windows whose five columns are all clear in the rows they cover are windows
-// the pass would find not dense and leave as they are. The groups are taken
-// 64 rows at a time, as the pass reaches them, so the strokes traced above
-// them are already gone.
+// Whether bits first .. last - 1 of a run of words are all set (background).
+bool AllBackground(const std::uint64_t* words, std::uint64_t first, std::uint64_t last) {
+    if (first >= last) return true;
+    const std::uint64_t w0 = first >> 6;
+    const std::uint64_t w1 = (last - 1) >> 6;
+    const auto b0 = static_cast<std::int32_t>(first & 63);
+    const auto b1 = static_cast<std::int32_t>((last - 1) & 63);
+    if (w0 == w1) return (~words[w0] & BitRange(b0, b1)) == 0;
+    if ((~words[w0] & BitRange(b0, 63)) != 0) return false;
+    for (std::uint64_t i = w0 + 1; i < w1; ++i)
+        if (words[i] != ~std::uint64_t{0}) return false;
+    return (~words[w1] & BitRange(0, b1)) == 0;
+}
+
+// The border passes look only at the windows near ink: a window whose 25
+// pixels are all background is not dense, and a pass only ever turns pixels
+// into background, so a window found without ink stays so.
+
+// Bit i set when column x0 + i (< width) has a stroke pixel in rows y .. y + 4
+// (y + 4 < height).
+std::uint64_t ColumnsWithInk(const PixelGrid& grid, std::int64_t x0, std::int32_t y) {
+    const std::int64_t n = std::min<std::int64_t>(64, grid.width() - x0);
+    if (n <= 0) return 0;
+    const auto x = static_cast<std::int32_t>(x0);
+    // Short packed columns: the 64 columns' bits lie together.
+    if (!grid.wholeWordColumns() && grid.bitsPerColumn() <= 64 &&
+        AllBackground(grid.words(), grid.bitIndex(x, 0),
+                      grid.bitIndex(x, 0) + static_cast<std::uint64_t>(n) * grid.bitsPerColumn()))
+        return 0;
+    std::uint64_t ink = 0;
+    for (std::int32_t i = 0; i < n; ++i)
+        if ((~grid[x + i].bits(y, 5) & 0x1Fu) != 0) ink |= std::uint64_t{1} << i;
+    return ink;
+}
+
+// Bit i set when row y0 + i (< height) has a stroke pixel in one of the
+// columns x .. x + 4 (x + 4 < width).
+std::uint64_t RowsWithInk(const PixelGrid& grid, std::int32_t x, std::int64_t y0) {
+    const std::int64_t n = std::min<std::int64_t>(64, grid.height() - y0);
+    if (n <= 0) return 0;
+    const auto y = static_cast<std::int32_t>(y0);
+    const auto len = static_cast<std::int32_t>(n);
+    const std::uint64_t inRaster = n == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+    std::uint64_t ink = 0;
+    for (std::int32_t c = x; c < x + 5; ++c) ink |= ~grid[c].bits(y, len) & inRaster;
+    return ink;
+}
+
+// Bit i set when one of bits i .. i + 4 of the 128 bits `ink` (low) and
+// `next` (high) is set: the windows from i on that reach ink.
+std::uint64_t WithinFive(std::uint64_t ink, std::uint64_t next) {
+    std::uint64_t near = ink;
+    for (int d = 1; d <= 4; ++d) near |= (ink >> d) | (next << (64 - d));
+    return near;
+}
+
+// Where the interior pass can have work: which cells of eight columns hold
+// ink in which groups of 8 rows. A bit set for cell c and group g means that
+// rows 8g .. 8g + 7 of columns 8c .. 8c + 7 held a pixel other than
+// background when the bit was taken; a clear bit means they held none. The
+// pass only ever turns pixels into background, so a clear bit stays true for
+// the rest of the pass, and the windows whose five columns are all clear in
+// the rows they cover are windows the pass would find not dense and leave as
+// they are. The groups are taken 64 rows at a time, as the pass reaches them,
+// so the strokes traced above them are already gone.
 // Two blocks of 64 rows are kept (one when the raster has no more rows), each
-// with as many groups as it can have rows for: at most 16 bits a column,
-// fewer on short rasters.
+// with as many groups as it can have rows for: at most 16 bits for eight
+// columns, fewer on short rasters (a raster of a few rows thus takes a bit for
+// every 64 of its pixels, not for every 8).
 class InkBands {
 public:
     explicit InkBands(const PixelGrid& grid)
@@ -60,9 +117,10 @@ public:
           width_(grid.width()),
           height_(grid.height()),
           words_(static_cast<std::size_t>(grid.width()) / 64 + 2),
+          cellWords_(static_cast<std::size_t>(grid.width()) / 512 + 2),
           blocks_(grid.height() > 64 ? 2 : 1),
           groupsPerBlock_(std::min<std::size_t>(8, (static_cast<std::size_t>(grid.height()) + 7) / 8)),
-          groups_(blocks_ * groupsPerBlock_ * words_, 0) {}
+          groups_(blocks_ * groupsPerBlock_ * cellWords_, 0) {}
 
     // Makes row y the row of candidates(word). y must not decrease from call
     // to call.
@@ -81,8 +139,8 @@ public:
     std::uint64_t candidates(std::size_t w) const {
         // ink: columns with ink in rows y .. y + 4 (as far as the groups tell);
         // a window at x needs ink in one of the columns x .. x + 4.
-        const std::uint64_t ink = a_[w] | b_[w];
-        const std::uint64_t next = w + 1 < words_ ? (a_[w + 1] | b_[w + 1]) : 0;
+        const std::uint64_t ink = columns(w);
+        const std::uint64_t next = columns(w + 1);
         std::uint64_t near = ink;
         for (int d = 1; d <= 4; ++d) near |= (ink >> d) | (next << (64 - d));
         near &= 0x5555555555555555ull;  // even columns
@@ -92,41 +150,73 @@ public:
     }
 
 private:
-    // The bits of group g (groupsPerBlock_ words_ per block of 64 rows).
+    // Columns 64w .. 64w + 63 that may hold ink in rows y .. y + 4: each of
+    // the eight cells' bits made eight.
+    std::uint64_t columns(std::size_t w) const {
+        const std::size_t word = w / 8;
+        if (word >= cellWords_) return 0;
+        const auto shift = static_cast<std::uint32_t>(w % 8) * 8;
+        const auto cells = static_cast<std::uint32_t>(((a_[word] | b_[word]) >> shift) & 0xFFu);
+        return kSpread[cells];
+    }
+
+    // Each bit of a byte made a byte of eight.
+    static constexpr std::array<std::uint64_t, 256> kSpread = [] {
+        std::array<std::uint64_t, 256> t{};
+        for (std::size_t v = 0; v < 256; ++v)
+            for (std::size_t b = 0; b < 8; ++b)
+                if ((v >> b) & 1u) t[v] |= std::uint64_t{0xFF} << (8 * b);
+        return t;
+    }();
+
+    // The bits of group g (groupsPerBlock_ times cellWords_ per block of 64 rows).
     const std::uint64_t* group(std::int32_t g) {
         const std::int32_t block = g >> 3;
         while (loaded_ < block) take(++loaded_);
         return groups_.data() +
-               (static_cast<std::size_t>(block) % blocks_ * groupsPerBlock_ + static_cast<std::size_t>(g & 7)) * words_;
+               (static_cast<std::size_t>(block) % blocks_ * groupsPerBlock_ + static_cast<std::size_t>(g & 7)) *
+                   cellWords_;
     }
 
     // Block b is rows 64b .. 64b + 63 of every column: a group holds ink when
     // one of its eight rows (within the raster) is not background.
     void take(std::int32_t block) {
-        std::uint64_t* out = groups_.data() + static_cast<std::size_t>(block) % blocks_ * groupsPerBlock_ * words_;
-        std::fill(out, out + groupsPerBlock_ * words_, std::uint64_t{0});
+        std::uint64_t* out = groups_.data() + static_cast<std::size_t>(block) % blocks_ * groupsPerBlock_ * cellWords_;
+        std::fill(out, out + groupsPerBlock_ * cellWords_, std::uint64_t{0});
         const std::int32_t y0 = block * 64;
         const std::int32_t rows = std::min(64, height_ - y0);
         if (rows <= 0) return;
         const std::uint64_t inRaster = rows == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << rows) - 1;
         const auto groups = static_cast<std::int32_t>(groupsPerBlock_);
-        auto scan = [&](auto rowsOf) {
-            for (std::int32_t x = 0; x < width_; ++x) {
+        auto scan = [&](auto rowsOf, std::int32_t from, std::int32_t to) {
+            for (std::int32_t x = from; x < to; ++x) {
                 const std::uint64_t ink = ~rowsOf(x) & inRaster;
                 if (ink == 0) continue;
-                const std::uint64_t bit = std::uint64_t{1} << (x & 63);
-                const std::size_t word = static_cast<std::size_t>(x) >> 6;
+                const std::uint64_t bit = std::uint64_t{1} << ((x >> 3) & 63);
+                const std::size_t word = static_cast<std::size_t>(x) >> 9;
                 for (std::int32_t g = 0; g < groups; ++g)
-                    if (((ink >> (8 * g)) & 0xFFu) != 0) out[static_cast<std::size_t>(g) * words_ + word] |= bit;
+                    if (((ink >> (8 * g)) & 0xFFu) != 0) out[static_cast<std::size_t>(g) * cellWords_ + word] |= bit;
             }
         };
         if (grid_.wholeWordColumns()) {
             // Word `block` of every column.
             const std::uint64_t* p = grid_.words() + block;
             const std::size_t stride = grid_.wordsPerColumn();
-            scan([&](std::int32_t x) { return p[static_cast<std::size_t>(x) * stride]; });
+            scan([&](std::int32_t x) { return p[static_cast<std::size_t>(x) * stride]; }, 0, width_);
+        } else if (grid_.bitsPerColumn() <= 64) {
+            // Short packed columns (the one block): 64 columns' bits lie
+            // together, and runs of them without ink are passed over at once.
+            const std::uint64_t stride = grid_.bitsPerColumn();
+            for (std::int64_t x0 = 0; x0 < width_; x0 += 64) {
+                const auto from = static_cast<std::int32_t>(x0);
+                const auto to = static_cast<std::int32_t>(std::min<std::int64_t>(width_, x0 + 64));
+                const std::uint64_t first = grid_.bitIndex(from, 0);
+                if (AllBackground(grid_.words(), first, first + static_cast<std::uint64_t>(to - from) * stride))
+                    continue;
+                scan([&](std::int32_t x) { return grid_[x].bits(y0, rows); }, from, to);
+            }
         } else {
-            scan([&](std::int32_t x) { return grid_[x].bits(y0, rows); });
+            scan([&](std::int32_t x) { return grid_[x].bits(y0, rows); }, 0, width_);
         }
     }
 
@@ -134,6 +224,7 @@ private:
     std::int32_t width_;
     std::int32_t height_;
     std::size_t words_;
+    std::size_t cellWords_;
     std::size_t blocks_;
     std::size_t groupsPerBlock_;
     std::vector<std::uint64_t> groups_;
@@ -588,27 +679,47 @@ void Vectorizer::BuildLine(const std::int32_t* moves, std::int32_t x0, std::int3
 // ---------------------------------------------------------------------------
 // Seed scan
 
+void Vectorizer::ColumnPass(std::int32_t x, std::int32_t heading) {
+    std::uint64_t next = RowsWithInk(grid_, x, 0);
+    for (std::int64_t y0 = 0; y0 < H_ - 5; y0 += 64) {
+        const std::uint64_t ink = next;
+        next = RowsWithInk(grid_, x, y0 + 64);
+        for (std::uint64_t bits = WithinFive(ink, next); bits != 0; bits &= bits - 1) {
+            const std::int64_t at = y0 + std::countr_zero(bits);
+            if (at >= H_ - 5) break;
+            const auto y = static_cast<std::int32_t>(at);
+            if (IsDenseWindow(x, y) && WindowScore(x, y) >= WindowScore(x, y + 1)) TraceLine(x, y, heading);
+        }
+    }
+}
+
 void Vectorizer::Run(Progress& progress) {
     const std::int32_t W = W_;
     const std::int32_t H = H_;
 
     // Left border pass: seeds along the column, heading right into the raster.
     // Columns right of W - 5 (W < 9) hold no window that fits.
-    for (std::int32_t x = 0; x <= 4; ++x)
-        for (std::int32_t y = 0; y < H - 5 && x <= W - 5; ++y)
-            if (IsDenseWindow(x, y) && WindowScore(x, y) >= WindowScore(x, y + 1)) TraceLine(x, y, Right);
+    for (std::int32_t x = 0; x <= 4 && x <= W - 5; ++x) ColumnPass(x, Right);
 
     // Right border pass: five columns W-5 .. W-9, heading left. Columns left
     // of 0 (W < 9) hold no window that fits, so nothing happens in them.
-    for (std::int32_t x = W - 5; x > W - 10; --x)
-        for (std::int32_t y = 0; y < H - 5 && x >= 0; ++y)
-            if (IsDenseWindow(x, y) && WindowScore(x, y) >= WindowScore(x, y + 1)) TraceLine(x, y, Left);
+    for (std::int32_t x = W - 5; x > W - 10 && x >= 0; --x) ColumnPass(x, Left);
 
     // Bottom border pass: five rows H-5 .. H-9, heading up. Rows above 0
     // (H < 9) hold no window that fits.
-    for (std::int32_t y = H - 5; y > H - 10; --y)
-        for (std::int32_t x = 0; x < W - 5 && y >= 0; ++x)
-            if (IsDenseWindow(x, y) && WindowScore(x, y) >= WindowScore(x + 1, y)) TraceLine(x, y, Up);
+    for (std::int32_t y = H - 5; y > H - 10 && y >= 0; --y) {
+        std::uint64_t next = ColumnsWithInk(grid_, 0, y);
+        for (std::int64_t x0 = 0; x0 < W - 5; x0 += 64) {
+            const std::uint64_t ink = next;
+            next = ColumnsWithInk(grid_, x0 + 64, y);
+            for (std::uint64_t bits = WithinFive(ink, next); bits != 0; bits &= bits - 1) {
+                const std::int64_t at = x0 + std::countr_zero(bits);
+                if (at >= W - 5) break;
+                const auto x = static_cast<std::int32_t>(at);
+                if (IsDenseWindow(x, y) && WindowScore(x, y) >= WindowScore(x + 1, y)) TraceLine(x, y, Up);
+            }
+        }
+    }
 
     // Interior pass on even rows and columns, heading down. The corner pixel of
     // every window examined is set to background unless the window was passed

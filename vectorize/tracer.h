@@ -157,6 +157,10 @@ public:
     std::array<std::int32_t, kMoveHistorySize> moveHistory{};
 
 private:
+    // One column of the left or right border pass: the windows at (x, y),
+    // y < H - 5, from the top, each seeding a trace with `heading` when it is
+    // dense and not less dense than the one below.
+    void ColumnPass(std::int32_t x, std::int32_t heading);
     std::uint8_t px(std::int32_t x, std::int32_t y) const;
     void setBackground(std::int32_t x, std::int32_t y);
     // Sum of the pixels in column x, rows y .. y + len - 1.

@@ -13,6 +13,7 @@
 #include "document/message.h"
 #include "document/pixel_grid.h"
 #include "document/progress.h"
+#include "document/sparse_grid.h"
 
 namespace mz {
 namespace {
@@ -277,6 +278,55 @@ TEST(PixelGrid, RunsAndColumnsMatchThePixelsInEitherLayout) {
             for (std::int32_t x = 0; x < w; ++x) EXPECT_EQ(other[x].countBackground(0, h), 0);
         }
     }
+}
+
+// The copy keeps only the blocks with ink and reads every pixel, run and
+// stroke as the grid it was made from, in either layout, whatever the ink's
+// density (none, a few pixels, noise).
+TEST(SparseGrid, ReadsAsTheGridItCopies) {
+    using Layout = PixelGrid::Layout;
+    std::mt19937 rng(31);
+    for (const auto [w, h] : {std::pair{29, 1}, {7000, 1}, {900, 3}, {29, 63}, {29, 64}, {70, 65}, {13, 130}}) {
+        for (const Layout layout : {Layout::Packed, Layout::Auto}) {
+            for (const int density : {0, 1, 50}) {  // stroke pixels per thousand
+                SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h) +
+                             (layout == Layout::Packed ? " packed" : " auto") + " density " + std::to_string(density));
+                PixelGrid grid(w, h, layout);
+                std::vector<std::pair<std::int32_t, std::int32_t>> strokes;
+                for (std::int32_t x = 0; x < w; ++x)
+                    for (std::int32_t y = 0; y < h; ++y) {
+                        const bool stroke = static_cast<int>(rng() % 1000) < density;
+                        grid[x][y] = stroke ? kStroke : kBackground;
+                        if (stroke) strokes.emplace_back(x, y);
+                    }
+                if (density == 1) grid[w - 1][h - 1] = kStroke, strokes.emplace_back(w - 1, h - 1);
+                const SparseGrid copy(grid);
+                ASSERT_EQ(copy.width(), w);
+                ASSERT_EQ(copy.height(), h);
+                if (density == 0) EXPECT_EQ(copy.storedBlocks(), 0u);
+                std::size_t wrong = 0;
+                for (std::int32_t x = 0; x < w; ++x)
+                    for (std::int32_t y = 0; y < h; ++y) {
+                        wrong += copy.at(x, y) != grid.at(x, y);
+                        const std::int32_t len = 1 + static_cast<std::int32_t>(rng() % std::min(64, h - y));
+                        wrong += copy.bits(x, y, len) != std::as_const(grid)[x].bits(y, len);
+                    }
+                EXPECT_EQ(wrong, 0u);
+                std::vector<std::pair<std::int32_t, std::int32_t>> seen;
+                copy.forEachStroke([&](std::int32_t x, std::int32_t y) { seen.emplace_back(x, y); });
+                EXPECT_EQ(seen, strokes);
+            }
+        }
+    }
+    // Mostly empty: one pixel in a long row keeps one block.
+    PixelGrid row(1 << 20, 1, Layout::Packed);
+    row.fill(kBackground);
+    row[700000][0] = kStroke;
+    const SparseGrid copy(row);
+    EXPECT_EQ(copy.storedBlocks(), 1u);
+    EXPECT_EQ(copy.at(700000, 0), kStroke);
+    EXPECT_EQ(copy.at(699999, 0), kBackground);
+    EXPECT_TRUE(SparseGrid().empty());
 }
 
 }  // namespace

@@ -124,6 +124,38 @@ TEST(Complete, TracesWhatTheTracerCannotAndLeavesItsLinesAlone) {
     }
 }
 
+// Completion works in the box around the ink: the same drawing far along a
+// long raster gives the same lines, moved, and the same measures.
+TEST(Complete, InkFarAlongALongRasterGivesTheSameLinesMoved) {
+    PixelGrid ink = MakeGrid(240, 240);
+    DrawRing(ink, 120, 120, 35, 2.0);  // thin: mostly left to completion
+    DrawStroke(ink, 85, 150, 160, 158, 2.5);
+    DrawStroke(ink, 95, 90, 104, 96, 1.0);      // too short for the tracer
+    constexpr std::int32_t dx = 70000, dy = 4;  // even, as the tracer's scan steps
+    PixelGrid far = MakeGrid(dx + 300, 250);
+    for (std::int32_t x = 0; x < 240; ++x)
+        for (std::int32_t y = 0; y < 240; ++y) far[dx + x][dy + y] = ink.at(x, y);
+    const Traced a = TraceAll(ink);
+    const Traced b = TraceAll(far);
+    ASSERT_GT(a.result.linesAdded, 0);
+    EXPECT_EQ(b.result.linesAdded, a.result.linesAdded);
+    EXPECT_EQ(b.result.endsHooked, a.result.endsHooked);
+    EXPECT_EQ(b.result.completed.coveredPixels, a.result.completed.coveredPixels);
+    EXPECT_EQ(b.result.completed.centrePixels, a.result.completed.centrePixels);
+    ASSERT_EQ(b.map.lineCount, a.map.lineCount);
+    for (std::size_t j = 0; j < a.map.lines.size(); ++j) {
+        const Hcara& p = a.map.lines[j];
+        const Hcara& q = b.map.lines[j];
+        ASSERT_EQ(q.points.size(), p.points.size()) << "line " << j;
+        for (std::size_t k = 0; k < p.points.size(); ++k)
+            EXPECT_EQ(q.points[k], (Hbod2D{p.points[k].x + dx, p.points[k].y + dy})) << "line " << j;
+        EXPECT_EQ(q.startAngle, p.startAngle);
+        EXPECT_EQ(q.endAngle, p.endAngle);
+        EXPECT_EQ(q.startState, p.startState);
+        EXPECT_EQ(q.endState, p.endState);
+    }
+}
+
 TEST(Complete, SpecksAreNoStrokesAndCountAgainstTheShare) {
     PixelGrid ink = MakeGrid(300, 200);
     // Specks of one to three pixels, 8 px apart, as a noisy threshold leaves them.

@@ -182,5 +182,36 @@ TEST(VectorizeRobustness, PackedColumns) {
                           "packed hershey_cities.bis");
 }
 
+// The border passes on long, thin rasters (rows or columns counted in the
+// hundreds, five to thirteen the other way), where they skip ahead over
+// ground without ink: dots and short strokes near the 64-pixel steps of that
+// bookkeeping, in either layout.
+TEST(VectorizeRobustness, BorderPassesOnLongThinRasters) {
+    std::mt19937 rng(977);
+    for (auto [w, h] : {std::pair{700, 5}, {700, 8}, {400, 9}, {333, 13}, {5, 700}, {9, 400}, {13, 333}}) {
+        for (const PixelGrid::Layout layout : {PixelGrid::Layout::Auto, PixelGrid::Layout::Packed}) {
+            for (int variant = 0; variant < 3; ++variant) {
+                PixelGrid grid(w, h, layout);
+                grid.fill(kBackground);
+                const bool wide = w > h;
+                std::uniform_int_distribution<int> across(0, (wide ? h : w) - 1), near(-6, 6);
+                for (int i = 0; i < 12; ++i) {
+                    const int along = std::clamp(64 * static_cast<int>(rng() % ((wide ? w : h) / 64 + 1)) + near(rng),
+                                                 0, (wide ? w : h) - 1);
+                    const int x = wide ? along : across(rng);
+                    const int y = wide ? across(rng) : along;
+                    if (variant == 0) rasters::SetStroke(grid, x, y);
+                    if (variant == 1)
+                        rasters::FillRect(grid, x, y, x + static_cast<int>(rng() % 6), y + static_cast<int>(rng() % 6));
+                    if (variant == 2)
+                        rasters::DrawStroke(grid, x, y, x + (wide ? 40 : 2), y + (wide ? 2 : 40), 3 + rng() % 3);
+                }
+                ExpectSameAsReference(
+                    grid, std::to_string(w) + " x " + std::to_string(h) + " variant " + std::to_string(variant));
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace mz
