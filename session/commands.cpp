@@ -753,6 +753,24 @@ ProfilePoint MapToPixel(const Georeference& georef, ProfilePoint p, const char* 
     return ProfilePoint{(t[5] * dx - t[2] * dy) / det - 0.5, (t[1] * dy - t[4] * dx) / det - 0.5};
 }
 
+// A point of a traced line where the contours have it: in pixels, the
+// centre of the traced window (as the map exports place it).
+ContourPoint ContourPointOf(const Hbod2D& p) {
+    return {static_cast<double>(p.x) + kExportShift, static_cast<double>(p.y) + kExportShift};
+}
+
+// The traced lines, one contour polyline each.
+std::vector<ContourPolyline> TracedPolylines(const Hmapa& map) {
+    std::vector<ContourPolyline> lines;
+    lines.reserve(map.lines.size());
+    for (const Hcara& line : map.lines) {
+        ContourPolyline piece;
+        for (const Hbod2D& p : line.points) piece.points.push_back(ContourPointOf(p));
+        lines.push_back(std::move(piece));
+    }
+    return lines;
+}
+
 // The merged lines as contour polylines in pixels (the centres of the
 // traced windows).
 std::vector<ContourPolyline> ContourLinesOf(const Hmapa& map, const std::vector<MergedLine>& merged) {
@@ -761,8 +779,7 @@ std::vector<ContourPolyline> ContourLinesOf(const Hmapa& map, const std::vector<
     for (const MergedLine& m : merged) {
         ContourPolyline line;
         line.closed = m.closed;
-        for (const Hbod2D& p : MergedVertices(map, m))
-            line.points.push_back({static_cast<double>(p.x) + kExportShift, static_cast<double>(p.y) + kExportShift});
+        for (const Hbod2D& p : MergedVertices(map, m)) line.points.push_back(ContourPointOf(p));
         lines.push_back(std::move(line));
     }
     return lines;
@@ -961,19 +978,10 @@ struct HeightsAttempt {
 
 // The gaps the join left open: walls between the free ends (see GapWalls).
 std::vector<ContourPolyline> GapWallsOf(const Hmapa& map, const ConnectionTable& table) {
-    std::vector<ContourPolyline> lines;
-    for (const Hcara& line : map.lines) {
-        ContourPolyline piece;
-        for (const Hbod2D& p : line.points)
-            piece.points.push_back({static_cast<double>(p.x) + kExportShift, static_cast<double>(p.y) + kExportShift});
-        lines.push_back(std::move(piece));
-    }
+    const std::vector<ContourPolyline> lines = TracedPolylines(map);
     std::vector<ContourEnd> ends;
     for (std::int32_t r = 0; r < table.connectionCount; ++r)
-        if (table[r].partner == FreeEnd)
-            ends.push_back({{static_cast<double>(table[r].endPoint.x) + kExportShift,
-                             static_cast<double>(table[r].endPoint.y) + kExportShift},
-                            table[r].lineIndex});
+        if (table[r].partner == FreeEnd) ends.push_back({ContourPointOf(table[r].endPoint), table[r].lineIndex});
     return GapWalls(lines, ends);
 }
 
@@ -991,16 +999,8 @@ HeightsPieces PiecesOf(const Hmapa& map, const std::vector<MergedLine>& merged,
                        const std::vector<ContourPolyline>& walls) {
     HeightsPieces pieces;
     pieces.lineCount = static_cast<std::int32_t>(map.lines.size());
-    std::vector<ContourPolyline> lines;
+    std::vector<ContourPolyline> lines = TracedPolylines(map);
     std::vector<std::array<bool, 2>> ends(map.lines.size(), {false, false});
-    auto at = [](const Hbod2D& p) {
-        return ContourPoint{static_cast<double>(p.x) + kExportShift, static_cast<double>(p.y) + kExportShift};
-    };
-    for (const Hcara& line : map.lines) {
-        ContourPolyline piece;
-        for (const Hbod2D& p : line.points) piece.points.push_back(at(p));
-        lines.push_back(std::move(piece));
-    }
     std::vector<ContourPolyline> bridges;
     for (const MergedLine& m : merged) {
         const std::size_t n = m.members.size();
@@ -1020,7 +1020,7 @@ HeightsPieces PiecesOf(const Hmapa& map, const std::vector<MergedLine>& merged,
             const Hbod2D p = from.reversed ? a.front() : a.back();
             const Hbod2D q = to.reversed ? b.back() : b.front();
             if (p == q) continue;
-            bridges.push_back({{at(p), at(q)}, false});
+            bridges.push_back({{ContourPointOf(p), ContourPointOf(q)}, false});
             pieces.bridges.emplace_back(2 * from.line + (from.reversed ? 0 : 1), 2 * to.line + (to.reversed ? 1 : 0));
         }
     }
@@ -1166,13 +1166,7 @@ std::vector<std::pair<double, std::int32_t>> DoubtfulJoins(const MergedLine& m, 
 std::vector<std::int32_t> MixedJoins(const Session& session, const ConnectionTable& table,
                                      const HeightsAttempt& attempt) {
     const Hmapa& map = session.theMap;
-    std::vector<ContourPolyline> pieces;
-    for (const Hcara& line : map.lines) {
-        ContourPolyline piece;
-        for (const Hbod2D& p : line.points)
-            piece.points.push_back({static_cast<double>(p.x) + kExportShift, static_cast<double>(p.y) + kExportShift});
-        pieces.push_back(std::move(piece));
-    }
+    const std::vector<ContourPolyline> pieces = TracedPolylines(map);
     const ContourGraph graph = BuildContourGraph(pieces, map.width, map.height);
     const ContourOrder order = OrderContours(graph);
     std::vector<std::int32_t> joins;
@@ -1458,8 +1452,7 @@ void CommandRunner::dem(const std::string& path) {
         if (first >= session_.heights.size() || !session_.heights[first]) continue;
         HeightedContour c;
         c.height = *session_.heights[first];
-        for (const Hbod2D& p : MergedVertices(map, m))
-            c.points.push_back({static_cast<double>(p.x) + kExportShift, static_cast<double>(p.y) + kExportShift});
+        for (const Hbod2D& p : MergedVertices(map, m)) c.points.push_back(ContourPointOf(p));
         levels.push_back(c.height);
         contours.push_back(std::move(c));
     }
