@@ -159,19 +159,13 @@ struct Beside {
 
 Beside FilesBeside(const std::string& path) {
     Beside beside;
-    const std::filesystem::path file(path);
-    const std::string own = file.filename().string();
-    const std::string stem = Lowered(file.stem().string()) + ".";
-    std::error_code ec;
-    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
+    bool complete = true;
+    for (const std::string& name : NamesBeside(path, complete)) {
         const std::string lowered = Lowered(name);
-        if (name == own || lowered.rfind(stem, 0) != 0) continue;
         beside.files = true;
         beside.metadata = beside.metadata || lowered.ends_with(".aux.xml") || lowered.ends_with(".aux");
     }
-    if (ec) beside = {true, true};  // unknown: as if there were
+    if (!complete) beside = {true, true};  // unknown: as if there were
     return beside;
 }
 

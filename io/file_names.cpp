@@ -1,6 +1,8 @@
 #include "io/file_names.h"
 
 #include <cctype>
+#include <filesystem>
+#include <system_error>
 
 namespace mz {
 
@@ -23,6 +25,21 @@ bool HasExtension(std::string_view path, std::string_view extension) { return Lo
 
 std::string_view WithoutExtension(std::string_view path) {
     return path.substr(0, path.size() - ExtensionOf(path).size());
+}
+
+std::vector<std::string> NamesBeside(const std::string& path, bool& complete) {
+    std::vector<std::string> names;
+    const std::filesystem::path file(path);
+    const std::string own = file.filename().string();
+    const std::string stem = Lowered(file.stem().string()) + ".";
+    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name != own && Lowered(name).rfind(stem, 0) == 0) names.push_back(it->path().string());
+    }
+    complete = !ec;
+    return names;
 }
 
 }  // namespace mz

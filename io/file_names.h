@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace mz {
 
@@ -25,5 +26,11 @@ std::string Lowered(std::string_view name);
 
 // `path` without the extension of its name ("maps/a.car" -> "maps/a").
 std::string_view WithoutExtension(std::string_view path);
+
+// The files beside `path` that an image library may read with it: the names
+// in its folder that begin with its stem and a dot, in any case (NAME.tfw,
+// NAME.EXT.aux.xml, NAME.prj), but its own, as paths. `complete` is false
+// when the folder could not be read to its end.
+std::vector<std::string> NamesBeside(const std::string& path, bool& complete);
 
 }  // namespace mz

@@ -63,21 +63,15 @@ std::string ReadSmallFile(const std::string& path) {
 
 CPLStringList SidecarsOf(const std::string& path, MessageSink* diagnostics) {
     CPLStringList names;
-    const fs::path file(path);
-    const std::string own = file.filename().string();
-    names.AddString(own.c_str());
-    const std::string stem = Lowered(file.stem().string()) + ".";
-    std::error_code ec;
-    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name == own || Lowered(name).rfind(stem, 0) != 0) continue;
+    names.AddString(fs::path(path).filename().string().c_str());
+    bool complete = true;
+    for (const std::string& beside : NamesBeside(path, complete)) {
         struct stat st {};
-        if (::stat(it->path().c_str(), &st) != 0) continue;
+        if (::stat(beside.c_str(), &st) != 0) continue;
         if (S_ISREG(st.st_mode) && st.st_size <= kSidecarBytes)
-            names.AddString(name.c_str());
+            names.AddString(fs::path(beside).filename().string().c_str());
         else if (!S_ISDIR(st.st_mode))
-            ReportIgnoredSidecar(it->path().string(), diagnostics);
+            ReportIgnoredSidecar(beside, diagnostics);
     }
     return names;
 }

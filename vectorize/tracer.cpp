@@ -139,10 +139,7 @@ public:
     std::uint64_t candidates(std::size_t w) const {
         // ink: columns with ink in rows y .. y + 4 (as far as the groups tell);
         // a window at x needs ink in one of the columns x .. x + 4.
-        const std::uint64_t ink = columns(w);
-        const std::uint64_t next = columns(w + 1);
-        std::uint64_t near = ink;
-        for (int d = 1; d <= 4; ++d) near |= (ink >> d) | (next << (64 - d));
+        std::uint64_t near = WithinFive(columns(w), columns(w + 1));
         near &= 0x5555555555555555ull;  // even columns
         const std::int64_t base = static_cast<std::int64_t>(w) * 64;
         if (base + 64 > limit_) near &= base >= limit_ ? 0 : (~std::uint64_t{0} >> (64 - (limit_ - base)));
